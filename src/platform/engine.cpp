@@ -1,0 +1,152 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/camera.h"
+#include "platform/input.h"
+#include "platform/tasks.h"
+
+namespace plimsy::platform {
+namespace {
+Engine* g_engine = nullptr;
+}  // namespace
+
+Engine::Engine(std::unique_ptr<EngineBackend> backend)
+    : backend_(std::move(backend)),
+      scheduler_(std::make_unique<Scheduler>()),
+      input_(std::make_unique<Input>(*this)),
+      camera_(std::make_unique<Camera>(*this)),
+      scene_(std::make_unique<Scene>()) {
+  previous_ = g_engine;
+  g_engine = this;
+  scheduler_->MakeCurrent();
+}
+
+Engine::~Engine() {
+  // Waiting tasks may hold references into the scene and services: end them first.
+  CancelAllFireAndForget();
+  while (!services_.empty()) services_.pop_back();
+  scene_->Clear();
+  scene_.reset();
+  if (g_engine == this) {
+    g_engine = previous_;
+    if (g_engine) g_engine->scheduler_->MakeCurrent();
+  }
+}
+
+Engine& Engine::Current() {
+  if (!g_engine) throw std::logic_error("no engine is running");
+  return *g_engine;
+}
+Engine* Engine::CurrentOrNull() { return g_engine; }
+
+void Engine::SetVSync(bool on) {
+  vsync_ = on;
+  backend_->SetVSync(on);
+}
+
+void Engine::RunFrame(double deltaSeconds) {
+  // 1. Events and finger callbacks.
+  step_ = 1;
+  backend_->PumpEvents(*this);
+  input_->DeliverFrame();
+  for (size_t i = 0; i < inputHooks_.size(); ++i) inputHooks_[i].plain();
+
+  // 2. Frame time, sampled once.
+  step_ = 2;
+  ++frameCount_;
+  deltaTime_ = static_cast<float>(deltaSeconds);
+  time_ += deltaSeconds;
+  scheduler_->BeginFrame(frameCount_, time_);
+
+  // 3. Update.
+  step_ = 3;
+  updateList_.clear();
+  scene_->CollectActive(updateList_);
+  for (Component* c : updateList_) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (!c->started_) {
+      c->started_ = true;
+      c->Start();
+      if (!c->isActiveAndEnabled()) continue;
+    }
+    c->Update();
+  }
+
+  // 4. Waits, conditions, transfers.
+  step_ = 4;
+  scheduler_->RunStep4();
+
+  // 5. Late update, tweens, deferred destruction.
+  step_ = 5;
+  updateList_.clear();
+  scene_->CollectActive(updateList_);
+  for (Component* c : updateList_)
+    if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+  for (size_t i = 0; i < lateHooks_.size(); ++i) lateHooks_[i].plain();
+  scene_->FlushDestroyed();
+
+  // 6. Render and present.
+  step_ = 6;
+  backend_->Render(*this);
+
+  // 7. End of frame.
+  step_ = 7;
+  scheduler_->RunEndOfFrame();
+  scene_->FlushDestroyed();
+  step_ = 0;
+}
+
+void Engine::Run() {
+  double last = backend_->NowSeconds();
+  while (!quit_ && !backend_->QuitRequested()) {
+    double frameStart = backend_->NowSeconds();
+    double dt = frameStart - last;
+    last = frameStart;
+    // The first frame, and frames after a long stall (a debugger, a suspended laptop), count
+    // as one nominal frame so that waits and smoothing do not jump.
+    if (dt <= 0 || dt > 0.25) dt = 1.0 / (targetFrameRate_ > 0 ? targetFrameRate_ : 60);
+    RunFrame(dt);
+    if (!vsync_ && targetFrameRate_ > 0) {
+      double budget = 1.0 / targetFrameRate_;
+      double spent = backend_->NowSeconds() - frameStart;
+      if (spent < budget) backend_->SleepSeconds(budget - spent);
+    }
+  }
+}
+
+uint64_t Engine::AddRenderPass(int order, std::function<void(const RenderContext&)> pass) {
+  uint64_t id = nextHookId_++;
+  Hook h{id, order, std::move(pass), {}};
+  auto it = std::upper_bound(renderPasses_.begin(), renderPasses_.end(), order,
+                             [](int o, const Hook& x) { return o < x.order; });
+  renderPasses_.insert(it, std::move(h));
+  return id;
+}
+
+void Engine::RemoveRenderPass(uint64_t id) {
+  std::erase_if(renderPasses_, [id](const Hook& h) { return h.id == id; });
+}
+
+void Engine::RunRenderPasses(const RenderContext& context) {
+  for (size_t i = 0; i < renderPasses_.size(); ++i) renderPasses_[i].render(context);
+}
+
+uint64_t Engine::AddLateUpdateHook(std::function<void()> hook) {
+  uint64_t id = nextHookId_++;
+  lateHooks_.push_back(Hook{id, 0, {}, std::move(hook)});
+  return id;
+}
+
+void Engine::RemoveLateUpdateHook(uint64_t id) {
+  std::erase_if(lateHooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+uint64_t Engine::AddInputHook(std::function<void()> hook) {
+  uint64_t id = nextHookId_++;
+  inputHooks_.push_back(Hook{id, 0, {}, std::move(hook)});
+  return id;
+}
+
+}  // namespace plimsy::platform

@@ -1,0 +1,40 @@
+// platform/log.h: the platform's log, for the platform's own notices and for errors that must
+// never be lost (a fire-and-forget task that failed, a facility that is unsupported here).
+// Main thread, except that writing a line is safe from any thread.
+// Backends: [x] stderr  [x] capture (tests install a sink)
+//
+// The system's debug output goes through Utilities::Print (util/utilities.h), which exists in debug
+// builds only. This log stays in release builds on purpose: it carries errors and the notices of
+// unsupported facilities, and the error hook is how crash reporting receives them.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace plimsy::platform {
+
+enum class LogLevel { Info, Warning, Error };
+
+// Writes one line at the given level. Error lines also reach the error hook.
+void Log(LogLevel level, std::string_view line);
+inline void LogInfo(std::string_view line) { Log(LogLevel::Info, line); }
+inline void LogWarning(std::string_view line) { Log(LogLevel::Warning, line); }
+inline void LogError(std::string_view line) { Log(LogLevel::Error, line); }
+
+// Logs a line once per distinct key for the life of the process (unsupported facilities).
+void LogOnce(LogLevel level, std::string_view key, std::string_view line);
+
+// Replaces where lines go (default: standard error). Tests install a sink to capture lines;
+// passing an empty function restores the default. Returns the previous sink.
+using LogSink = std::function<void(LogLevel, std::string_view)>;
+LogSink SetLogSink(LogSink sink);
+
+// Called for every error line after it was written; crash reporting installs itself here.
+using ErrorHook = std::function<void(std::string_view)>;
+ErrorHook SetErrorHook(ErrorHook hook);
+
+// Lowest level written by the default sink (Info by default; the command-line tools raise it).
+void SetMinimumLogLevel(LogLevel level);
+
+}  // namespace plimsy::platform

@@ -1,0 +1,217 @@
+#include "platform/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/tasks.h"
+
+namespace plimsy::platform {
+namespace {
+
+std::vector<std::string>* g_trace = nullptr;
+
+void Trace(const std::string& s) {
+  if (g_trace) g_trace->push_back(s);
+}
+
+// Records every notification it receives, prefixed with its object's name.
+class Recorder : public Component {
+ public:
+  PLIMSY_COMPONENT(Recorder)
+  int value = 0;
+
+ protected:
+  void Awake() override { Trace(gameObject().name() + ".Awake"); }
+  void OnEnable() override { Trace(gameObject().name() + ".OnEnable"); }
+  void Start() override { Trace(gameObject().name() + ".Start"); }
+  void Update() override { Trace(gameObject().name() + ".Update"); }
+  void LateUpdate() override { Trace(gameObject().name() + ".LateUpdate"); }
+  void OnDisable() override { Trace(gameObject().name() + ".OnDisable"); }
+  void OnDestroy() override { Trace(gameObject().name() + ".OnDestroy"); }
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { g_trace = &trace; }
+  void TearDown() override { g_trace = nullptr; }
+  HeadlessEngine engine;
+  std::vector<std::string> trace;
+};
+
+TEST_F(EngineTest, AFrameRunsItsStepsInOrder) {
+  GameObject* obj = GameObject::Create("a");
+  obj->AddComponent<Recorder>();
+  engine.AddRenderPass(kWorldPass, [](const RenderContext&) { Trace("render"); });
+  engine.AddLateUpdateHook([] { Trace("late hook"); });
+  auto body = []() -> Task<void> {
+    co_await NextFrame();
+    Trace("next frame");
+    co_await EndOfFrame();
+    Trace("end of frame");
+  };
+  Task<void> t = body();
+  t.Start();
+  trace.clear();
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "next frame",
+                                             "a.LateUpdate", "late hook", "render",
+                                             "end of frame"}));
+  EXPECT_EQ(engine.FrameCount(), 1);
+  EXPECT_FLOAT_EQ(engine.DeltaTime(), 1.0f / 60);
+}
+
+TEST_F(EngineTest, ActivationNotifiesTheHierarchyParentsFirst) {
+  GameObject* root = GameObject::Create("root");
+  GameObject* child = GameObject::Create("child", root);
+  GameObject* off = GameObject::Create("off", root);
+  off->SetActive(false);
+  root->AddComponent<Recorder>();
+  child->AddComponent<Recorder>();
+  off->AddComponent<Recorder>();  // inactive: not woken
+  EXPECT_EQ(trace, (std::vector<std::string>{"root.Awake", "root.OnEnable", "child.Awake",
+                                             "child.OnEnable"}));
+  trace.clear();
+  root->SetActive(false);
+  EXPECT_EQ(trace, (std::vector<std::string>{"root.OnDisable", "child.OnDisable"}));
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+  trace.clear();
+  root->SetActive(true);
+  EXPECT_EQ(trace, (std::vector<std::string>{"root.OnEnable", "child.OnEnable"}));
+  trace.clear();
+  off->SetActive(true);
+  EXPECT_EQ(trace, (std::vector<std::string>{"off.Awake", "off.OnEnable"}));
+}
+
+TEST_F(EngineTest, InactiveObjectsAreNotUpdated) {
+  GameObject* root = GameObject::Create("root");
+  GameObject* child = GameObject::Create("child", root);
+  child->AddComponent<Recorder>();
+  root->SetActive(false);
+  trace.clear();
+  engine.Step(1.0 / 60);
+  EXPECT_TRUE(trace.empty());
+}
+
+TEST_F(EngineTest, ATemplateCopyIsDeepAndIndependent) {
+  GameObject* holder = GameObject::Create("holder");
+  GameObject* tmpl = GameObject::Create("brush");
+  tmpl->SetActive(false);
+  tmpl->SetLayer(3);
+  tmpl->SetLocalPosition({1, 2, 3});
+  tmpl->AddComponent<Recorder>()->value = 5;
+  GameObject* part = GameObject::Create("part", tmpl);
+  part->AddComponent<Recorder>()->value = 9;
+
+  GameObject* copy = GameObject::Instantiate(*tmpl, holder);
+  EXPECT_EQ(copy->parent(), holder);
+  EXPECT_EQ(copy->name(), "brush");
+  EXPECT_EQ(copy->layer(), 3);
+  EXPECT_EQ(copy->localPosition(), (Vector3{1, 2, 3}));
+  EXPECT_FALSE(copy->activeSelf());  // copied from an inactive template
+  ASSERT_EQ(copy->ChildCount(), 1u);
+  Recorder* copiedPart = copy->Child(0)->GetComponent<Recorder>();
+  ASSERT_NE(copiedPart, nullptr);
+  EXPECT_NE(copiedPart, part->GetComponent<Recorder>());
+  EXPECT_EQ(copiedPart->value, 9);
+  EXPECT_EQ(&copiedPart->gameObject(), copy->Child(0));
+
+  copiedPart->value = 1;
+  copy->GetComponent<Recorder>()->value = 2;
+  copy->SetLocalPosition({0, 0, 0});
+  EXPECT_EQ(part->GetComponent<Recorder>()->value, 9);
+  EXPECT_EQ(tmpl->GetComponent<Recorder>()->value, 5);
+  EXPECT_EQ(tmpl->localPosition(), (Vector3{1, 2, 3}));
+
+  trace.clear();
+  copy->SetActive(true);  // the copy wakes; the template stays asleep
+  EXPECT_EQ(trace, (std::vector<std::string>{"brush.Awake", "brush.OnEnable", "part.Awake",
+                                             "part.OnEnable"}));
+}
+
+// Destroys its own object, and another one, from inside Update.
+class SelfDestroyer : public Component {
+ public:
+  PLIMSY_COMPONENT(SelfDestroyer)
+  GameObject* other = nullptr;
+
+ protected:
+  void Update() override {
+    GameObject::Destroy(&gameObject());
+    GameObject::Destroy(other);
+    GameObject::Destroy(&gameObject());  // twice is harmless
+  }
+};
+
+TEST_F(EngineTest, DestroyingDuringUpdateIsSafeAndTakesEffectAtTheEndOfTheFrame) {
+  GameObject* a = GameObject::Create("a");
+  GameObject* b = GameObject::Create("b");
+  GameObject* bChild = GameObject::Create("bChild", b);
+  bChild->AddComponent<Recorder>();
+  b->AddComponent<Recorder>();
+  a->AddComponent<SelfDestroyer>()->other = b;
+  Ref<GameObject> refA(a), refB(b), refChild(bChild);
+  trace.clear();
+  engine.Step(1.0 / 60);
+  EXPECT_FALSE(refA);
+  EXPECT_FALSE(refB);
+  EXPECT_FALSE(refChild);
+  EXPECT_EQ(engine.scene().RootCount(), 0u);
+  // Once marked, b is no longer updated; it is told at removal, children inside their parent.
+  EXPECT_EQ(trace, (std::vector<std::string>{"b.OnDisable", "bChild.OnDisable",
+                                             "bChild.OnDestroy", "b.OnDestroy"}));
+}
+
+TEST_F(EngineTest, FindByTypeSeesInactiveObjectsOnlyWhenAsked) {
+  GameObject* a = GameObject::Create("a");
+  GameObject* b = GameObject::Create("b", a);
+  a->AddComponent<Recorder>();
+  b->AddComponent<Recorder>();
+  b->SetActive(false);
+  EXPECT_EQ(engine.scene().FindObjectsOfType<Recorder>().size(), 1u);
+  EXPECT_EQ(engine.scene().FindObjectsOfType<Recorder>(true).size(), 2u);
+  EXPECT_EQ(engine.scene().Find("b"), b);
+}
+
+TEST_F(EngineTest, SetParentKeepsTheWorldPositionAndSiblingOrder) {
+  GameObject* p = GameObject::Create("p");
+  p->SetLocalPosition({10, 0, 0});
+  p->SetLocalScale({2, 2, 1});
+  GameObject* first = GameObject::Create("first", p);
+  GameObject* c = GameObject::Create("c");
+  c->SetPosition({12, 4, -0.3f});
+  c->SetParent(p, true);
+  EXPECT_EQ(p->Child(1), c);
+  EXPECT_EQ(c->SiblingIndex(), 1u);
+  Vector3 w = c->position();
+  EXPECT_NEAR(w.x, 12, 1e-5);
+  EXPECT_NEAR(w.y, 4, 1e-5);
+  EXPECT_NEAR(w.z, -0.3f, 1e-6);
+  EXPECT_NEAR(c->localPosition().x, 1, 1e-5);
+  c->SetSiblingIndex(0);
+  EXPECT_EQ(p->Child(0), c);
+  EXPECT_EQ(p->Child(1), first);
+}
+
+TEST(Camera, ScreenToWorldMapsTheCentreToTheOriginAndTheTopEdgeToFive) {
+  for (auto [w, h] : std::vector<std::pair<int, int>>{{1280, 800}, {800, 1280}, {640, 480}}) {
+    HeadlessEngine engine(w, h);
+    Camera& cam = engine.mainCamera();
+    Vector3 centre = cam.ScreenToWorldPoint({w / 2.0f, h / 2.0f, 10});
+    EXPECT_NEAR(centre.x, 0, 1e-5) << w << "x" << h;
+    EXPECT_NEAR(centre.y, 0, 1e-5);
+    EXPECT_NEAR(centre.z, 0, 1e-5);
+    Vector3 top = cam.ScreenToWorldPoint({0, static_cast<float>(h), 0});
+    EXPECT_NEAR(top.y, 5, 1e-5);
+    EXPECT_NEAR(top.x, -5.0f * w / h, 1e-4);
+    Vector3 back = cam.WorldToScreenPoint(cam.ScreenToWorldPoint({123, 45, 0}));
+    EXPECT_NEAR(back.x, 123, 1e-3);
+    EXPECT_NEAR(back.y, 45, 1e-3);
+  }
+}
+
+}  // namespace
+}  // namespace plimsy::platform

@@ -1,0 +1,55 @@
+// Helpers shared by the test suites.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/images.h"
+#include "platform/log.h"
+
+namespace plimsy::testing {
+
+// Captures every log line while alive (and keeps them off standard error).
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  struct Line {
+    platform::LogLevel level;
+    std::string text;
+  };
+  const std::vector<Line>& lines() const { return lines_; }
+  int Count(platform::LogLevel level) const;
+  // Number of lines containing `needle`.
+  int CountContaining(const std::string& needle) const;
+  void Clear() { lines_.clear(); }
+
+ private:
+  std::vector<Line> lines_;
+  platform::LogSink previous_;
+};
+
+// Compares two images pixel by pixel (each channel within `tolerance`); on a mismatch says how
+// many pixels differ and where the first ones are.
+::testing::AssertionResult ImagesEqual(const platform::Image& expected,
+                                       const platform::Image& actual, int tolerance = 0,
+                                       bool compareAlpha = true);
+
+// A fresh temporary folder, removed when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace plimsy::testing
