@@ -1,0 +1,39 @@
+#include "platform/sprites.h"
+
+namespace plimsy::platform {
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, float pixelsPerUnit,
+                                       Vector2 pivot) {
+  auto s = std::make_shared<Sprite>();
+  if (texture)
+    s->rect = {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+  s->texture = std::move(texture);
+  s->pixelsPerUnit = pixelsPerUnit;
+  s->pivot = pivot;
+  return s;
+}
+
+void Spline::SetPosition(int index, Vector3 p) {
+  if (index < 0 || index >= GetPointCount()) return;
+  points_[static_cast<size_t>(index)] = p;
+  ++version_;
+}
+
+void Spline::InsertPointAt(int index, Vector3 p) {
+  if (index < 0 || index > GetPointCount() || !IsFinite(p)) return;
+  points_.insert(points_.begin() + index, p);
+  ++version_;
+}
+
+void Spline::RemovePointAt(int index) {
+  if (index < 0 || index >= GetPointCount()) return;
+  points_.erase(points_.begin() + index);
+  ++version_;
+}
+
+void Spline::Clear() {
+  points_.clear();
+  ++version_;
+}
+
+}  // namespace plimsy::platform

@@ -1,0 +1,173 @@
+// platform/sprites.h: sprites and the retained world components that draw them: sprite
+// renderers (tint, material: normal or eraser), sprite shapes (a closed spline, filled and
+// outlined, with a render queue) and a simple line renderer.
+// Main thread only. Backends: [x] sdl  [x] headless (drawn by platform/world_renderer.h)
+//
+// Unlike line drawables these are retained: they draw in every frame while their object is
+// active in the hierarchy. A sprite renderer's depth (its world z) orders it among the world
+// items: layer = round(-z * 10), the stroke layer its position was made on. A sprite shape's
+// render queue orders it (layer = renderQueue - 3500).
+//
+// The eraser material draws the page background's picture and tint at the same place instead
+// of the sprite's own colours (the sprite's alpha shapes the stamp), so it reveals what is under
+// the page on every renderer, the software one included.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/math.h"
+#include "platform/texture.h"
+
+namespace plimsy::platform {
+
+// A picture cut from a texture: rect in texture pixels (top-left origin), pivot as a fraction
+// of the rect from its bottom-left corner, pixelsPerUnit texture pixels per world unit.
+struct Sprite {
+  std::shared_ptr<Texture> texture;
+  Rect rect{};
+  Vector2 pivot{0.5f, 0.5f};
+  float pixelsPerUnit = 100;
+
+  // The whole texture, pivot at its centre.
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture,
+                                        float pixelsPerUnit = 100, Vector2 pivot = {0.5f, 0.5f});
+  // Size in world units at scale 1.
+  Vector2 Size() const {
+    return pixelsPerUnit > 0 ? Vector2{rect.w / pixelsPerUnit, rect.h / pixelsPerUnit}
+                             : Vector2{};
+  }
+};
+
+enum class SpriteMaterial { Normal, Eraser };
+
+class SpriteRenderer : public Component {
+ public:
+  PLIMSY_COMPONENT(SpriteRenderer)
+
+  const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
+  void SetSprite(std::shared_ptr<Sprite> sprite) {
+    sprite_ = std::move(sprite);
+    ++version_;
+  }
+  Color color() const { return color_; }
+  void SetColor(Color color) {
+    color_ = color;
+    ++version_;
+  }
+  SpriteMaterial material() const { return material_; }
+  void SetMaterial(SpriteMaterial material) {
+    material_ = material;
+    ++version_;
+  }
+  // The page background: drawn below every other world item, and sampled by eraser stamps.
+  bool isPageBackground() const { return isPageBackground_; }
+  void SetPageBackground(bool on) {
+    isPageBackground_ = on;
+    ++version_;
+  }
+  uint64_t version() const { return version_; }
+
+ private:
+  std::shared_ptr<Sprite> sprite_;
+  Color color_{1, 1, 1, 1};
+  SpriteMaterial material_ = SpriteMaterial::Normal;
+  bool isPageBackground_ = false;
+  uint64_t version_ = 1;
+};
+
+// A closed spline through its points; the curve runs smoothly through every point
+// (Catmull-Rom through the control points).
+class Spline {
+ public:
+  int GetPointCount() const { return static_cast<int>(points_.size()); }
+  Vector3 GetPosition(int index) const { return points_[static_cast<size_t>(index)]; }
+  void SetPosition(int index, Vector3 p);
+  // Inserts at index (0 to count); out-of-range indices are ignored.
+  void InsertPointAt(int index, Vector3 p);
+  void RemovePointAt(int index);
+  void Clear();
+  const std::vector<Vector3>& Points() const { return points_; }
+  bool isOpenEnded = false;
+  uint64_t version() const { return version_; }
+
+ private:
+  std::vector<Vector3> points_;
+  uint64_t version_ = 1;
+};
+
+class SpriteShapeController : public Component {
+ public:
+  PLIMSY_COMPONENT(SpriteShapeController)
+  Spline spline;
+};
+
+class SpriteShapeRenderer : public Component {
+ public:
+  PLIMSY_COMPONENT(SpriteShapeRenderer)
+
+  Color color() const { return color_; }
+  void SetColor(Color c) {
+    color_ = c;
+    ++version_;
+  }
+  // The render queue of the shape's material; later queues draw over earlier ones.
+  int renderQueue() const { return renderQueue_; }
+  void SetRenderQueue(int q) {
+    renderQueue_ = q;
+    ++version_;
+  }
+  // Fill texture (tiled in world space, fillTextureScale world units per repeat) and outline.
+  std::shared_ptr<Texture> fillTexture;
+  float fillTextureScale = 1;
+  bool drawFill = true;
+  bool drawOutline = true;
+  float outlineWidth = 0.05f;  // world units
+  Color outlineTint{1, 1, 1, 1};  // multiplied with color()
+  uint64_t version() const { return version_; }
+
+ private:
+  Color color_{1, 1, 1, 1};
+  int renderQueue_ = 3000;
+  uint64_t version_ = 1;
+};
+
+// A plain line through world positions with one width and colour (no feather of its own
+// beyond the one-pixel anti-aliasing fringe).
+class LineRenderer : public Component {
+ public:
+  PLIMSY_COMPONENT(LineRenderer)
+
+  int positionCount() const { return static_cast<int>(positions_.size()); }
+  const std::vector<Vector3>& positions() const { return positions_; }
+  void SetPositions(std::vector<Vector3> positions) {
+    positions_ = std::move(positions);
+    ++version_;
+  }
+  void AddPosition(Vector3 p) {
+    positions_.push_back(p);
+    ++version_;
+  }
+  float width() const { return width_; }
+  void SetWidth(float w) {
+    width_ = w;
+    ++version_;
+  }
+  Color color() const { return color_; }
+  void SetColor(Color c) {
+    color_ = c;
+    ++version_;
+  }
+  int sortingOrder = 0;  // its sort key among world items
+  uint64_t version() const { return version_; }
+
+ private:
+  std::vector<Vector3> positions_;
+  float width_ = 0.02f;
+  Color color_{1, 1, 1, 1};
+  uint64_t version_ = 1;
+};
+
+}  // namespace plimsy::platform
