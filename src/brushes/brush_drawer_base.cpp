@@ -1,0 +1,137 @@
+#include "brushes/brush_drawer_base.h"
+
+namespace plimsy {
+
+namespace {
+bool IsUnset(Color c) { return c.r * c.r + c.g * c.g + c.b * c.b + c.a * c.a < 1e-10f; }
+}  // namespace
+
+BrushDrawerBase::BrushDrawerBase() { lastFourInputPoints_.reserve(8); }
+
+// A copy (a drawer made from its template) takes the settings, not the run-time state.
+BrushDrawerBase::BrushDrawerBase(const BrushDrawerBase& other)
+    : platform::Component(other),
+      fillRateAsset(other.fillRateAsset),
+      brushColorsAsset(other.brushColorsAsset) {
+  lastFourInputPoints_.reserve(8);
+}
+
+const std::string& BrushDrawerBase::name() const { return gameObject().name(); }
+
+void BrushDrawerBase::ReplayStroke(const std::shared_ptr<StrokeCommand>& strokeCommand) {
+  ProccessStroke(strokeCommand);
+}
+
+void BrushDrawerBase::ReplayProccessPoint(ProccessPointCommand& proccessPointCommand) {
+  (void)ProccessPoint(proccessPointCommand);
+}
+
+void BrushDrawerBase::ProccessStroke(const std::shared_ptr<StrokeCommand>& cmd) {
+  SetBrushColorsAsset();
+  if (IsUnset(cmd->StrokeColor()) && brushColorsAsset && brushColorsAsset->PrefferedStrokeColor)
+    cmd->SetStrokeColor(brushColorsAsset->PrefferedStrokeColor->GetColor());
+  cmd->SetDrawnPoint(cmd->InputPoint());
+  InitializeNewStroke(cmd);
+  currentStrokeCommand_ = cmd;
+  DrawStartPoint(cmd);
+  lastDrawnPoint_ = cmd->DrawnPoint();
+  lastFourInputPoints_.clear();
+  lastFourInputPoints_.push_back(lastDrawnPoint_);
+}
+
+ColorDescriptorRef BrushDrawerBase::StrokeDescriptorFor(const StrokeCommand& cmd) const {
+  if (!brushColorsAsset) return nullptr;
+  if (brushColorsAsset->PrefferedStrokeColor) return brushColorsAsset->PrefferedStrokeColor;
+  const auto& all = brushColorsAsset->GetAllColors();
+  for (const auto& d : all)
+    if (d->Equals(cmd.StrokeColor())) return d;
+  return all.empty() ? nullptr : all.front();
+}
+
+Color BrushDrawerBase::StrokeColorFor(const StrokeCommand& cmd) const {
+  if (brushColorsAsset && brushColorsAsset->PrefferedStrokeColor)
+    return brushColorsAsset->PrefferedStrokeColor->GetColor();
+  if (!IsUnset(cmd.StrokeColor())) return cmd.StrokeColor();
+  if (ColorDescriptorRef d = StrokeDescriptorFor(cmd)) return d->GetColor();
+  return Color::White();
+}
+
+float BrushDrawerBase::CalculateMinDrawDistance(const ProccessPointCommand& cmd) {
+  const FillRateAsset& f = *fillRateAsset;
+  if (!f.useDynamicFillRate || cmd.Speed() < f.slowSpeedThreshold) return f.minDrawDistance;
+  float m = minDrawDistance_;
+  return m + Clamp01(cmd.Speed()) * (f.minDrawDistanceAtHighSpeed - m);
+}
+
+bool BrushDrawerBase::ShouldDrawPoint(const ProccessPointCommand& cmd, float minDrawDistance) {
+  return minDrawDistance <= DistanceFromPreviousDrawnPoint(cmd);
+}
+
+bool BrushDrawerBase::CanUseFillEmptySpaces() const {
+  return fillRateAsset->fillEmptySpaces && !fillRateAsset->useCurvesAtHighSpeed;
+}
+
+bool BrushDrawerBase::CanUseCurvesAtHighSpeed() const {
+  return fillRateAsset->useCurvesAtHighSpeed && !fillRateAsset->fillEmptySpaces;
+}
+
+bool BrushDrawerBase::ProccessPoint(ProccessPointCommand& cmd) {
+  minDrawDistance_ = CalculateMinDrawDistance(cmd);
+  cmd.SetPreviousDrawnPoint(lastDrawnPoint_);
+  if (!ShouldDrawPoint(cmd, minDrawDistance_)) return false;
+
+  if (CanUseFillEmptySpaces()) {
+    Vector3 input = cmd.InputPoint();
+    Vector3 direction = Vector3::Normalize(input - cmd.PreviousDrawnPoint());
+    float step = minDrawDistance_;
+    // The first step is always taken; further ones while the input point is more than one
+    // step away. No direction or no positive step means one step only. A tiny step over a huge
+    // jump is bounded so one event can never stall the frame.
+    constexpr int kMaxFillSteps = 10000;
+    bool more = true;
+    for (int steps = 0; more; ++steps) {
+      cmd.SetDrawnPoint(lastDrawnPoint_ + direction * step);
+      DrawPoint(cmd);
+      lastDrawnPoint_ = cmd.DrawnPoint();
+      more = step > 0 && direction.SqrMagnitude() > 0 &&
+             Vector3::Distance(lastDrawnPoint_, input) > step && steps + 1 < kMaxFillSteps;
+    }
+    return true;
+  }
+
+  if (CanUseCurvesAtHighSpeed()) {
+    const FillRateAsset& f = *fillRateAsset;
+    if (cmd.Speed() >= f.slowSpeedThreshold) {
+      lastFourInputPoints_.push_back(cmd.InputPoint());
+      if (!lastFourInputPoints_.empty() && lastFourInputPoints_.size() % 4 == 0) {
+        Vector3 l0 = lastFourInputPoints_[0], l1 = lastFourInputPoints_[1],
+                l2 = lastFourInputPoints_[2], l3 = lastFourInputPoints_[3];
+        for (float t = 0; t <= 1; t += 0.1f / fillRateAsset->curveResolution) {
+          cmd.SetDrawnPoint(BezierUtils::GetPointOnBezierCurve(t, l0, l1, l2, l3));
+          DrawPoint(cmd);
+          if (!(fillRateAsset->curveResolution > 0)) break;  // a non-positive step never ends
+        }
+        lastFourInputPoints_.erase(lastFourInputPoints_.begin(),
+                                   lastFourInputPoints_.begin() + 3);
+        lastDrawnPoint_ = cmd.DrawnPoint();
+      } else {
+        // Only collected: nothing was drawn. The filter then measures from this collected
+        // point, so the control points of a segment keep the minimum spacing between them.
+        lastDrawnPoint_ = cmd.InputPoint();
+      }
+      return true;
+    }
+    cmd.SetDrawnPoint(cmd.InputPoint());
+    DrawPoint(cmd);
+    if (!lastFourInputPoints_.empty()) lastFourInputPoints_.pop_back();
+    lastDrawnPoint_ = cmd.DrawnPoint();
+    return true;
+  }
+
+  cmd.SetDrawnPoint(cmd.InputPoint());
+  DrawPoint(cmd);
+  lastDrawnPoint_ = cmd.DrawnPoint();
+  return true;
+}
+
+}  // namespace plimsy

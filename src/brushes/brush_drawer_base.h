@@ -1,0 +1,149 @@
+// brushes/brush_drawer_base.h: what every brush drawer shares: stroke colour defaulting, the
+// minimum-distance filter (fixed or speed-driven), and the three ways an accepted input point
+// becomes drawn points (direct, fill, curve). Main thread only.
+//
+// Calling order per stroke: ProccessStroke once, then ProccessPoint any number of times, all for
+// the same stroke command. There is no end-of-stroke call: the next ProccessStroke starts the
+// next stroke. Replay goes through ReplayStroke / ReplayProccessPoint, which run the same steps.
+//
+// What a concrete brush provides, and when it is called:
+//   SetBrushColorsAsset   first step of every stroke start: view brushColorsAsset as the brush's
+//                         own kind of colour settings (or do nothing);
+//   Initialize            once, right after the registry created the drawer;
+//   InitializeNewStroke   prepare the stroke's geometry and record (strokes.h does this);
+//   DrawStartPoint        render the stroke's first point at the command's DrawnPoint;
+//   DrawPoint             render one drawn point at the command's DrawnPoint (Speed, Pressure and
+//                         PreviousDrawnPoint are set), possibly several times per input point;
+//   CanUndo ... DisposeLeftStrokes   stroke bookkeeping (strokes.h).
+// The fill-rate record is read afresh on every point (the debug window edits it live).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/commands/commands.h"
+#include "brushes/brush_colors.h"
+#include "platform/engine.h"
+
+namespace plimsy {
+
+// How many input points are processed, at low and high speed.
+struct FillRateAsset {
+  std::string name;
+  float minDrawDistance = 0.1f;
+  bool fillEmptySpaces = false;
+  bool useCurvesAtHighSpeed = false;
+  float curveResolution = 1;  // editor range 1 to 10; the curve step is 0.1 / curveResolution
+  float slowSpeedThreshold = 0.5f;
+  bool useDynamicFillRate = false;
+  float minDrawDistanceAtHighSpeed = 1;
+};
+
+struct BezierUtils {
+  static float GetPointOnBezierCurve(float t, float p0, float p1, float p2, float p3) {
+    float u = 1 - t;
+    return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+  }
+  static Vector3 GetPointOnBezierCurve(float t, Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3) {
+    return {GetPointOnBezierCurve(t, p0.x, p1.x, p2.x, p3.x),
+            GetPointOnBezierCurve(t, p0.y, p1.y, p2.y, p3.y),
+            GetPointOnBezierCurve(t, p0.z, p1.z, p2.z, p3.z)};
+  }
+};
+
+class BrushDrawerFactory;
+
+class BrushDrawerBase : public platform::Component {
+ public:
+  BrushDrawerBase();
+  BrushDrawerBase(const BrushDrawerBase& other);
+
+  // Designer-set: required fill rate, optional colour settings (the palette edits the latter's
+  // preferred colour).
+  std::shared_ptr<FillRateAsset> fillRateAsset;
+  std::shared_ptr<BrushColorBase> brushColorsAsset;
+
+  const std::shared_ptr<StrokeCommand>& CurrentStrokeCommand() const {
+    return currentStrokeCommand_;
+  }
+  bool IsSelected() const { return isSelected_; }
+  bool IsReplaying() const { return isReplaying_; }
+  // The drawer's name is its scene object's name (the brush name, or the replay key).
+  const std::string& name() const;
+
+  // Start a stroke (finger down, or through ReplayStroke).
+  void ProccessStroke(const std::shared_ptr<StrokeCommand>& strokeCommand);
+  // Process one input point; true when it passed the distance filter (whether or not anything
+  // was drawn for it yet), false when it was rejected.
+  bool ProccessPoint(ProccessPointCommand& proccessPointCommand);
+
+  virtual void ReplayStroke(const std::shared_ptr<StrokeCommand>& strokeCommand);
+  virtual void ReplayProccessPoint(ProccessPointCommand& proccessPointCommand);
+
+  virtual bool CanUndo() = 0;
+  virtual bool CanRedo() = 0;
+  virtual void Undo() = 0;
+  virtual void Redo() = 0;
+  virtual void Dispose() = 0;
+  virtual void Hide() = 0;
+  virtual void Show() = 0;
+  virtual void DisposeLeftStrokes() = 0;
+
+  // The minimum distance computed for the latest point (0 for a fresh drawer).
+  float CurrentMinDrawDistance() const { return minDrawDistance_; }
+  Vector3 LastDrawnPoint() const { return lastDrawnPoint_; }
+  const std::vector<Vector3>& LastFourInputPoints() const { return lastFourInputPoints_; }
+
+ protected:
+  virtual void SetBrushColorsAsset() = 0;
+  virtual void Initialize() {}
+  virtual void InitializeNewStroke(const std::shared_ptr<StrokeCommand>& strokeCommand) = 0;
+  virtual float CalculateMinDrawDistance(const ProccessPointCommand& proccessPointCommand);
+  virtual bool ShouldDrawPoint(const ProccessPointCommand& proccessPointCommand,
+                               float minDrawDistance);
+  virtual void DrawStartPoint(const std::shared_ptr<StrokeCommand>& strokeCommand) = 0;
+  virtual void DrawPoint(ProccessPointCommand& proccessPointCommand) = 0;
+
+  // The colour settings' preferred entry. Without one (nothing has set it: a drawing rendered
+  // with no palette, or a recorded colour matching no entry on a fresh drawer) the entry whose
+  // colour matches the stroke's recorded colour, else the first entry; null without settings.
+  ColorDescriptorRef StrokeDescriptorFor(const StrokeCommand& cmd) const;
+  // The effective colour a stroke is drawn with: the preferred entry's; without one the
+  // stroke's own recorded colour when it has one, else StrokeDescriptorFor's, else white.
+  Color StrokeColorFor(const StrokeCommand& cmd) const;
+
+  static float DistanceFromPreviousDrawnPoint(const ProccessPointCommand& cmd) {
+    return Vector3::Distance(cmd.PreviousDrawnPoint(), cmd.InputPoint());
+  }
+
+ private:
+  friend class BrushDrawerFactory;
+  bool CanUseFillEmptySpaces() const;
+  bool CanUseCurvesAtHighSpeed() const;
+
+  std::shared_ptr<StrokeCommand> currentStrokeCommand_;
+  bool isSelected_ = false;
+  bool isReplaying_ = false;
+  std::vector<Vector3> lastFourInputPoints_;
+  Vector3 lastDrawnPoint_{};
+  float minDrawDistance_ = 0;
+};
+
+// A drawer whose distance filter never depends on speed and that supports neither hiding nor
+// showing (both fail with std::logic_error "not implemented").
+template <class T>
+class GenericBrushDrawerBase : public BrushDrawerBase {
+ public:
+  std::shared_ptr<T> DrawerAsset;
+
+  void Hide() override { throw std::logic_error("Hide is not implemented for this brush"); }
+  void Show() override { throw std::logic_error("Show is not implemented for this brush"); }
+
+ protected:
+  float CalculateMinDrawDistance(const ProccessPointCommand&) override {
+    return DrawerAsset->minDrawDistance;
+  }
+};
+
+}  // namespace plimsy

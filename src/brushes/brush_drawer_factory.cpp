@@ -1,0 +1,138 @@
+#include "brushes/brush_drawer_factory.h"
+
+#include <stdexcept>
+
+#include "util/utilities.h"
+
+namespace plimsy {
+
+namespace {
+bool IsReplayKey(const std::string& key) {
+  return key.find(BrushDrawerFactory::replayDrawerSuffix()) != std::string::npos;
+}
+}  // namespace
+
+void BrushDrawerFactory::SelectDefaultOrLastSelectedBrush() {
+  if (BrushDrawerBase* last = lastSelectedBrush_.Get()) {
+    SelectDrawerForDrawing(last->name());
+    return;
+  }
+  if (availableDrawers) {
+    for (const DrawerData& d : availableDrawers->drawersData) {
+      if (!d.isHidden && d.isDefault) {
+        SelectDrawerForDrawing(d.TemplateName());
+        return;
+      }
+    }
+  }
+  selectedBrushDrawer_ = nullptr;
+  throw std::invalid_argument("no brush is remembered and no visible brush is the default");
+}
+
+BrushDrawerBase* BrushDrawerFactory::GetDrawer(const std::string& drawerName) {
+  BrushDrawerBase* found = nullptr;
+  for (auto& [key, drawer] : drawersPool_) {
+    if (key == drawerName) {
+      found = drawer.Get();
+      break;
+    }
+  }
+  ChangeBrushSelectionStatus(found, false);
+  return found;
+}
+
+void BrushDrawerFactory::SelectRandomDrawer(int seed, bool useForReplay) {
+  Utilities::SeedRandom(seed);
+  std::vector<const DrawerData*> candidates;
+  if (availableDrawers)
+    for (const DrawerData& d : availableDrawers->drawersData)
+      if (!d.isEraser && !d.isHidden) candidates.push_back(&d);
+  if (candidates.empty()) {
+    selectedBrushDrawer_ = nullptr;
+    throw std::invalid_argument("no brush can be picked at random");
+  }
+  int index = Utilities::GetRandom(0, static_cast<int>(candidates.size()));
+  SelectDrawer(candidates[static_cast<size_t>(index)]->TemplateName(), useForReplay);
+}
+
+void BrushDrawerFactory::SelectDrawer(const std::string& drawerName, bool useForReplay) {
+  std::string key = useForReplay ? drawerName + replayDrawerSuffix() : drawerName;
+  selectedBrushDrawer_ = GetDrawer(key);
+  if (!selectedBrushDrawer_) {
+    const DrawerData* data = nullptr;
+    if (availableDrawers)
+      for (const DrawerData& d : availableDrawers->drawersData)
+        if (d.TemplateName() == drawerName) {
+          data = &d;
+          break;
+        }
+    if (!data) throw std::invalid_argument("no brush named \"" + drawerName + "\"");
+    BrushDrawerBase* drawer = InstantiateBrushFromTemplate(*data);
+    drawer->gameObject().SetName(key);
+    std::erase_if(drawersPool_, [&](auto& e) { return e.first == key; });  // a destroyed one
+    drawersPool_.emplace_back(key, drawer);
+    selectedBrushDrawer_ = drawer;
+  }
+  BrushDrawerBase* selected = selectedBrushDrawer_.Get();
+  if (!useForReplay) {
+    if (!IsEraser(selected)) lastSelectedBrush_ = selected;
+    onSelectedDrawerChanged.Invoke(selected);
+  }
+  ChangeBrushSelectionStatus(selectedBrushDrawer_.Get(), useForReplay);
+}
+
+void BrushDrawerFactory::ChangeBrushSelectionStatus(BrushDrawerBase* selectedBrush,
+                                                    bool useForReplay) {
+  if (selectedBrush) {
+    selectedBrush->isSelected_ = true;
+    selectedBrush->isReplaying_ = useForReplay;
+  }
+  BrushDrawerBase* last = lastSelectedBrush_.Get();
+  if (last && last != selectedBrush) last->isSelected_ = false;
+}
+
+bool BrushDrawerFactory::IsEraser(const BrushDrawerBase* brushDrawer) const {
+  if (!brushDrawer || !availableDrawers) return false;
+  for (const DrawerData& d : availableDrawers->drawersData)
+    if (d.TemplateName() == brushDrawer->name()) return d.isEraser;
+  return false;
+}
+
+BrushDrawerBase* BrushDrawerFactory::InstantiateBrushFromTemplate(const DrawerData& data) {
+  platform::GameObject* tmpl = data.brushDrawerTemplate.Get();
+  platform::GameObject* copy = platform::GameObject::Instantiate(*tmpl, &gameObject());
+  copy->SetName(tmpl->name());
+  copy->SetActive(true);  // templates are kept inactive so they never draw
+  BrushDrawerBase* drawer = copy->GetComponent<BrushDrawerBase>();
+  if (!drawer) throw std::logic_error("brush template \"" + tmpl->name() + "\" has no drawer");
+  drawer->Initialize();
+  return drawer;
+}
+
+template <class F>
+void BrushDrawerFactory::ForEachPooled(bool replay, F f) {
+  for (auto& [key, drawer] : drawersPool_)
+    if (IsReplayKey(key) == replay && drawer) f(*drawer.Get());
+}
+
+void BrushDrawerFactory::DisposeNonReplayDrawers() {
+  ForEachPooled(false, [](BrushDrawerBase& d) { d.Dispose(); });
+}
+void BrushDrawerFactory::HideNonReplayDrawers() {
+  ForEachPooled(false, [](BrushDrawerBase& d) { d.Hide(); });
+}
+void BrushDrawerFactory::ShowNonReplayDrawers() {
+  ForEachPooled(false, [](BrushDrawerBase& d) { d.Show(); });
+}
+void BrushDrawerFactory::DisposeReplayDrawers() {
+  ForEachPooled(true, [](BrushDrawerBase& d) { d.Dispose(); });
+}
+
+std::vector<std::pair<std::string, BrushDrawerBase*>> BrushDrawerFactory::Pool() const {
+  std::vector<std::pair<std::string, BrushDrawerBase*>> out;
+  for (auto& [key, drawer] : drawersPool_)
+    if (drawer) out.emplace_back(key, drawer.Get());
+  return out;
+}
+
+}  // namespace plimsy

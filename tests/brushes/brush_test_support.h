@@ -1,0 +1,45 @@
+// Builders shared by the brush tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/commands/commands.h"
+#include "brushes/brush_colors.h"
+#include "brushes/brush_drawer_base.h"
+#include "platform/engine.h"
+#include "util/utilities.h"
+
+namespace plimsy::testing {
+
+inline std::shared_ptr<ColorsDescriptorsAsset> MakePalette(std::vector<Color> colors) {
+  auto p = std::make_shared<ColorsDescriptorsAsset>();
+  for (Color c : colors) {
+    auto d = std::make_shared<ColorDescriptor>();
+    d->color = c;
+    p->colorsDescriptors.push_back(d);
+  }
+  return p;
+}
+
+inline std::shared_ptr<StrokeCommand> MakeStroke(const std::string& brush, Vector3 at = {},
+                                                 float pressure = 0.5f) {
+  return std::make_shared<StrokeCommand>(brush, at, pressure);
+}
+
+inline ProccessPointCommand MakePoint(const std::shared_ptr<StrokeCommand>& stroke, Vector3 at,
+                                      float speed = 0, float pressure = 0) {
+  return ProccessPointCommand(stroke, at, speed, pressure);
+}
+
+// A drawer of type T on a fresh active object, initialised like the registry does.
+template <class T>
+T* MakeDrawer(const std::string& name, std::shared_ptr<FillRateAsset> fill = nullptr) {
+  auto* obj = platform::GameObject::Create(name);
+  T* d = obj->AddComponent<T>();
+  d->fillRateAsset = fill ? std::move(fill) : std::make_shared<FillRateAsset>();
+  return d;
+}
+
+}  // namespace plimsy::testing
