@@ -13,6 +13,13 @@ uint64_t Input::Add(std::vector<Callback>& list, FingerCallback cb) {
 void Input::RemoveCallback(uint64_t id) {
   for (auto* list : {&down_, &move_, &up_})
     std::erase_if(*list, [id](const Callback& c) { return c.id == id; });
+  std::erase_if(keyCallbacks_, [id](const auto& c) { return c.first == id; });
+}
+
+uint64_t Input::OnKeyDown(KeyCallback cb) {
+  uint64_t id = nextId_++;
+  keyCallbacks_.emplace_back(id, std::move(cb));
+  return id;
 }
 
 void Input::Call(const std::vector<Callback>& list, const Finger& f) {
@@ -120,6 +127,14 @@ void Input::DeliverFrame() {
   pen_.tipReleasedThisFrame = penWasPressed_ && !pen_.tipPressed;
   if (!penWasPressed_ && penPressedPending_ && !pen_.tipPressed)
     pen_.tipReleasedThisFrame = true;  // pressed and released within one frame
+  if (!keys_.empty()) {
+    std::vector<KeyPress> keys;
+    keys.swap(keys_);
+    auto callbacks = keyCallbacks_;
+    for (const KeyPress& k : keys)
+      for (auto& [id, fn] : callbacks) fn(k);
+  }
+
   pen_.delta = pen_.position - penPositionAtFrameStart_;
   penPositionAtFrameStart_ = pen_.position;
   penWasPressed_ = pen_.tipPressed;
