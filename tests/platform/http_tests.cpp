@@ -59,11 +59,13 @@ class HttpTest : public ::testing::Test {
     server.Start();
   }
 
-  TestHttpServer server;
+  // What the handlers record; declared before the server, which stops (and so ends its
+  // handlers) first.
   std::mutex mutex;
   std::string postedBody, postedContentType, postedHeader;
   std::atomic<int> slowRequests{0};
   std::atomic<int> requests{0};
+  TestHttpServer server;
 };
 
 TEST_F(HttpTest, HeadAnswersWithTheStatusAndNoBody) {

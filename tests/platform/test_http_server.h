@@ -31,6 +31,8 @@ class TestHttpServer {
   httplib::Server& server() { return server_; }
 
   void Start() {
+    // An idle kept-alive connection holds a server thread this long when stopping.
+    server_.set_keep_alive_timeout(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // stop() before the listener runs does nothing, and join() would then hang.
