@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using plimsy::testing::LogCapture;
 using plimsy::testing::TempDir;
+using namespace std::string_literals;
 
 void WriteRaw(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -75,7 +76,7 @@ TEST(AtomicWrite, ReplacesTheContentAndLeavesNoTemporaryFile) {
   EXPECT_EQ(ReadRaw(path), "first version, rather long");
   const std::vector<uint8_t> bytes = {0, 1, 2, 255, 0};
   ASSERT_TRUE(WriteFileAtomic(path, bytes));
-  EXPECT_EQ(ReadRaw(path), std::string("\0\1\2\xff\0", 5));
+  EXPECT_EQ(ReadRaw(path), "\0\1\2\xff\0"s);
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"drawing.json"});
 }
 
@@ -120,7 +121,7 @@ TEST(AtomicWrite, AFailedWriteReturnsFalseLogsOnceAndChangesNothing) {
 TEST(AtomicWrite, AWriteThatFailsHalfWayLeavesThePreviousFileByteIdentical) {
   TempDir dir;
   const std::string path = dir.File("drawing.json");
-  const std::string old = "the previous drawing\n\0with a zero byte";
+  const std::string old = "the previous drawing\n\0with a zero byte"s;
   WriteRaw(path, old);
   LogCapture log;
   {
@@ -209,7 +210,7 @@ TEST(AsyncWrite, AwaitingWithNoEngineRunningThrows) {
 
 TEST(ReadFiles, BytesAndTextComeBackAsWritten) {
   TempDir dir;
-  const std::string bytes("\x89PNG\r\n\x1a\n\0\0rest", 14);
+  const std::string bytes = "\x89PNG\r\n\x1a\n\0\0rest"s;
   WriteRaw(dir.File("a.png"), bytes);
   BytesReadResult read = ReadBytes(dir.File("a.png"), 1000);
   ASSERT_TRUE(read.Ok());

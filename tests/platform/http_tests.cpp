@@ -19,6 +19,7 @@ using plimsy::testing::LogCapture;
 using plimsy::testing::StepUntil;
 using plimsy::testing::StepUntilDone;
 using plimsy::testing::TestHttpServer;
+using namespace std::string_literals;
 
 // Sends one request on a fresh headless engine and returns the response.
 HttpResponse Send(HeadlessEngine& engine, HttpRequest request) {
@@ -87,7 +88,7 @@ TEST_F(HttpTest, GetAnswersWithTheBody) {
 
 TEST_F(HttpTest, PostSendsItsBodyContentTypeAndHeaders) {
   HeadlessEngine engine;
-  std::string body = "payload with \0 a zero byte";
+  std::string body = "payload with \0 a zero byte"s;
   body += std::string(3000, 'b');  // large enough that curl would ask "Expect: 100-continue"
   HttpRequest request = HttpRequest::Post(server.Url("/echo"), body, "text/plain");
   request.AddHeader("X-Plimsy-Key", "value-1");

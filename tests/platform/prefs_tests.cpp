@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using plimsy::testing::LogCapture;
 using plimsy::testing::TempDir;
+using namespace std::string_literals;
 
 void WriteRaw(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -53,7 +54,7 @@ TEST_F(PrefsTest, IntsFloatsAndTextsSurviveSavingExactly) {
                                "plain",
                                "quote \" backslash \\ slash /",
                                "line\nbreak\ttab\r\b\f",
-                               std::string("control \x01\x1f and zero \0 byte", 30),
+                               "control \x01\x1f and zero \0 byte"s,
                                "unicode: \xC3\xA9 \xF0\x9F\x98\x80"};
   LogCapture log;
   store.SetInt("IsMuted", 1);
