@@ -166,8 +166,14 @@ bool WriteAll(int fd, const uint8_t* data, size_t size, int& error) {
 bool WriteAtomicQuiet(const std::string& path, const uint8_t* data, size_t size,
                       std::string& error) {
   size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  if (folder.empty()) folder = "/";
+  std::string folder;
+  if (slash == std::string::npos) {
+    folder.assign(1, '.');
+  } else if (slash == 0) {
+    folder.assign(1, '/');
+  } else {
+    folder = path.substr(0, slash);
+  }
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") {
     error = "not a file path";
@@ -183,7 +189,10 @@ bool WriteAtomicQuiet(const std::string& path, const uint8_t* data, size_t size,
     mode = st.st_mode & 07777;
   }
 
-  std::string temporary = JoinPath(folder, "." + name + ".tmp-XXXXXX");
+  std::string temporaryName = ".";
+  temporaryName += name;
+  temporaryName += ".tmp-XXXXXX";
+  std::string temporary = JoinPath(folder, temporaryName);
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     error = "cannot create a temporary file in " + folder + ": " + ErrnoText(errno);

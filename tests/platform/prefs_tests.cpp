@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "platform/files.h"
@@ -29,7 +30,14 @@ void WriteRaw(const std::string& path, const std::string& bytes) {
 
 std::string ReadRaw(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string Numbered(std::string prefix, size_t i) {
+  prefix += std::to_string(i);
+  return prefix;
 }
 
 class PrefsTest : public ::testing::Test {
@@ -60,8 +68,8 @@ TEST_F(PrefsTest, IntsFloatsAndTextsSurviveSavingExactly) {
   store.SetInt("IsMuted", 1);
   store.SetInt("min", std::numeric_limits<int32_t>::min());
   store.SetInt("max", std::numeric_limits<int32_t>::max());
-  for (size_t i = 0; i < std::size(floats); ++i) store.SetFloat("f" + std::to_string(i), floats[i]);
-  for (size_t i = 0; i < std::size(texts); ++i) store.SetString("s" + std::to_string(i), texts[i]);
+  for (size_t i = 0; i < std::size(floats); ++i) store.SetFloat(Numbered("f", i), floats[i]);
+  for (size_t i = 0; i < std::size(texts); ++i) store.SetString(Numbered("s", i), texts[i]);
   store.SetString("key with \"quotes\" and \\", "v");
   ASSERT_TRUE(store.Save());
 
@@ -70,11 +78,11 @@ TEST_F(PrefsTest, IntsFloatsAndTextsSurviveSavingExactly) {
   EXPECT_EQ(again.GetInt("min"), std::numeric_limits<int32_t>::min());
   EXPECT_EQ(again.GetInt("max"), std::numeric_limits<int32_t>::max());
   for (size_t i = 0; i < std::size(floats); ++i) {
-    float back = again.GetFloat("f" + std::to_string(i), 12345.0f);
+    float back = again.GetFloat(Numbered("f", i), 12345.0f);
     EXPECT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(floats[i])) << floats[i];
   }
   for (size_t i = 0; i < std::size(texts); ++i)
-    EXPECT_EQ(again.GetString("s" + std::to_string(i), "missing"), texts[i]);
+    EXPECT_EQ(again.GetString(Numbered("s", i), "missing"), texts[i]);
   EXPECT_EQ(again.GetString("key with \"quotes\" and \\"), "v");
   EXPECT_EQ(log.Count(LogLevel::Warning), 0);
 }
