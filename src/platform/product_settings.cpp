@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -60,6 +61,9 @@ struct State {
   std::string sourcePath;
   std::map<std::string, Value, std::less<>> fromFile;
   std::map<std::string, Value, std::less<>> overrides;
+  // What was already reported since the file was last read: each problem is logged once per
+  // reading, not once per Get (which may run every frame).
+  std::set<std::string, std::less<>> reported;
 };
 
 State& GetState() {
@@ -98,23 +102,28 @@ std::optional<Value> Convert(simdjson::dom::element element, const Value& like) 
   }
 }
 
+void ReportOnce(LogLevel level, std::string key, const std::string& line) {
+  if (GetState().reported.insert(std::move(key)).second) Log(level, line);
+}
+
 void Load(State& state) {
   state.loaded = true;
+  state.reported.clear();
   state.fromFile.clear();
   state.sourcePath.clear();
   std::string path = SettingsFilePath();
   if (path.empty()) return;
   TextReadResult text = ReadText(path, 1 << 20);
   if (!text) {
-    LogOnce(LogLevel::Warning, "product-settings:" + path,
-            "Product settings " + path + " could not be read; the built-in defaults apply");
+    ReportOnce(LogLevel::Warning, "file:" + path,
+               "Product settings " + path + " could not be read; the built-in defaults apply");
     return;
   }
   simdjson::dom::parser parser;
   simdjson::dom::object object;
   if (parser.parse(text.data).get(object) != simdjson::SUCCESS) {
-    LogOnce(LogLevel::Warning, "product-settings:" + path,
-            "Product settings " + path + " is not a JSON object; the built-in defaults apply");
+    ReportOnce(LogLevel::Warning, "file:" + path,
+               "Product settings " + path + " is not a JSON object; the built-in defaults apply");
     return;
   }
   state.sourcePath = path;
@@ -123,15 +132,15 @@ void Load(State& state) {
     if (key.starts_with("_")) continue;  // a comment
     const Definition* definition = Find(key);
     if (!definition) {
-      LogOnce(LogLevel::Warning, "product-settings-unknown:" + std::string(key),
-              "Product settings: unknown key \"" + std::string(key) + "\" ignored");
+      ReportOnce(LogLevel::Warning, "unknown-in-file:" + std::string(key),
+                 "Product settings: unknown key \"" + std::string(key) + "\" ignored");
       continue;
     }
     std::optional<Value> value = Convert(field.value, definition->defaultValue);
     if (!value) {
-      LogOnce(LogLevel::Warning, "product-settings-type:" + std::string(key),
-              "Product settings: \"" + std::string(key) + "\" must be " +
-                  TypeName(definition->defaultValue) + "; its default applies");
+      ReportOnce(LogLevel::Warning, "type-in-file:" + std::string(key),
+                 "Product settings: \"" + std::string(key) + "\" must be " +
+                     TypeName(definition->defaultValue) + "; its default applies");
       continue;
     }
     state.fromFile.insert_or_assign(std::string(key), std::move(*value));
@@ -145,8 +154,8 @@ const Value* Lookup(std::string_view key) {
   if (auto it = state.overrides.find(key); it != state.overrides.end()) return &it->second;
   if (auto it = state.fromFile.find(key); it != state.fromFile.end()) return &it->second;
   if (const Definition* d = Find(key)) return &d->defaultValue;
-  LogOnce(LogLevel::Error, "product-settings-get:" + std::string(key),
-          "Product settings: no setting named \"" + std::string(key) + "\"");
+  ReportOnce(LogLevel::Error, "unknown:" + std::string(key),
+             "Product settings: no setting named \"" + std::string(key) + "\"");
   return nullptr;
 }
 
@@ -155,8 +164,8 @@ T Get(std::string_view key) {
   const Value* value = Lookup(key);
   if (!value) return T{};
   if (const T* typed = std::get_if<T>(value)) return *typed;
-  LogOnce(LogLevel::Error, "product-settings-type-get:" + std::string(key),
-          "Product settings: \"" + std::string(key) + "\" is " + TypeName(*value));
+  ReportOnce(LogLevel::Error, "type:" + std::string(key),
+             "Product settings: \"" + std::string(key) + "\" is " + TypeName(*value));
   return T{};
 }
 

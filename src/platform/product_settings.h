@@ -9,8 +9,9 @@
 //      build names (config/product.json of the source tree unless the build says otherwise);
 //   3. the default written beside the key in the table in product_settings.cpp.
 // The file is one flat JSON object. A key whose value has the wrong type, and a key the table
-// does not know, is logged once and ignored; keys beginning with "_" are comments. A missing
-// or damaged file is logged once and every key keeps its default. The file holds no secrets:
+// does not know, is logged and ignored; keys beginning with "_" are comments. A missing or
+// damaged file is logged and every key keeps its default. Each problem is logged once per
+// reading of the file (the first Get after start or after Reload). The file holds no secrets:
 // nothing read here is ever logged by value.
 //
 // Adding a key is one line in the table in product_settings.cpp (name and typed default).
@@ -24,8 +25,8 @@ namespace plimsy::platform {
 
 class ProductSettings {
  public:
-  // The value of a key. An unknown key, or asking with the wrong type, logs an error once and
-  // gives the neutral value ("", false, 0).
+  // The value of a key. An unknown key, or asking with the wrong type, logs an error (once per
+  // reading of the file) and gives the neutral value ("", false, 0).
   static std::string GetString(std::string_view key);
   static bool GetBool(std::string_view key);
   static int64_t GetInt(std::string_view key);
