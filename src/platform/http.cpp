@@ -233,8 +233,9 @@ struct Core {
     int queued = 0;
     while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
       if (msg->msg != CURLMSG_DONE) continue;
-      Transfer* t = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+      char* privateData = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &privateData);
+      auto* t = reinterpret_cast<Transfer*>(privateData);
       CURLcode code = msg->data.result;
       if (!t) continue;
       Finish(*t, code);
@@ -283,7 +284,7 @@ struct Core {
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, static_cast<void*>(&t));
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
