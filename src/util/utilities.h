@@ -111,9 +111,16 @@ std::string ReplaceCurlyBracketsWithString(std::string_view textWithCurlyBracket
                                            std::string_view replacementString);
 
 // ---- Connectivity ----
-// A real reachability probe: HTTP HEAD to the probe address (a product setting) with a 5-second
-// time-out; true only for status 200 without connection or protocol error.
+// A real reachability probe: HTTP HEAD to the probe address (the product setting
+// "probeAddress") with a 5-second time-out; true only for status 200 without connection or
+// protocol error. With the product setting "developmentHost" set it sends nothing and answers
+// whether some non-loopback network interface is up.
 platform::Task<bool> IsConnectedToInternetAsync();
+// The probe itself, to any address and time-out: true only for status 200 without connection
+// or protocol error. An unexpected failure (no engine running) reaches the awaiting caller.
+platform::Task<bool> ProbeAsync(std::string url, double timeoutSeconds);
+// True when some network interface other than loopback is up and has an address; sends
+// nothing.
 [[deprecated("This method is deprecated, use IsConnectedToInternetAsync instead.")]]
 bool IsConnectedToInternet();
 

@@ -1,0 +1,118 @@
+// platform/files.h: the persistent data folder and whole-file operations on plain paths:
+// existence, listing by pattern with creation times, reading text or bytes with a size cap,
+// atomic replacement (synchronous, or on a worker thread awaited from the frame loop), delete.
+// DataFolder, SetDataFolderOverride and WriteFileAsync: main thread only. The other functions
+// touch no shared state and may be called from any thread (the file worker calls
+// WriteFileAtomic's core); they log through platform/log.h.
+// Backends: [x] POSIX (Linux: statx birth time)  [ ] others (none yet)
+//
+// Errors come back as return values, each with one log line (a missing file when reading is
+// not an error and is not logged). Paths are plain UTF-8 std::strings; a folder is given
+// without a trailing '/'.
+//
+// Every write is atomic: the bytes go to a temporary file in the target's folder (named
+// "." + target name + ".tmp-XXXXXX", so no listing pattern without a leading dot matches it),
+// which is flushed to the disk and then renamed over the target. A failed write leaves the
+// previous file byte for byte as it was.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/tasks.h"
+
+namespace plimsy::platform {
+
+// ---- The data folder -----------------------------------------------------------------------
+
+// The application's persistent, private, writable folder, without a trailing '/'. The first
+// of these that is set wins:
+//   1. SetDataFolderOverride(path) (main() passes --data-dir here);
+//   2. the product setting "dataFolder" (platform/product_settings.h);
+//   3. $XDG_DATA_HOME/Plimsy when $XDG_DATA_HOME is an absolute path;
+//   4. $HOME/.local/share/Plimsy (the home folder from the password database without $HOME).
+// The folder (and any missing parent) is created with mode 0700 the first time a given path is
+// returned; when that fails a warning is logged once and the path is returned anyway, so that
+// later writes fail and report false. Relative paths are made absolute when they are set.
+std::string DataFolder();
+// Empty restores the rule above.
+void SetDataFolderOverride(std::string path);
+
+// folder + "/" + name (no doubled '/'); name alone when folder is empty.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// ---- Queries --------------------------------------------------------------------------------
+
+// True when a regular file (or a link to one) exists at path; false for folders and the rest.
+bool Exists(const std::string& path);
+
+struct FileInfo {
+  std::string path;  // folder joined with name
+  std::string name;  // the entry's own name
+  // When the file was created: the birth time where the file system records it (statx on
+  // Linux), else the time of its last modification. A file replaced by an atomic write is a
+  // new file, so this is the time of its latest write by this application.
+  std::chrono::system_clock::time_point creationTime;
+  uint64_t size = 0;
+};
+
+// The regular files (links to regular files included) directly in `folder` whose names match
+// the glob `pattern` ("*.png"; '*', '?' and [...] as in the shell; a leading '.' must be
+// matched explicitly). Sorted newest creationTime first; equal times by name, ascending.
+// A missing or unreadable folder gives an empty list (unreadable: one warning).
+std::vector<FileInfo> ListFiles(const std::string& folder, std::string_view pattern);
+
+// ---- Reading --------------------------------------------------------------------------------
+
+// Largest file ReadText reads unless told otherwise.
+inline constexpr uint64_t kDefaultMaxReadBytes = 64ull << 20;
+
+enum class ReadStatus {
+  Ok,
+  NotFound,        // nothing at the path (not logged)
+  NotRegularFile,  // a folder, device, pipe, socket...: refused without reading
+  TooLarge,        // larger than the cap: refused without reading it all
+  Failed,          // any other error (permissions, I/O)
+};
+
+template <class Data>
+struct ReadResult {
+  ReadStatus status = ReadStatus::Failed;
+  Data data;  // the whole file when status is Ok, else empty
+  bool Ok() const { return status == ReadStatus::Ok; }
+  explicit operator bool() const { return Ok(); }
+};
+using TextReadResult = ReadResult<std::string>;
+using BytesReadResult = ReadResult<std::vector<uint8_t>>;
+
+// The whole file as text (bytes unchanged, except that a leading UTF-8 byte-order mark is
+// dropped). Files larger than maxBytes are refused.
+TextReadResult ReadText(const std::string& path, uint64_t maxBytes = kDefaultMaxReadBytes);
+// The whole file's bytes. Files larger than maxBytes are refused.
+BytesReadResult ReadBytes(const std::string& path, uint64_t maxBytes);
+
+// ---- Writing and deleting -------------------------------------------------------------------
+
+// Replaces (or creates) the file at path with bytes, atomically (see the top of this header).
+// The parent folder must exist. A new file gets mode 0644; a replaced one keeps its mode.
+// False, with one warning logged, when anything fails; the old file is then untouched.
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
+bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// WriteFileAtomic on the file worker thread; the task resumes on the main thread in step 4 of
+// the first frame after the write finished (platform/engine.h), with its result. Writes run one
+// at a time in the order they were started, so the last write started to a path wins.
+// Destroying the task does not stop a write that was started: it still completes.
+// Awaiting it with no engine running throws std::logic_error, like every frame wait.
+Task<bool> WriteFileAsync(std::string path, std::string bytes);
+Task<bool> WriteFileAsync(std::string path, std::vector<uint8_t> bytes);
+
+// Removes the file at path. True when no file is there afterwards (also when there was none);
+// false, with a warning, when it could not be removed (a folder is never removed).
+bool DeleteFile(const std::string& path);
+
+}  // namespace plimsy::platform
