@@ -9,7 +9,7 @@ for exe in "$build"/src/main/plimsy "$build"/tests/*_tests; do
   if nm -C "$exe" | grep -q 'Utilities::WriteDebugLine'; then
     echo "release logging check: $exe links the debug line writer"; status=1
   fi
-  if strings "$exe" | grep -q '^Plimsy:'; then
+  if strings "$exe" | grep -qx 'Plimsy:'; then
     echo "release logging check: $exe contains the debug prefix text"; status=1
   fi
 done

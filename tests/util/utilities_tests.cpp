@@ -169,7 +169,7 @@ TEST(Text, ReplaceCurlyBracketsFillsEveryPlaceholder) {
 }
 
 int g_evaluations = 0;
-std::string Costly() {
+[[maybe_unused]] std::string Costly() {
   ++g_evaluations;
   return "costly";
 }
