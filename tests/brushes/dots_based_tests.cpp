@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "brushes/brush_catalog.h"
 #include "brushes/brush_test_support.h"
 #include "brushes/registry_support.h"
 #include "platform/world_renderer.h"
@@ -366,6 +367,69 @@ TEST_F(DotsTest, AReplayOnAFreshDrawerRepeatsPositionsSizesImagesAndColours) {
       }
     }
   }
+}
+
+// The shipped dots brushes, drawn with a wobbly hand (some moves too short to be accepted) and
+// replayed from their recorded commands on their replay twins.
+TEST(ShippedDots, EveryShippedDotsBrushReplaysToTheSameDots) {
+  platform::HeadlessEngine engine;
+  platform::GameObject* templates = platform::GameObject::Create("Templates");
+  templates->SetActive(false);
+  auto anyTexture = [](const std::string& name) {
+    return platform::Texture::Create(platform::Image(64, 32, {1, 1, 1, 1}), name);
+  };
+  auto catalog = BrushCatalog::Load(PLIMSY_ASSETS_DIR, anyTexture, templates);
+  auto* factory = platform::GameObject::Create("Factory")->AddComponent<BrushDrawerFactory>();
+  factory->availableDrawers = catalog->drawers;
+  int checked = 0;
+  for (const DrawerData& data : catalog->drawers->drawersData) {
+    if (!data.brushDrawerTemplate->GetComponent<DotsBased>()) continue;
+    std::string name = data.TemplateName();
+    factory->SelectDrawerForDrawing(name);
+    auto* live = dynamic_cast<DotsBased*>(factory->SelectedBrushDrawer());
+    ASSERT_NE(live, nullptr) << name;
+    auto& preferred = live->brushColorsAsset->PrefferedStrokeColor;
+    preferred = live->brushColorsAsset->GetAllColors().back();
+    std::vector<RecordedStroke> recorded;
+    std::vector<std::vector<platform::Dot>> drawn;
+    for (int stroke = 0; stroke < 3; ++stroke) {
+      std::vector<RecordedStroke::Point> moves;
+      float x = 0;
+      for (int i = 1; i < 80; ++i) {
+        float t = static_cast<float>(i);
+        x += (i % 3 == 0) ? 0.02f : 0.15f;  // some moves are too short to be accepted
+        moves.push_back({{x, 0.5f * std::sin(0.3f * t) - static_cast<float>(stroke), 0},
+                         Clamp01(0.4f + 0.5f * std::sin(0.7f * t)),
+                         1});
+      }
+      recorded.push_back(
+          RecordedStroke::DrawLive(*live, {0, -static_cast<float>(stroke), 0}, moves));
+      const auto& set = *live->CurrentStroke()->Element();
+      drawn.emplace_back();
+      for (int k = 0; k < set.DotCount(); ++k) drawn.back().push_back(set.GetDot(k));
+    }
+    preferred = nullptr;  // a replay restores the colour from the recording
+    factory->SelectDrawerForReplay(name);
+    auto* replay = dynamic_cast<DotsBased*>(factory->SelectedBrushDrawer());
+    ASSERT_NE(replay, nullptr) << name;
+    for (size_t i = 0; i < recorded.size(); ++i) {
+      replay->brushColorsAsset->SetPrefferedColor(recorded[i].color);
+      Utilities::SeedRandom(static_cast<int>(99 + i));
+      recorded[i].Replay(*replay);
+      const auto& set = *replay->CurrentStroke()->Element();
+      ASSERT_EQ(set.DotCount(), static_cast<int>(drawn[i].size())) << name;
+      ASSERT_GT(set.DotCount(), 5) << name;
+      for (int k = 0; k < set.DotCount(); ++k) {
+        const platform::Dot& a = set.GetDot(k);
+        const platform::Dot& b = drawn[i][static_cast<size_t>(k)];
+        EXPECT_TRUE(a.position == b.position && a.size == b.size &&
+                    a.rectangleIndex == b.rectangleIndex && a.color == b.color)
+            << name << ", stroke " << i << ", dot " << k;
+      }
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4);
 }
 
 }  // namespace
