@@ -26,9 +26,25 @@
 
 // ---- Counted allocations ----------------------------------------------------------------------
 
+// Under AddressSanitizer the sanitizer owns operator new (a shared library's allocation would
+// meet our delete), so allocations are counted in ordinary builds only.
+#if defined(__SANITIZE_ADDRESS__)
+#define PLIMSY_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLIMSY_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef PLIMSY_COUNT_ALLOCATIONS
+#define PLIMSY_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 size_t allocations = 0;
+}  // namespace
 
+#if PLIMSY_COUNT_ALLOCATIONS
+namespace {
 void* Allocate(std::size_t size) {
   ++allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -79,6 +95,7 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
   std::free(p);
 }
+#endif
 
 namespace plimsy {
 namespace {
@@ -162,7 +179,7 @@ void BM_AcceptedPoint(benchmark::State& state, const char* brush) {
     return benchmark::Counter(static_cast<double>(n) / static_cast<double>(state.iterations()));
   };
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-  state.counters["allocs/point"] = perPoint(allocated);
+  if (PLIMSY_COUNT_ALLOCATIONS) state.counters["allocs/point"] = perPoint(allocated);
   state.counters["accepted"] = perPoint(accepted);
   if (drawn) state.counters["dots/point"] = perPoint(drawn);
 }
