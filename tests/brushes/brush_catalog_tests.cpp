@@ -7,7 +7,13 @@
 #include <regex>
 #include <sstream>
 
+#include "brushes/debug_brush_renderer.h"
+#include "brushes/dots_based.h"
+#include "brushes/mandala.h"
+#include "brushes/meshed_corners.h"
 #include "brushes/polyline_brushes.h"
+#include "brushes/sprite_shape_based.h"
+#include "brushes/sprites_based.h"
 #include "support/test_support.h"
 
 namespace plimsy {
@@ -15,6 +21,15 @@ namespace {
 
 std::shared_ptr<platform::Texture> AnyTexture(const std::string& name) {
   return platform::Texture::Create(platform::Image(2, 2, {1, 1, 1, 1}), name);
+}
+
+// Pictures of the sizes the generator makes (a few, by name), 2 x 2 otherwise.
+std::shared_ptr<platform::Texture> SizedTexture(const std::string& name) {
+  int w = 2, h = 2;
+  if (name == "atlases/confetti") w = 512, h = 256;
+  if (name == "atlases/stars") w = 8 * 128, h = 128;
+  if (name == "atlases/flowers") w = 512, h = 128;
+  return platform::Texture::Create(platform::Image(w, h, {1, 1, 1, 1}), name);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -37,7 +52,7 @@ class CatalogTest : public ::testing::Test {
 TEST_F(CatalogTest, TheShippedDesignerDataLoadsInPanelOrder) {
   auto catalog = BrushCatalog::Load(PLIMSY_ASSETS_DIR, AnyTexture, templates);
   const auto& list = catalog->drawers->drawersData;
-  ASSERT_GE(list.size(), 4u);
+  ASSERT_EQ(list.size(), 14u);
   EXPECT_EQ(list[0].TemplateName(), "Marker");
   EXPECT_EQ(list[1].TemplateName(), "Chalk");
   EXPECT_EQ(list[2].TemplateName(), "Rainbow");
@@ -57,6 +72,81 @@ TEST_F(CatalogTest, TheShippedDesignerDataLoadsInPanelOrder) {
   auto* crayon = list[3].brushDrawerTemplate->GetComponent<TexturedLineAtEachStroke>();
   ASSERT_NE(crayon, nullptr);
   for (const auto& d : crayon->brushColorsAsset->GetAllColors()) EXPECT_NE(d->texture, nullptr);
+}
+
+TEST_F(CatalogTest, TheShippedBrushesFollowThePolylineBrushesWithTheirKindsAndSettings) {
+  auto catalog = BrushCatalog::Load(PLIMSY_ASSETS_DIR, SizedTexture, templates);
+  const auto& list = catalog->drawers->drawersData;
+  ASSERT_EQ(list.size(), 14u);
+  std::vector<std::string> names;
+  for (const auto& d : list) names.push_back(d.TemplateName());
+  EXPECT_EQ(names, (std::vector<std::string>{"Marker", "Chalk", "Rainbow", "Crayon", "Confetti",
+                                             "Bubbles", "Stars", "Flowers", "Web", "Mandala",
+                                             "Paws", "Blob", "Eraser", "Debug"}));
+  auto drawer = [&](size_t i) {
+    return list[i].brushDrawerTemplate->GetComponent<BrushDrawerBase>();
+  };
+  for (size_t i = 0; i < list.size(); ++i) {
+    ASSERT_NE(drawer(i), nullptr) << names[i];
+    EXPECT_NE(drawer(i)->fillRateAsset, nullptr) << names[i];
+    EXPECT_NE(list[i].drawerIcon, nullptr) << names[i];
+    EXPECT_EQ(list[i].isHidden, names[i] == "Debug") << names[i];
+    EXPECT_EQ(list[i].isEraser, names[i] == "Eraser") << names[i];
+  }
+
+  auto dotsOf = [&](size_t i) {
+    auto* d = dynamic_cast<DotsBased*>(drawer(i));
+    EXPECT_NE(d, nullptr) << names[i];
+    auto a = d ? std::dynamic_pointer_cast<DotsDrawerAsset>(d->brushColorsAsset) : nullptr;
+    EXPECT_NE(a, nullptr) << names[i];
+    return a;
+  };
+  auto confetti = dotsOf(4), bubbles = dotsOf(5), stars = dotsOf(6), flowers = dotsOf(7);
+  ASSERT_TRUE(confetti && bubbles && stars && flowers);
+  ASSERT_EQ(confetti->dotsAtlas->RectangleCount(), 8);
+  EXPECT_EQ(confetti->dotsAtlas->rectangles[5], (Rect{128, 128, 128, 128})) << "row 1, column 1";
+  EXPECT_TRUE(confetti->RandomizeRectangleIndexes && confetti->useMultiDots && confetti->multiSize);
+  EXPECT_FALSE(confetti->ChangeColorAtStrokeLevel);
+  EXPECT_EQ(confetti->DotEndRectangleIndex, 8) << "the random range ends after the last image";
+  EXPECT_TRUE(bubbles->multiSize && bubbles->sizeChangeWithSpeed);
+  EXPECT_TRUE(bubbles->CurrentColorIsSupported());
+  ASSERT_EQ(stars->dotsAtlas->RectangleCount(), static_cast<int>(stars->GetAllColors().size()));
+  for (const auto& c : stars->GetAllColors()) EXPECT_TRUE(stars->IsColorHasDotIndex(c->color));
+  EXPECT_TRUE(flowers->DotsImagesChangeOnEachStroke);
+  EXPECT_FALSE(flowers->useColors);
+  EXPECT_EQ(flowers->dotsAtlas->RectangleCount(), 4);
+
+  auto* web = dynamic_cast<MeshedCorners*>(drawer(8));
+  ASSERT_NE(web, nullptr);
+  EXPECT_EQ(web->meshedCornersAsset->innerLineTexture->name(), "textures/web_chord");
+  ASSERT_NE(dynamic_cast<Mandala*>(drawer(9)), nullptr);
+  EXPECT_NE(dynamic_cast<Mandala*>(drawer(9))->brushColorsAsset, nullptr);
+  auto* paws = dynamic_cast<SpritesBased*>(drawer(10));
+  auto* eraser = dynamic_cast<SpritesBased*>(drawer(12));
+  ASSERT_TRUE(paws && eraser);
+  EXPECT_EQ(paws->spritesBasedAsset->eraserMaterial, platform::SpriteMaterial::Normal);
+  EXPECT_EQ(eraser->spritesBasedAsset->eraserMaterial, platform::SpriteMaterial::Eraser);
+  EXPECT_EQ(eraser->spritesBasedAsset->sprite->texture->name(), "stamps/eraser");
+  auto* blob = dynamic_cast<SpriteShapeBased*>(drawer(11));
+  ASSERT_NE(blob, nullptr);
+  platform::GameObject* shape = blob->spriteShapeBasedAsset->spriteShapeTemplate.Get();
+  ASSERT_NE(shape, nullptr);
+  EXPECT_FALSE(shape->activeInHierarchy()) << "a template never draws";
+  EXPECT_NE(shape->GetComponent<platform::SpriteShapeController>(), nullptr);
+  ASSERT_NE(shape->GetComponent<platform::SpriteShapeRenderer>(), nullptr);
+  EXPECT_EQ(shape->GetComponent<platform::SpriteShapeRenderer>()->fillTexture->name(),
+            "textures/blob_fill");
+  auto* debug = dynamic_cast<DebugBrushRenderer*>(drawer(13));
+  ASSERT_NE(debug, nullptr);
+  EXPECT_EQ(debug->DrawerAsset, debug->fillRateAsset);
+  ASSERT_TRUE(debug->lineTemplate && debug->addedPointTemplate && debug->debugPointTemplate);
+  EXPECT_EQ(debug->addedPointTemplate->GetComponent<platform::SpriteRenderer>()
+                ->sprite()
+                ->texture->name(),
+            "markers/added_point");
+  // Templates of parts are not inside the drawer templates (a drawer copy would carry them).
+  for (size_t i = 0; i < list.size(); ++i)
+    EXPECT_EQ(list[i].brushDrawerTemplate->ChildCount(), 0u) << names[i];
 }
 
 // Copies the shipped assets into a temporary folder with one textual replacement applied.
@@ -104,6 +194,30 @@ TEST_F(BadAssetTest, OutOfRangeOrMissingValuesAreRefusedNamingTheFileAndField) {
       {"brushes.json", R"("minDrawDistance": 0.04)", R"("minDrawDistance": "far")",
        "fillRates.Smooth.minDrawDistance: is not a number"},
       {"brushes.json", R"(\{)", R"({{)", "assets/brushes.json: (document): is not valid JSON"},
+      {"brushes.json", R"("DotRectangleIndex": 0, "DotEndRectangleIndex": 8)",
+       R"("DotRectangleIndex": 5, "DotEndRectangleIndex": 3)",
+       "colorSettings.ConfettiDots.DotEndRectangleIndex: must not be below DotRectangleIndex"},
+      {"brushes.json", R"("defaultDotSize": 0.2,)", R"("defaultDotSize": -0.2,)",
+       "colorSettings.ConfettiDots.defaultDotSize: must lie between 0"},
+      {"brushes.json", R"("maxDotSize": 0.95)", R"("maxDotSize": -1)",
+       "colorSettings.BubbleDots.maxDotSize: must lie between 0"},
+      {"brushes.json", R"("maxDotSize": 0.95)", R"("maxDotSize": 0.1)",
+       "colorSettings.BubbleDots.maxDotSize: must not be below defaultDotSize"},
+      {"palettes.json", R"("Stars": \[[\s\S]*?\}\s*\])", R"("Stars": [])",
+       "assets/palettes.json: palettes.Stars: a palette needs at least one colour"},
+      {"brushes.json", R"("palette": "Stars", )", "", "colorSettings.StarDots.palette: is missing"},
+      {"brushes.json", R"("texture": "atlases/bubble", )", "",
+       "colorSettings.BubbleDots.atlas.texture: is missing"},
+      {"brushes.json", R"("colors": "ConfettiDots")", R"("colors": "MarkerColors")",
+       "brushes[4].colors: a dots brush needs colour settings of kind DotsDrawerAsset"},
+      {"brushes.json", R"("eraserMaterial": "Eraser")", R"("eraserMaterial": "Rubber")",
+       "sprites.Eraser.eraserMaterial: must be"},
+      {"brushes.json", R"("threshold": 0.8)", R"("threshold": -0.8)",
+       "meshedCorners.Web.threshold: must lie between"},
+      {"brushes.json", R"("spriteShape": "Blob")", R"("spriteShape": "Square")",
+       "brushes[11].spriteShape: no \"spriteShapes\" settings named \"Square\""},
+      {"brushes.json", R"("segmentSize": 0.1)", R"("segmentSize": 0)",
+       "debugRenderers.Debug.segmentSize: must lie between"},
   };
   for (const Case& c : cases) {
     std::string folder = Write(c.file, c.pattern, c.replacement);

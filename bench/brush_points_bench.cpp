@@ -1,0 +1,195 @@
+// The cost of one accepted input point, from ProccessPoint to the data appended to the stroke's
+// drawables, for the shipped brushes built from assets/brushes.json: "Marker" (one polyline,
+// the baseline), "Mandala" (twelve polylines), "Confetti" (random dots) and "Web" (polyline and
+// chords). Heap allocations inside the timed region are counted by replacing operator new.
+//
+// What is measured: the brush's own work and the drawables' data side (vertex, dot and slot
+// storage). Meshes are not built here (nothing is rendered); once they are extended on append,
+// these figures grow by the tessellation cost.
+//
+// Run a Release build: build/release/bench/brush_points_bench
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "board/commands/commands.h"
+#include "brushes/brush_catalog.h"
+#include "brushes/brush_drawer_factory.h"
+#include "brushes/dots_based.h"
+#include "platform/engine.h"
+#include "util/utilities.h"
+
+// ---- Counted allocations ----------------------------------------------------------------------
+
+// Under AddressSanitizer the sanitizer owns operator new (a shared library's allocation would
+// meet our delete), so allocations are counted in ordinary builds only.
+#if defined(__SANITIZE_ADDRESS__)
+#define PLIMSY_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLIMSY_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef PLIMSY_COUNT_ALLOCATIONS
+#define PLIMSY_COUNT_ALLOCATIONS 1
+#endif
+
+namespace {
+size_t allocations = 0;
+}  // namespace
+
+#if PLIMSY_COUNT_ALLOCATIONS
+namespace {
+void* Allocate(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* AllocateAligned(std::size_t size, std::align_val_t align) {
+  ++allocations;
+  std::size_t a = static_cast<std::size_t>(align);
+  std::size_t rounded = (size + a - 1) / a * a;
+  if (void* p = std::aligned_alloc(a, rounded ? rounded : a)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return Allocate(size);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+  return AllocateAligned(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+  return AllocateAligned(size, align);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+#endif
+
+namespace plimsy {
+namespace {
+
+constexpr int kPointsPerStroke = 500;
+
+// The shipped brushes with plain pictures, in a headless scene.
+struct Scene {
+  Scene() {
+    templates = platform::GameObject::Create("Templates");
+    templates->SetActive(false);
+    auto picture = [](const std::string& name) {
+      return platform::Texture::Create(platform::Image(64, 64, {1, 1, 1, 1}), name);
+    };
+    catalog = BrushCatalog::Load(PLIMSY_ASSETS_DIR, picture, templates);
+    factory = platform::GameObject::Create("Factory")->AddComponent<BrushDrawerFactory>();
+    factory->availableDrawers = catalog->drawers;
+  }
+  BrushDrawerBase& Drawer(const std::string& name) {
+    factory->SelectDrawerForDrawing(name);
+    BrushDrawerBase* d = factory->SelectedBrushDrawer();
+    if (d->brushColorsAsset && !d->brushColorsAsset->GetAllColors().empty())
+      d->brushColorsAsset->PrefferedStrokeColor = d->brushColorsAsset->GetAllColors().front();
+    return *d;
+  }
+
+  platform::HeadlessEngine engine;
+  platform::GameObject* templates = nullptr;
+  std::unique_ptr<BrushCatalog> catalog;
+  BrushDrawerFactory* factory = nullptr;
+};
+
+// A gentle spiral whose points lie a little more than the brush's minimum distance apart, so
+// every one is accepted (and a fill-mode brush draws about one point for each).
+std::vector<Vector3> Path(float spacing) {
+  std::vector<Vector3> points;
+  Vector3 p{-3, -2, 0};
+  float angle = 0;
+  for (int i = 0; i < kPointsPerStroke; ++i) {
+    angle += 0.04f;
+    p = p + Vector3{std::cos(angle), std::sin(angle), 0} * spacing;
+    points.push_back(p);
+  }
+  return points;
+}
+
+// Dots, vertices and chord slots of the drawer's current stroke: what the points produced.
+size_t DrawnItems(BrushDrawerBase& d) {
+  if (auto* dots = dynamic_cast<DotsBased*>(&d))
+    return static_cast<size_t>(dots->CurrentStroke()->Element()->DotCount());
+  return 0;
+}
+
+void BM_AcceptedPoint(benchmark::State& state, const char* brush) {
+  Scene scene;
+  BrushDrawerBase& drawer = scene.Drawer(brush);
+  std::vector<Vector3> path = Path(drawer.fillRateAsset->minDrawDistance * 1.05f);
+  size_t allocated = 0, accepted = 0, drawn = 0;
+  std::vector<std::unique_ptr<ProccessPointCommand>> points;  // commands do not move
+  points.reserve(path.size());
+  while (state.KeepRunningBatch(kPointsPerStroke)) {
+    state.PauseTiming();
+    drawer.Dispose();
+    auto stroke = std::make_shared<StrokeCommand>(brush, Vector3{-3, -2, 0}, 0.5f);
+    drawer.ProccessStroke(stroke);
+    points.clear();
+    for (Vector3 p : path)
+      points.push_back(std::make_unique<ProccessPointCommand>(stroke, p, 0.6f, 1.0f));
+    state.ResumeTiming();
+
+    size_t before = allocations;
+    for (auto& p : points) {
+      bool ok = drawer.ProccessPoint(*p);
+      benchmark::DoNotOptimize(ok);
+      accepted += ok ? 1 : 0;
+    }
+    allocated += allocations - before;
+    drawn += DrawnItems(drawer);
+  }
+  auto perPoint = [&](size_t n) {
+    return benchmark::Counter(static_cast<double>(n) / static_cast<double>(state.iterations()));
+  };
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+  if (PLIMSY_COUNT_ALLOCATIONS) state.counters["allocs/point"] = perPoint(allocated);
+  state.counters["accepted"] = perPoint(accepted);
+  if (drawn) state.counters["dots/point"] = perPoint(drawn);
+}
+
+BENCHMARK_CAPTURE(BM_AcceptedPoint, Marker, "Marker");
+BENCHMARK_CAPTURE(BM_AcceptedPoint, Mandala, "Mandala");
+BENCHMARK_CAPTURE(BM_AcceptedPoint, Confetti, "Confetti");
+BENCHMARK_CAPTURE(BM_AcceptedPoint, Web, "Web");
+
+}  // namespace
+}  // namespace plimsy
+
+BENCHMARK_MAIN();

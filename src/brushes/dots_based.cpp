@@ -1,0 +1,153 @@
+#include "brushes/dots_based.h"
+
+#include <bit>
+
+#include "util/utilities.h"
+
+namespace plimsy {
+
+int32_t FloatHash(float f) {
+  return f == 0 ? 0 : std::bit_cast<int32_t>(f);
+}
+
+int32_t PositionHash(Vector3 p) {
+  int32_t hx = FloatHash(p.x), hy = FloatHash(p.y), hz = FloatHash(p.z);
+  // The left shift through unsigned so that it wraps like the 32-bit arithmetic it stands for;
+  // the right shift of a signed value is arithmetic in C++20.
+  int32_t hyShifted = static_cast<int32_t>(static_cast<uint32_t>(hy) << 2);
+  return hx ^ hyShifted ^ (hz >> 2);
+}
+
+// ---- DotsDrawerAsset ----
+
+const std::vector<ColorDescriptorRef>& DotsDrawerAsset::GetAllColors() const {
+  static const std::vector<ColorDescriptorRef> none;
+  return colorsDescriptorsAsset ? colorsDescriptorsAsset->colorsDescriptors : none;
+}
+
+int DotsDrawerAsset::GetRandomRectangleIndex(int32_t seed) const {
+  return Utilities::GetRandom(seed, DotRectangleIndex, DotEndRectangleIndex);
+}
+
+int DotsDrawerAsset::GetCircularRectangleIndex(int index) const {
+  int divisor = DotEndRectangleIndex + 1;
+  return divisor == 0 ? index : index % divisor;
+}
+
+int DotsDrawerAsset::GetRectangleIndexForColor(Color color) const {
+  ColorDescriptorRef d =
+      colorsDescriptorsAsset ? colorsDescriptorsAsset->GetDescriptor(color) : nullptr;
+  return d ? d->rectangleIndex : -1;
+}
+
+float DotsDrawerAsset::GetRandomDotSize(int32_t seed) const {
+  return Utilities::GetRandom(seed, defaultDotSize, maxDotSize);
+}
+
+Color DotsDrawerAsset::GetRandomColor(int32_t seed) const {
+  return colorsDescriptorsAsset->GetSeededRandomColor(seed);
+}
+
+bool DotsDrawerAsset::IsColorHasDotIndex(Color color) const {
+  ColorDescriptorRef d =
+      colorsDescriptorsAsset ? colorsDescriptorsAsset->GetDescriptor(color) : nullptr;
+  return d && d->hasDotRepresentation;
+}
+
+// ---- DotsBased ----
+
+void DotsBased::SetBrushColorsAsset() {
+  dotsDrawerAsset = std::dynamic_pointer_cast<DotsDrawerAsset>(brushColorsAsset);
+}
+
+void DotsBased::InitializeNewStroke(const std::shared_ptr<StrokeCommand>& cmd) {
+  DrawableBased::InitializeNewStroke(cmd);
+  const DotsDrawerAsset* a = dotsDrawerAsset.get();
+  if (a && a->useMultiDots && a->DotsImagesChangeOnEachStroke)
+    initializedRectangleIndex = a->GetRandomRectangleIndex(cmd->Id());
+}
+
+std::shared_ptr<platform::DotSet> DotsBased::CreateNewDrawable(int layer) {
+  auto dots = platform::DotSet::Create();
+  if (dotsDrawerAsset) {
+    dots->SetAtlas(dotsDrawerAsset->dotsAtlas);
+    dots->SetTransparent(dotsDrawerAsset->transparent);
+  }
+  dots->SetRenderOrder(layer);
+  dots->SetWidthMultiplier(1);
+  dots->SetWidthMode(platform::LineWidthMode::WorldXY);
+  return dots;
+}
+
+std::shared_ptr<DrawableStroke<platform::DotSet>> DotsBased::CreateNewStroke(
+    const std::shared_ptr<StrokeCommand>& cmd) {
+  return std::make_shared<DrawableStroke<platform::DotSet>>(cmd, CurrentDrawable());
+}
+
+void DotsBased::DrawStartPoint(const std::shared_ptr<StrokeCommand>& cmd) {
+  // Without dot settings there is nothing to size a dot by: the stroke stays empty, like every
+  // later point of it (the catalog refuses such a brush, so this is a fallback only).
+  if (!dotsDrawerAsset) return;
+  float size = dotsDrawerAsset->defaultDotSize;
+  Vector3 p = cmd->DrawnPoint();
+  int rectangle = GetDotRectangleIndex(p);
+  DrawDot(p, size, rectangle, GetDotColor());
+  lastDotSize = size;
+}
+
+void DotsBased::DrawPoint(ProccessPointCommand& cmd) {
+  float size = GetDotSize(cmd, lastDotSize);
+  if (size <= 0) return;
+  Vector3 p = cmd.DrawnPoint();
+  int rectangle = GetDotRectangleIndex(p);
+  DrawDot(p, size, rectangle, GetDotColor());
+  lastDotSize = size;
+}
+
+float DotsBased::GetDotSize(const ProccessPointCommand& cmd, float previousDotSize) {
+  const DotsDrawerAsset* a = dotsDrawerAsset.get();
+  if (!a) return 0;
+  if (!a->multiSize) return a->defaultDotSize;
+  if (!a->sizeChangeWithSpeed) return a->GetRandomDotSize(FloatHash(previousDotSize));
+  // Fast moves spread the drawn points apart and so give larger dots; subtracting the previous
+  // size damps the change from one dot to the next.
+  float d = 2 * Vector3::Distance(cmd.PreviousDrawnPoint(), cmd.DrawnPoint()) - previousDotSize;
+  if (d < a->defaultDotSize) return a->defaultDotSize;
+  return d < a->maxDotSize ? d : a->maxDotSize;
+}
+
+int DotsBased::GetDotRectangleIndex(Vector3 currentPosition) {
+  const DotsDrawerAsset& a = *dotsDrawerAsset;
+  if (a.useColors && a.ChangeColorAtStrokeLevel && CurrentStrokeCommand()) {
+    ColorDescriptorRef preferred = StrokeDescriptorFor(*CurrentStrokeCommand());
+    if (preferred && a.IsColorHasDotIndex(preferred->color))
+      return a.GetRectangleIndexForColor(preferred->GetColor());
+  }
+  if (!a.useMultiDots) return a.DotRectangleIndex;
+  if (a.DotsImagesChangeOnEachStroke) return initializedRectangleIndex;
+  if (a.RandomizeRectangleIndexes) return a.GetRandomRectangleIndex(PositionHash(currentPosition));
+  const auto& dots = CurrentDrawable();
+  return a.GetCircularRectangleIndex(dots ? dots->DotCount() : 0);
+}
+
+Color DotsBased::GetDotColor() {
+  const DotsDrawerAsset& a = *dotsDrawerAsset;
+  if (a.useColors && CurrentStrokeCommand()) {
+    const StrokeCommand& stroke = *CurrentStrokeCommand();
+    Color c = a.ChangeColorAtStrokeLevel ? StrokeColorFor(stroke) : a.GetRandomColor(stroke.Id());
+    // An image that represents the colour itself is drawn untinted.
+    if (!a.IsColorHasDotIndex(c)) return c;
+  }
+  return Color::White();
+}
+
+void DotsBased::DrawDot(Vector3 pos, float size, int rectangleIndex, Color color) {
+  const auto& stroke = CurrentStroke();
+  if (!stroke || !stroke->Element()) return;
+  platform::DotSet& dots = *stroke->Element();
+  int index = dots.DotCount();
+  dots.SetDotCount(index + 1);
+  dots.SetDot(index, platform::Dot{pos, size, rectangleIndex, color});
+}
+
+}  // namespace plimsy

@@ -1,0 +1,164 @@
+#include "brushes/meshed_corners.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "brushes/brush_test_support.h"
+#include "brushes/registry_support.h"
+#include "platform/world_renderer.h"
+
+namespace plimsy {
+namespace {
+
+using testing::MakePalette;
+using testing::MakePoint;
+using testing::MakeStroke;
+
+class MeshedCornersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Utilities::ResetIntegerGenerator(0);
+    asset = std::make_shared<MeshedCornersAsset>();
+    asset->innerLineTexture = platform::Texture::Create(platform::Image(4, 2, {1, 1, 1, 1}));
+    asset->innerLineTextureOffset = 0.25f;
+    asset->feather = 0.4f;
+    colors = std::make_shared<ColorsAsset>();
+    colors->colorsDescriptorsAsset = MakePalette({{1, 0, 0, 1}, {0, 0, 1, 1}});
+    colors->PrefferedStrokeColor = colors->colorsDescriptorsAsset->colorsDescriptors[0];
+    fill = std::make_shared<FillRateAsset>();
+    fill->minDrawDistance = 0.01f;
+    MeshedCorners* t = registry.AddTemplate<MeshedCorners>("Web", fill);
+    t->meshedCornersAsset = asset;
+    t->brushColorsAsset = colors;
+    drawer = registry.ForDrawing<MeshedCorners>("Web");
+  }
+  // n points `spacing` apart along x; returns how many moves were accepted.
+  int DrawRow(int n, float spacing, float speed = 0, float pressure = 0, float y = 0) {
+    auto s = MakeStroke("Web", {0, y, 0});
+    drawer->ProccessStroke(s);
+    int accepted = 0;
+    for (int i = 1; i < n; ++i) {
+      auto p = MakePoint(s, {spacing * static_cast<float>(i), y, 0}, speed, pressure);
+      accepted += drawer->ProccessPoint(p) ? 1 : 0;
+    }
+    return accepted;
+  }
+  int SetSlots() const {
+    int n = 0;
+    for (int i = 0; i < drawer->InnerLines()->LineCount(); ++i)
+      n += drawer->InnerLines()->Line(i).set ? 1 : 0;
+    return n;
+  }
+  const std::vector<std::shared_ptr<platform::LineDrawable>>& Frame() {
+    engine.Step(1.0 / 60);
+    return platform::WorldRenderer::Of(engine).LastFrame();
+  }
+
+  platform::HeadlessEngine engine;
+  testing::TestRegistry registry;
+  std::shared_ptr<MeshedCornersAsset> asset;
+  std::shared_ptr<ColorsAsset> colors;
+  std::shared_ptr<FillRateAsset> fill;
+  MeshedCorners* drawer = nullptr;
+};
+
+TEST_F(MeshedCornersTest, TheStartPointIsOneThinOuterVertexAndNoChord) {
+  DrawRow(1, 0);
+  const auto& line = drawer->CurrentPolyline();
+  ASSERT_EQ(line->VertexCount(), 1u);
+  EXPECT_FLOAT_EQ(line->Vertex(0).width, asset->outerLineMinWidth);
+  EXPECT_EQ(line->Vertex(0).color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(SetSlots(), 0);
+}
+
+TEST_F(MeshedCornersTest, ChordsJoinEarlierPointsOnceTheyAreThresholdApart) {
+  // Points 0.3 apart with a threshold of 0.7: 0 to 3, then 1 to 4, then 2 to 5.
+  DrawRow(6, 0.3f, 1, 0);
+  const auto& lines = *drawer->InnerLines();
+  ASSERT_EQ(SetSlots(), 3);
+  for (int slot = 0; slot < 3; ++slot) {
+    const auto& l = lines.Line(slot);
+    EXPECT_NEAR(l.from.x, 0.3f * static_cast<float>(slot), 1e-6) << slot;
+    EXPECT_NEAR(l.to.x, 0.3f * static_cast<float>(slot + 3), 1e-6) << slot;
+    EXPECT_EQ(l.color, (Color{1, 0, 0, 1}));
+    EXPECT_FLOAT_EQ(l.width, asset->GetInnerLinesWidth(1, 0));
+  }
+  EXPECT_EQ(drawer->LastStartIndex(), 3);
+  EXPECT_FLOAT_EQ(drawer->CurrentPolyline()->Vertex(5).width, asset->GetOuterLineWidth(1, 0));
+}
+
+TEST_F(MeshedCornersTest, TheWidthsAverageSpeedAndPressureBetweenTheirBounds) {
+  struct Case {
+    float speed, pressure, outer, inner;
+  };
+  for (Case c :
+       {Case{0, 0, 0.08f, 0.05f}, Case{0.5f, 0.5f, 0.09f, 0.065f}, Case{2, 2, 0.1f, 0.08f}}) {
+    EXPECT_NEAR(asset->GetOuterLineWidth(c.speed, c.pressure), c.outer, 1e-6);
+    EXPECT_NEAR(asset->GetInnerLinesWidth(c.speed, c.pressure), c.inner, 1e-6);
+  }
+}
+
+TEST_F(MeshedCornersTest, TheChordsAreOneLineSetOfAThousandTexturedSlotsOnTheStrokesLayer) {
+  DrawRow(2, 0.3f);
+  const auto& lines = *drawer->InnerLines();
+  EXPECT_EQ(lines.LineCount(), MeshedCorners::MAXLinesCount);
+  EXPECT_EQ(lines.texture(), asset->innerLineTexture);
+  EXPECT_FLOAT_EQ(lines.textureOffset(), 0.25f);
+  EXPECT_FLOAT_EQ(lines.feather(), 0.4f);
+  EXPECT_EQ(lines.widthMode(), platform::LineWidthMode::WorldXY);
+  EXPECT_EQ(lines.renderOrder(), drawer->CurrentStrokeCommand()->Layer());
+  EXPECT_EQ(drawer->CurrentPolyline()->renderOrder(), lines.renderOrder());
+  EXPECT_EQ(drawer->CurrentStroke()->polyline, drawer->CurrentPolyline());
+  EXPECT_EQ(drawer->CurrentStroke()->lines, drawer->InnerLines());
+}
+
+TEST_F(MeshedCornersTest, AStrokeStopsAcceptingPointsAtAThousandDrawnPoints) {
+  EXPECT_EQ(DrawRow(1200, 0.02f), MeshedCorners::MAXLinesCount - 1);
+  EXPECT_EQ(drawer->DrawnPoints().size(), 1000u);
+  EXPECT_EQ(drawer->CurrentPolyline()->VertexCount(), 1000u);
+  DrawRow(3, 0.02f, 0, 0, 1);  // the next stroke starts afresh
+  EXPECT_EQ(drawer->DrawnPoints().size(), 3u);
+}
+
+// Curve mode draws ten points per completed segment, so the cap on accepted points lets a
+// stroke pass a thousand drawn points: the chords then stop at the last slot.
+TEST_F(MeshedCornersTest, PastTheLastSlotAStrokeGetsNoMoreChordsButItsOuterLineGoesOn) {
+  fill->useCurvesAtHighSpeed = true;
+  asset->threshold = 0;  // one chord per drawn point
+  DrawRow(400, 0.05f, 1, 0);
+  EXPECT_GT(drawer->DrawnPoints().size(), 1000u);
+  EXPECT_EQ(drawer->CurrentPolyline()->VertexCount(), drawer->DrawnPoints().size());
+  EXPECT_EQ(drawer->LastStartIndex(), MeshedCorners::MAXLinesCount);
+  EXPECT_EQ(SetSlots(), MeshedCorners::MAXLinesCount);
+  EXPECT_EQ(drawer->InnerLines()->DirtySlots().size(), 1000u) << "no write outside the set";
+}
+
+TEST_F(MeshedCornersTest, UndoRemovesOuterLineAndChordsFromTheNextFrame) {
+  DrawRow(6, 0.3f);
+  DrawRow(6, 0.3f, 0, 0, 1);
+  auto polyline = drawer->CurrentPolyline();
+  auto lines = drawer->InnerLines();
+  auto frame = Frame();
+  ASSERT_EQ(frame.size(), 4u);
+  EXPECT_EQ(frame[2], polyline) << "the outer line, then its chords";
+  EXPECT_EQ(frame[3], lines);
+  drawer->Undo();
+  frame = Frame();
+  EXPECT_EQ(frame.size(), 2u);
+  EXPECT_EQ(std::count(frame.begin(), frame.end(), polyline), 0);
+  EXPECT_EQ(std::count(frame.begin(), frame.end(), lines), 0);
+  drawer->Redo();
+  EXPECT_EQ(Frame().size(), 4u);
+  drawer->Hide();
+  EXPECT_EQ(Frame().size(), 0u);
+  drawer->Show();
+  drawer->Dispose();
+  EXPECT_TRUE(polyline->IsDisposed());
+  EXPECT_TRUE(lines->IsDisposed());
+  EXPECT_EQ(Frame().size(), 0u);
+}
+
+}  // namespace
+}  // namespace plimsy

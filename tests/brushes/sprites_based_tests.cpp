@@ -1,0 +1,107 @@
+#include "brushes/sprites_based.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "brushes/brush_test_support.h"
+#include "brushes/registry_support.h"
+
+namespace plimsy {
+namespace {
+
+using testing::MakePoint;
+using testing::MakeStroke;
+
+class SpritesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Utilities::ResetIntegerGenerator(0);
+    asset = std::make_shared<SpritesBasedAsset>();
+    asset->sprite =
+        platform::Sprite::Create(platform::Texture::Create(platform::Image(8, 8, {1, 1, 1, 1})));
+    asset->eraserMaterial = platform::SpriteMaterial::Eraser;
+    asset->brushScale = 0.1f;
+    asset->sizeSpeedIncraseAmount = 0.1f;
+    registry.AddTemplate<SpritesBased>("Eraser")->spritesBasedAsset = asset;
+    // The registry's object away from the origin: stamps must still land on the drawn points.
+    registry.factory->gameObject().SetLocalPosition({3, -1, 0});
+    drawer = registry.ForDrawing<SpritesBased>("Eraser");
+  }
+  // A stroke of n stamps 0.5 apart along x at the given speed.
+  std::shared_ptr<StrokeCommand> Draw(int n, float speed = 0, float y = 0) {
+    auto s = MakeStroke("Eraser", {0, y, 0});
+    drawer->ProccessStroke(s);
+    for (int i = 1; i < n; ++i) {
+      auto p = MakePoint(s, {0.5f * static_cast<float>(i), y, 0}, speed, 0);
+      drawer->ProccessPoint(p);
+    }
+    return s;
+  }
+  static std::vector<bool> Active(const ComponentsListStroke<platform::SpriteRenderer>& stroke) {
+    std::vector<bool> out;
+    for (const auto& r : stroke.Element()) out.push_back(r && r->gameObject().activeSelf());
+    return out;
+  }
+
+  platform::HeadlessEngine engine;
+  testing::TestRegistry registry;
+  std::shared_ptr<SpritesBasedAsset> asset;
+  SpritesBased* drawer = nullptr;
+};
+
+TEST_F(SpritesTest, EachDrawnPointIsOneStampAtItsWorldPositionSizedBySpeed) {
+  auto s = Draw(3, 1);
+  const auto& stamps = drawer->CurrentStroke()->Element();
+  ASSERT_EQ(stamps.size(), 3u);
+  for (size_t i = 0; i < stamps.size(); ++i) {
+    const platform::GameObject& o = stamps[i]->gameObject();
+    EXPECT_EQ(o.name(), "Eraser Sprite");
+    EXPECT_EQ(o.parent(), &drawer->gameObject());
+    Vector3 p = o.position();
+    EXPECT_NEAR(p.x, 0.5f * static_cast<float>(i), 1e-5);
+    EXPECT_NEAR(p.y, 0, 1e-5);
+    EXPECT_NEAR(p.z, s->Layer() / -10.0f, 1e-6) << "the stroke's depth orders the stamps";
+    float scale = i == 0 ? 0.1f : 0.2f;  // the start point has speed 0
+    EXPECT_EQ(o.localScale(), (Vector3{scale, scale, scale})) << i;
+    EXPECT_EQ(stamps[i]->sprite(), asset->sprite);
+    EXPECT_EQ(stamps[i]->material(), platform::SpriteMaterial::Eraser);
+  }
+}
+
+TEST_F(SpritesTest, UndoDeactivatesAStrokesStampsRedoReactivatesThemAndDisposeDestroysThem) {
+  Draw(2);
+  Draw(3, 0, 1);
+  auto second = drawer->CurrentStroke();
+  drawer->Undo();
+  EXPECT_EQ(Active(*second), (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(Active(*drawer->Strokes()[0]), (std::vector<bool>{true, true}));
+  drawer->Redo();
+  EXPECT_EQ(Active(*second), (std::vector<bool>{true, true, true}));
+
+  std::vector<platform::Ref<platform::SpriteRenderer>> all;
+  for (const auto& stroke : drawer->Strokes())
+    for (const auto& r : stroke->Element()) all.push_back(r);
+  drawer->Undo();
+  drawer->Dispose();
+  engine.Step(1.0 / 60);
+  for (const auto& r : all) EXPECT_FALSE(r) << "destroyed";
+  EXPECT_EQ(drawer->gameObject().ChildCount(), 0u);
+}
+
+TEST_F(SpritesTest, HidingLeavesUndoneStrokesInactiveAndShowingDoesNotWakeThem) {
+  Draw(2);
+  Draw(2, 0, 1);
+  auto undone = drawer->CurrentStroke();
+  drawer->Undo();
+  drawer->Hide();
+  EXPECT_EQ(Active(*drawer->Strokes()[0]), (std::vector<bool>{false, false}));
+  drawer->Show();
+  EXPECT_EQ(Active(*drawer->Strokes()[0]), (std::vector<bool>{true, true}));
+  EXPECT_EQ(Active(*undone), (std::vector<bool>{false, false}));
+  drawer->Redo();
+  EXPECT_EQ(Active(*undone), (std::vector<bool>{true, true}));
+}
+
+}  // namespace
+}  // namespace plimsy
