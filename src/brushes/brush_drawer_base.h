@@ -19,6 +19,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ struct BezierUtils {
 };
 
 class BrushDrawerFactory;
+
+// An operation a brush does not support (the debug brush has no undo and cannot hide).
+class NotImplementedError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
 
 class BrushDrawerBase : public platform::Component {
  public:
@@ -131,14 +138,14 @@ class BrushDrawerBase : public platform::Component {
 };
 
 // A drawer whose distance filter never depends on speed and that supports neither hiding nor
-// showing (both fail with std::logic_error "not implemented").
+// showing (both fail with NotImplementedError).
 template <class T>
 class GenericBrushDrawerBase : public BrushDrawerBase {
  public:
   std::shared_ptr<T> DrawerAsset;
 
-  void Hide() override { throw std::logic_error("Hide is not implemented for this brush"); }
-  void Show() override { throw std::logic_error("Show is not implemented for this brush"); }
+  void Hide() override { throw NotImplementedError("Hide is not implemented for this brush"); }
+  void Show() override { throw NotImplementedError("Show is not implemented for this brush"); }
 
  protected:
   float CalculateMinDrawDistance(const ProccessPointCommand&) override {

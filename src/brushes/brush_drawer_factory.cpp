@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/log.h"
 #include "util/utilities.h"
 
 namespace plimsy {
@@ -109,10 +110,20 @@ BrushDrawerBase* BrushDrawerFactory::InstantiateBrushFromTemplate(const DrawerDa
   return drawer;
 }
 
+// Applies f to every pooled drawer of one group. A drawer that cannot do it (the debug brush
+// supports neither hiding nor showing) is skipped with a warning, so the rest of the group is
+// still hidden, shown or disposed.
 template <class F>
 void BrushDrawerFactory::ForEachPooled(bool replay, F f) {
-  for (auto& [key, drawer] : drawersPool_)
-    if (IsReplayKey(key) == replay && drawer) f(*drawer.Get());
+  for (auto& [key, drawer] : drawersPool_) {
+    if (IsReplayKey(key) != replay || !drawer) continue;
+    try {
+      f(*drawer.Get());
+    } catch (const NotImplementedError& e) {
+      platform::LogOnce(platform::LogLevel::Warning, "group-op:" + key,
+                        "brush \"" + key + "\" skipped: " + e.what());
+    }
+  }
 }
 
 void BrushDrawerFactory::DisposeNonReplayDrawers() {

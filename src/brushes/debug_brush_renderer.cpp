@@ -6,7 +6,7 @@ namespace plimsy {
 
 namespace {
 [[noreturn]] void NotImplemented(const char* operation) {
-  throw std::logic_error(std::string(operation) + " is not implemented for the debug brush");
+  throw NotImplementedError(std::string(operation) + " is not implemented for the debug brush");
 }
 
 // A copy of a marker template at a world position, with no rotation, under `parent`.

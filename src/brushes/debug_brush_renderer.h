@@ -3,7 +3,7 @@
 // replaces the straight pieces through the last group of four points with the cubic Bezier
 // curve that has them as control points, marking each curve point with a second marker.
 // Main thread only. It keeps no history: undo, redo, hiding, showing and disposing undone
-// strokes fail with std::logic_error ("not implemented") to their caller. Its distance filter
+// strokes fail with NotImplementedError (a std::logic_error) to their caller. Its distance filter
 // is always DrawerAsset.minDrawDistance (GenericBrushDrawerBase).
 #pragma once
 

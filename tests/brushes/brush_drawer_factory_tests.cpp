@@ -144,3 +144,34 @@ TEST_F(FactoryTest, ADestroyedDrawerCountsAsMissing) {
 
 }  // namespace
 }  // namespace plimsy
+
+namespace plimsy {
+namespace {
+
+// A brush that, like the debug brush, can neither hide nor show.
+class Unhideable : public PolylineBased {
+ public:
+  PLIMSY_COMPONENT(Unhideable)
+  void Hide() override { throw NotImplementedError("Hide is not implemented"); }
+  void Show() override { throw NotImplementedError("Show is not implemented"); }
+};
+
+TEST_F(FactoryTest, ABrushThatCannotHideDoesNotStopTheRestOfItsGroup) {
+  auto* obj = platform::GameObject::Create("Stubborn", templates);
+  auto* d = obj->AddComponent<Unhideable>();
+  d->polylineAsset = std::make_shared<PolylineAsset>();
+  d->fillRateAsset = std::make_shared<FillRateAsset>();
+  DrawerData dd;
+  dd.brushDrawerTemplate = obj;
+  dd.isHidden = true;
+  data->drawersData.insert(data->drawersData.begin(), dd);
+  factory->SelectDrawerForDrawing("Stubborn");
+  factory->SelectDrawerForDrawing("A");
+  factory->HideNonReplayDrawers();
+  EXPECT_TRUE(static_cast<PolylineBased*>(factory->GetDrawer("A"))->IsHidden());
+  factory->ShowNonReplayDrawers();
+  EXPECT_FALSE(static_cast<PolylineBased*>(factory->GetDrawer("A"))->IsHidden());
+}
+
+}  // namespace
+}  // namespace plimsy
