@@ -124,9 +124,9 @@ TEST_P(UiPixelLayoutTest, AnchoredRectanglesInASimulatedSafeAreaLandOnTheExpecte
 
 INSTANTIATE_TEST_SUITE_P(Screens, UiPixelLayoutTest,
                          ::testing::Values(ScreenCase{400, 300, 1}, ScreenCase{800, 600, 2}),
-                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
-                           return std::to_string(info.param.width) + "x" +
-                                  std::to_string(info.param.height);
+                         [](const ::testing::TestParamInfo<ScreenCase>& p) {
+                           return std::to_string(p.param.width) + "x" +
+                                  std::to_string(p.param.height);
                          });
 
 TEST_F(UiTest, TheSafeAreaIsTheWholeScreenUnlessOverridden) {
