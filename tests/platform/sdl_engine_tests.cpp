@@ -121,6 +121,21 @@ TEST_F(SdlEngineTest, TouchEventsReachTheFingerCallbacksInPixelsWithTheirPressur
   EXPECT_FLOAT_EQ(engine->input().ActiveTouches()[0].pressure, 0.3f);
 }
 
+TEST_F(SdlEngineTest, ATouchLandsOnTheBoardWhereTheCameraSeesIt) {
+  // Top-right quarter point of a 640 x 480 window; the camera shows 10 units of height.
+  PushTouch(SDL_FINGERDOWN, 7, 1, 0.75f, 0.25f, 1);
+  Vector3 world{};
+  engine->input().OnFingerDown([&](const Finger& f) {
+    const Camera& cam = engine->mainCamera();
+    world = cam.ScreenToWorldPoint({f.screenPosition.x, f.screenPosition.y, 0}) +
+            Vector3{0, 0, -1} * cam.position.z;
+  });
+  Frame();
+  EXPECT_NEAR(world.x, 160 * 10 / 480.0f, 1e-4f);
+  EXPECT_NEAR(world.y, 2.5f, 1e-4f);
+  EXPECT_NEAR(world.z, 0, 1e-5f);
+}
+
 TEST_F(SdlEngineTest, TwoTouchDevicesWithTheSameFingerIdAreTwoFingers) {
   PushTouch(SDL_FINGERDOWN, 1, 0, 0.1f, 0.1f, 1);
   PushTouch(SDL_FINGERDOWN, 2, 0, 0.2f, 0.2f, 1);
