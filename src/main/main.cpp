@@ -165,7 +165,7 @@ void BuildPlaceholderScene(bool trace) {
   button->onClick.AddListener([colorIndex, pageRef, trace] {
     if (trace) Trace("button click\n");
     *colorIndex = (*colorIndex + 1) % std::size(kPageColors);
-    if (pageRef) pageRef->SetColor(kPageColors[*colorIndex]);
+    if (SpriteRenderer* r = pageRef.Get()) r->SetColor(kPageColors[*colorIndex]);
   });
 }
 

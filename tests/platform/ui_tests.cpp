@@ -27,6 +27,10 @@ struct Box {
 
 RectTransform* Place(GameObject* o, const Box& b) {
   auto* rt = o->GetComponent<RectTransform>();
+  if (!rt) {
+    ADD_FAILURE() << o->name() << " has no RectTransform";
+    return nullptr;
+  }
   rt->anchorMin = b.anchorMin;
   rt->anchorMax = b.anchorMax;
   rt->pivot = b.pivot;
@@ -394,6 +398,16 @@ TEST_F(UiTest, ARadialFillDrawsOnlyItsPart) {
   EXPECT_TRUE(Near(PixelAt(shot, 225, 175), kGreen));   // top-right quarter
   EXPECT_FALSE(Near(PixelAt(shot, 175, 175), kGreen));  // top-left
   EXPECT_FALSE(Near(PixelAt(shot, 225, 125), kGreen));  // bottom-right
+}
+
+TEST_F(UiTest, ATurnedImageIsDrawnTurned) {
+  Image* image = MakeImage(root(), "Diamond", {}, kBlue);
+  image->gameObject().SetLocalRotationZ(45);
+  platform::Image shot = Shot();
+  EXPECT_TRUE(Near(PixelAt(shot, 200, 150), kBlue));
+  EXPECT_TRUE(Near(PixelAt(shot, 200, 212), kBlue));  // past the unturned top edge
+  EXPECT_TRUE(Near(PixelAt(shot, 262, 150), kBlue));
+  EXPECT_TRUE(Near(PixelAt(shot, 156, 106), Color::Black()));  // an unturned corner
 }
 
 TEST_F(UiTest, PreservingTheAspectFitsThePictureInsideTheRectangle) {

@@ -179,6 +179,32 @@ void UiRenderer::DrawTriangles(const RenderContext& context,
                      static_cast<int>(vertices.size()), nullptr, 0);
 }
 
+void UiRenderer::DrawRect(const RenderContext& context, const std::shared_ptr<Texture>& texture,
+                          const Rect& screen, const Rect& uv, Color color) {
+  if (!context.renderer || screen.w <= 0 || screen.h <= 0) return;
+  SDL_FRect dst{screen.x, static_cast<float>(context.height) - screen.y - screen.h, screen.w,
+                screen.h};
+  Uint8 r = ColorByte(color.r), g = ColorByte(color.g), b = ColorByte(color.b),
+        a = ColorByte(color.a);
+  if (!texture) {
+    SDL_SetRenderDrawColor(context.renderer, r, g, b, a);
+    SDL_RenderFillRectF(context.renderer, &dst);
+    return;
+  }
+  if (!context.textures) return;
+  SDL_Texture* sdl = context.textures->Get(texture);
+  if (!sdl) return;
+  float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
+  SDL_Rect src{static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround(uv.y * th)),
+               static_cast<int>(std::lround(uv.w * tw)), static_cast<int>(std::lround(uv.h * th))};
+  SDL_SetTextureColorMod(sdl, r, g, b);
+  SDL_SetTextureAlphaMod(sdl, a);
+  SDL_RenderCopyF(context.renderer, sdl, &src, &dst);
+  // The texture may be shared with other drawers, which expect no modulation.
+  SDL_SetTextureColorMod(sdl, 255, 255, 255);
+  SDL_SetTextureAlphaMod(sdl, 255);
+}
+
 std::shared_ptr<Texture> UiRenderer::TextPicture(const Text& text, int pixelSize, int wrapPixels) {
   int horizontal = static_cast<int>(text.alignment) % 3;
   std::string key = std::to_string(pixelSize) + "/" + std::to_string(wrapPixels) + "/" +
@@ -221,17 +247,29 @@ void Image::Draw(const UiDrawContext& context, const UiPlacement& placement) con
   Color c = DrawColor();
   if (c.a <= 0) return;
   Rect r = DrawRect(full, {-full.x / full.w, -full.y / full.h});
-  std::vector<Vector2> unit =
-      type == ImageType::Filled ? FillTriangles(fillMethod, fillOrigin, fillAmount, fillClockwise)
-                                : FillTriangles(FillMethod::Horizontal, FillOrigin::Left, 1, true);
-  if (unit.empty()) return;
-
   std::shared_ptr<Texture> tex = sprite ? sprite->texture : texture;
   Rect uvRect{0, 0, 1, 1};  // in normalised texture coordinates, top-left origin
   if (sprite && tex && tex->width() > 0 && tex->height() > 0) {
     float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
     uvRect = {sprite->rect.x / tw, sprite->rect.y / th, sprite->rect.w / tw, sprite->rect.h / th};
   }
+  const Affine& m = placement.toScreen;
+  bool whole = type == ImageType::Simple || (std::isfinite(fillAmount) && fillAmount >= 1);
+  bool wholePixels = !sprite || (sprite->rect.x == std::floor(sprite->rect.x) &&
+                                 sprite->rect.y == std::floor(sprite->rect.y) &&
+                                 sprite->rect.w == std::floor(sprite->rect.w) &&
+                                 sprite->rect.h == std::floor(sprite->rect.h));
+  if (whole && wholePixels && m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+    Vector2 lo = placement.ScreenPoint({r.x, r.y}),
+            hi = placement.ScreenPoint({r.x + r.w, r.y + r.h});
+    context.renderer->DrawRect(*context.render, tex, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, uvRect,
+                               c);
+    return;
+  }
+  std::vector<Vector2> unit =
+      type == ImageType::Filled ? FillTriangles(fillMethod, fillOrigin, fillAmount, fillClockwise)
+                                : FillTriangles(FillMethod::Horizontal, FillOrigin::Left, 1, true);
+  if (unit.empty()) return;
   std::vector<Vector2> screen(unit.size()), uv(unit.size());
   for (size_t i = 0; i < unit.size(); ++i) {
     Vector2 n = unit[i];
@@ -271,7 +309,8 @@ void Text::Draw(const UiDrawContext& context, const UiPlacement& placement) cons
     p0 = {left, top - ph};
     p1 = {left + pw, top - ph};
     p2 = {left + pw, top};
-    p3 = {left, top};
+    context.renderer->DrawRect(*context.render, picture, {left, top - ph, pw, ph}, {0, 0, 1, 1}, c);
+    return;
   }
   std::vector<Vector2> screen{p0, p1, p2, p0, p2, p3};
   std::vector<Vector2> uv{{0, 1}, {1, 1}, {1, 0}, {0, 1}, {1, 0}, {0, 0}};

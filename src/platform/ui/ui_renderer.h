@@ -30,6 +30,13 @@ class UiRenderer {
                      const std::vector<Vector2>& screen, const std::vector<Vector2>& uv,
                      Color color);
 
+  // Draws an axis-aligned rectangle given in screen pixels (origin bottom-left, y up): the
+  // part `uv` of the texture (normalised, top-left origin) tinted by `color`, or a plain
+  // rectangle of `color` without a texture. Uses the renderer's rectangle copy, which the
+  // software renderer does with its fast blitters.
+  void DrawRect(const RenderContext& context, const std::shared_ptr<Texture>& texture,
+                const Rect& screen, const Rect& uv, Color color);
+
   // The white picture of a text at a pixel size, wrapped at wrapPixels (0: only at line
   // breaks), cached in the Text until its look changes. Null for an empty text or no font.
   std::shared_ptr<Texture> TextPicture(const Text& text, int pixelSize, int wrapPixels);
