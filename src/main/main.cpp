@@ -15,6 +15,7 @@
 #include <SDL.h>
 
 #include <charconv>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,8 +87,12 @@ bool ParseArguments(int argc, char** argv, Options& o, std::string& error) {
   return true;
 }
 
-void Trace(const char* format, auto... args) {
-  std::printf(format, args...);
+// One trace line to standard output, flushed at once (the end-to-end test reads it live).
+[[gnu::format(printf, 1, 2)]] void Trace(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
   std::fflush(stdout);
 }
 

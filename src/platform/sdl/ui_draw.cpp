@@ -30,7 +30,7 @@ struct FontMatch {
   bool bold = false;
 };
 
-FontMatch MatchFont(const char* family, bool bold) {
+FontMatch MatchFont(FcConfig* config, const char* family, bool bold) {
   FontMatch out;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return out;
@@ -38,10 +38,10 @@ FontMatch MatchFont(const char* family, bool bold) {
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   FcPatternDestroy(pattern);
   if (!match) return out;
   FcChar8* file = nullptr;
@@ -75,31 +75,49 @@ bool Readable(const std::string& file) {
 
 }  // namespace
 
-UiFonts FindUiFonts(std::string* error) {
+namespace {
+
+// One lookup with a private fontconfig configuration, released afterwards: fontconfig's global
+// one stays allocated for the life of the process (and shows as a leak to the sanitizers).
+UiFonts LookUpUiFonts(std::string& error) {
   UiFonts fonts;
-  if (!FcInit()) {
-    if (error) *error = "no font: fontconfig could not start";
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) {
+    error = "no font: fontconfig could not load its configuration";
     return fonts;
   }
   // Friendly, rounded faces first; DejaVu Sans is on every Debian machine with fonts at all.
   static constexpr const char* kFamilies[] = {"Nunito", "Comfortaa", "Ubuntu", "DejaVu Sans"};
   for (const char* family : kFamilies) {
-    FontMatch regular = MatchFont(family, false);
+    FontMatch regular = MatchFont(config, family, false);
     if (!regular.familyMatches || !Readable(regular.file)) continue;
     fonts.family = regular.family;
     fonts.regular = regular.file;
-    FontMatch bold = MatchFont(family, true);
+    FontMatch bold = MatchFont(config, family, true);
     if (bold.familyMatches && bold.bold && bold.file != regular.file && Readable(bold.file))
       fonts.bold = bold.file;
-    return fonts;
+    break;
   }
-  FontMatch any = MatchFont("sans-serif", false);
-  if (Readable(any.file)) {
-    fonts.family = any.family;
-    fonts.regular = any.file;
-    return fonts;
+  if (fonts.regular.empty()) {
+    FontMatch any = MatchFont(config, "sans-serif", false);
+    if (Readable(any.file)) {
+      fonts.family = any.family;
+      fonts.regular = any.file;
+    } else {
+      error = "no font: fontconfig knows no scalable font (install fonts-dejavu-core)";
+    }
   }
-  if (error) *error = "no font: fontconfig knows no scalable font (install fonts-dejavu-core)";
+  FcConfigDestroy(config);
+  return fonts;
+}
+
+}  // namespace
+
+UiFonts FindUiFonts(std::string* error) {
+  // The installed fonts do not change while the program runs: look them up once.
+  static std::string lookupError;
+  static const UiFonts fonts = LookUpUiFonts(lookupError);
+  if (error && fonts.regular.empty()) *error = lookupError;
   return fonts;
 }
 
