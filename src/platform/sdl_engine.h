@@ -35,6 +35,7 @@
 #include "platform/engine.h"
 
 union SDL_Event;
+struct SDL_Window;
 
 namespace plimsy::platform {
 
@@ -52,6 +53,9 @@ bool IsSdlEngine(Engine& engine);
 using SdlEventListener = std::function<void(const SDL_Event&)>;
 uint64_t AddSdlEventListener(Engine& engine, SdlEventListener listener);
 void RemoveSdlEventListener(Engine& engine, uint64_t id);
+
+// The engine's SDL window (title, size, fullscreen changes), or null when not an SDL engine.
+SDL_Window* SdlWindow(Engine& engine);
 
 // The name of the SDL renderer in use ("opengl", "software", ...), empty when not an SDL engine.
 std::string SdlRendererName(Engine& engine);

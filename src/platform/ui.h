@@ -366,7 +366,7 @@ struct ColorBlock {
 };
 
 // A widget that can be pressed: it tints its target graphic (by default the graphic on its own
-// object) by state in every frame's late update (step 5).
+// object, also one added after it) by state in every frame's late update (step 5).
 class Selectable : public Component, public PointerHandler {
  public:
   Selectable() = default;

@@ -2,7 +2,8 @@
 # End-to-end: the real program in a real X window under Xvfb. Drags the mouse across the board
 # with xdotool and checks the traced finger callbacks, clicks the button, compares a screenshot
 # of the screen and the program's own read-back of its last frame at known pixels, and checks
-# that the program ends cleanly (on a signal, after --frames, and with no display at all).
+# that the program ends cleanly (on a signal, after --frames) or says what is missing (no
+# display, no font).
 #   tests/e2e/window_drag.sh BUILD_DIR
 # Exits non-zero on the first failure. Time-outs are generous for slow CI machines.
 set -euo pipefail
@@ -25,6 +26,19 @@ if [ -z "${PLIMSY_E2E_INSIDE_XVFB:-}" ]; then
     exit 1
   fi
   echo "window_drag: no display -> \"$message\" (status $status)"
+  # Without any font likewise (fontconfig given a configuration that lists no fonts).
+  noFonts=$(mktemp "${TMPDIR:-/tmp}/plimsy-nofonts.XXXXXX.conf")
+  printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$noFonts"
+  set +e
+  message=$(FONTCONFIG_FILE=$noFonts SDL_VIDEODRIVER=dummy "$exe" --frames 1 2>&1 >/dev/null)
+  status=$?
+  set -e
+  rm -f "$noFonts"
+  if [ $status -eq 0 ] || ! grep -q "no font" <<<"$message"; then
+    echo "window_drag: without fonts expected a failure naming them, got status $status: $message"
+    exit 1
+  fi
+  echo "window_drag: no font -> \"$message\" (status $status)"
   export PLIMSY_E2E_INSIDE_XVFB=1
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build"
 fi

@@ -243,6 +243,32 @@ TEST_F(SdlEngineTest, TheLastFrameIsReadBackAfterItWasPresented) {
   EXPECT_EQ(at(40, 30), Color::White());
 }
 
+TEST_F(SdlEngineTest, AResizedWindowIsDrawnAndLaidOutAtItsNewSize) {
+  ui::Canvas* canvas = ui::CreateCanvas();
+  canvas->scaleMode = ui::CanvasScaleMode::ConstantPixelSize;
+  GameObject* o = ui::CreateUiObject("Corner", &canvas->gameObject());
+  auto* rt = o->GetComponent<ui::RectTransform>();
+  rt->anchorMin = rt->anchorMax = rt->pivot = {1, 1};
+  rt->sizeDelta = {20, 20};
+  o->AddComponent<ui::Image>()->color = {1, 0, 0, 1};
+  Frame();
+  ASSERT_NE(SdlWindow(*engine), nullptr);
+  SDL_SetWindowSize(SdlWindow(*engine), 800, 600);
+  Frame();
+  EXPECT_EQ(engine->ScreenWidth(), 800);
+  EXPECT_EQ(engine->ScreenHeight(), 600);
+  Frame();
+  Image shot;
+  ASSERT_TRUE(engine->mainCamera().CaptureScreen(shot));
+  ASSERT_EQ(shot.width, 800);
+  ASSERT_EQ(shot.height, 600);
+  EXPECT_EQ(shot.GetPixel(799, 0), (Color{1, 0, 0, 1})) << "the corner box follows the corner";
+  EXPECT_EQ(shot.GetPixel(779, 0), Color::White());
+  PushTouch(SDL_FINGERDOWN, 7, 1, 0.5f, 0.5f, 1);
+  Frame();
+  EXPECT_EQ(events.back(), "down 0 (400, 300) 1");
+}
+
 TEST_F(SdlEngineTest, ListenersSeeEveryEventAndDroppedFileNamesAreReleased) {
   std::vector<std::string> dropped;
   uint64_t id = AddSdlEventListener(*engine, [&](const SDL_Event& e) {

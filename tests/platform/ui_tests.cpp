@@ -353,6 +353,18 @@ TEST_F(ButtonTest, ADragTakenByAParentCancelsTheButtonsPress) {
   EXPECT_TRUE(list->events.empty());
 }
 
+TEST_F(ButtonTest, AButtonAddedBeforeItsImageStillTintsIt) {
+  GameObject* o = CreateUiObject("Late", root());
+  Place(o, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 100}});
+  o->AddComponent<Button>();
+  auto* late = o->AddComponent<Image>();
+  Down({50, 50});
+  Frame();
+  EXPECT_EQ(late->stateTint, ColorBlock{}.pressedColor);
+  Up({50, 50});
+  Frame();
+}
+
 TEST_F(ButtonTest, ACopiedButtonTintsItsOwnGraphicAndHasNoListeners) {
   GameObject* copy = GameObject::Instantiate(button->gameObject(), root());
   Place(copy, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 100}});

@@ -167,6 +167,7 @@ class SdlBackend : public EngineBackend {
     std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
   }
   const std::string& rendererName() const { return rendererName_; }
+  SDL_Window* window() const { return window_; }
 
  private:
   struct Listener {
@@ -333,6 +334,11 @@ uint64_t AddSdlEventListener(Engine& engine, SdlEventListener listener) {
 
 void RemoveSdlEventListener(Engine& engine, uint64_t id) {
   if (SdlBackend* b = SdlBackendOf(engine)) b->RemoveListener(id);
+}
+
+SDL_Window* SdlWindow(Engine& engine) {
+  SdlBackend* b = SdlBackendOf(engine);
+  return b ? b->window() : nullptr;
 }
 
 std::string SdlRendererName(Engine& engine) {

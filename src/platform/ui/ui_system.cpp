@@ -384,6 +384,8 @@ Color Selectable::StateColor() const {
 }
 
 void Selectable::LateUpdate() {
+  // The graphic may have been added after this component.
+  if (!targetGraphic) targetGraphic = gameObject().GetComponent<Graphic>();
   if (Graphic* g = targetGraphic.Get()) g->stateTint = StateColor();
 }
 
