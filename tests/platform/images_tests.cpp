@@ -47,8 +47,14 @@ std::vector<uint8_t> EncodeJpeg(const Image& image) {
   std::string path = std::filesystem::temp_directory_path() / "plimsy-images-test.jpg";
   std::vector<uint8_t> bytes;
   if (s && IMG_SaveJPG(s, path.c_str(), 95) == 0) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    if (!ec && in) {
+      bytes.resize(static_cast<size_t>(size));
+      in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+      if (!in) bytes.clear();
+    }
   }
   SDL_FreeSurface(s);
   std::filesystem::remove(path);

@@ -42,8 +42,10 @@ TEST(SpriteStretch, ThePictureCoversTheScreenAtEverySize) {
     EXPECT_NEAR(s.y, c.scale.y, 1e-4f) << c.screenW << "x" << c.screenH << " " << c.keepAspect;
     EXPECT_EQ(s.z, 1);
     // Stretched, the picture's top-right corner is the screen's (when it is not overflowing).
+    const SpriteRenderer* renderer = picture->GetComponent<SpriteRenderer>();
+    ASSERT_TRUE(renderer && renderer->sprite());
     if (!c.keepAspect) {
-      Vector2 half = picture->GetComponent<SpriteRenderer>()->sprite()->Size() * 0.5f;
+      Vector2 half = renderer->sprite()->Size() * 0.5f;
       Vector3 corner = engine.mainCamera().WorldToScreenPoint({half.x * s.x, half.y * s.y, 0});
       EXPECT_NEAR(corner.x, static_cast<float>(c.screenW), 1e-2f);
       EXPECT_NEAR(corner.y, static_cast<float>(c.screenH), 1e-2f);

@@ -370,6 +370,7 @@ TEST_F(ButtonTest, ACopiedButtonTintsItsOwnGraphicAndHasNoListeners) {
   Place(copy, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 100}});
   auto* copiedButton = copy->GetComponent<Button>();
   auto* copiedImage = copy->GetComponent<Image>();
+  ASSERT_TRUE(copiedButton && copiedImage);
   EXPECT_EQ(copiedButton->onClick.ListenerCount(), 0u);
   EXPECT_EQ(button->onClick.ListenerCount(), 1u);
   Down({50, 50});
