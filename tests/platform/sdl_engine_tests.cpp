@@ -14,6 +14,17 @@
 #include "platform/input.h"
 #include "platform/ui.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PLIMSY_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLIMSY_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef PLIMSY_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace plimsy::platform {
 namespace {
 
@@ -253,6 +264,8 @@ TEST_F(SdlEngineTest, AResizedWindowIsDrawnAndLaidOutAtItsNewSize) {
   o->AddComponent<ui::Image>()->color = {1, 0, 0, 1};
   Frame();
   ASSERT_NE(SdlWindow(*engine), nullptr);
+  SDL_SetWindowSize(SdlWindow(*engine), 320, 240);
+  engine->RunFrame(0);  // reads the resize: the last frame is still the large one
   SDL_SetWindowSize(SdlWindow(*engine), 800, 600);
   Frame();
   EXPECT_EQ(engine->ScreenWidth(), 800);
@@ -287,16 +300,99 @@ TEST_F(SdlEngineTest, ListenersSeeEveryEventAndDroppedFileNamesAreReleased) {
   EXPECT_EQ(dropped, std::vector<std::string>{"/tmp/picture.png"});
 }
 
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (old) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+// Mesa's GL drivers, loaded and unloaded by SDL, keep a few allocations for good; once
+// unloaded, the leak checker cannot even name them. While alive, this keeps the leak checker
+// from recording allocations (memory errors are still caught); our own allocations are leak
+// checked by the tests on the dummy driver.
+struct IgnoreDriverLeaks {
+#ifdef PLIMSY_LEAK_CHECKER
+  IgnoreDriverLeaks() {
+    __lsan_disable();
+  }
+  ~IgnoreDriverLeaks() {
+    __lsan_enable();
+  }
+#endif
+};
+
+// Captures the screen in the late update (step 5): after this frame's events, before its render.
+class LateCapture : public Component {
+ public:
+  PLIMSY_COMPONENT(LateCapture)
+  Image shot;
+  bool captured = false;
+
+ protected:
+  void LateUpdate() override { captured = Engine::Current().mainCamera().CaptureScreen(shot); }
+};
+
+TEST(SdlEngineAccelerated, TheFrameIsComposedInATextureAndReadBackAtItsOwnSize) {
+  ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");  // OpenGL through EGL, no display needed
+  [[maybe_unused]] IgnoreDriverLeaks ignore;
+  EngineOptions options;
+  options.width = 640;
+  options.height = 480;
+  options.targetFrameRate = 0;
+  std::string error;
+  std::unique_ptr<Engine> engine = CreateSdlEngine(options, &error);
+  if (!engine || SdlRendererName(*engine) == "software")
+    GTEST_SKIP() << "no accelerated renderer without a display here: " << error;
+  ui::Canvas* canvas = ui::CreateCanvas();
+  canvas->scaleMode = ui::CanvasScaleMode::ConstantPixelSize;
+  GameObject* o = ui::CreateUiObject("Box", &canvas->gameObject());
+  auto* rt = o->GetComponent<ui::RectTransform>();
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+  rt->sizeDelta = {30, 10};
+  o->AddComponent<ui::Image>()->color = {0, 0.5f, 1, 1};
+  auto* late = o->AddComponent<LateCapture>();
+  engine->RunFrame(1.0 / 60);
+  engine->RunFrame(1.0 / 60);
+  ASSERT_TRUE(late->captured);
+  ASSERT_EQ(late->shot.width, 640);
+  auto at = [](const Image& shot, int x, int yUp) {
+    return shot.GetPixel(x, shot.height - 1 - yUp);
+  };
+  EXPECT_EQ(at(late->shot, 0, 0), (Color{0, 128 / 255.0f, 1, 1}));
+  EXPECT_EQ(at(late->shot, 29, 9), (Color{0, 128 / 255.0f, 1, 1}));
+  EXPECT_EQ(at(late->shot, 30, 0), Color::White());
+  // Shrunk: the capture before the next render is the last frame, at the size it had.
+  SDL_SetWindowSize(SdlWindow(*engine), 320, 240);
+  engine->RunFrame(1.0 / 60);
+  EXPECT_EQ(engine->ScreenWidth(), 320);
+  ASSERT_TRUE(late->captured);
+  EXPECT_EQ(late->shot.width, 640);
+  EXPECT_EQ(late->shot.height, 480);
+  engine->RunFrame(1.0 / 60);
+  EXPECT_EQ(late->shot.width, 320);
+  EXPECT_EQ(at(late->shot, 0, 0), (Color{0, 128 / 255.0f, 1, 1}));
+}
+
 TEST(SdlEngine, WithoutAUsableVideoDriverItSaysWhatIsMissing) {
-  const char* previous = std::getenv("SDL_VIDEODRIVER");
-  std::string saved = previous ? previous : "";
-  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
   std::string error;
   std::unique_ptr<Engine> engine = CreateSdlEngine(EngineOptions{}, &error);
-  if (previous)
-    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-  else
-    unsetenv("SDL_VIDEODRIVER");
   EXPECT_FALSE(engine);
   EXPECT_NE(error.find("no display"), std::string::npos) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";

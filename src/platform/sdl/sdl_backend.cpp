@@ -140,11 +140,17 @@ class SdlBackend : public EngineBackend {
 
   bool ReadPixels(Image& out) const override {
     if (!hasFrame_) return false;
-    out.Resize(width_, height_);
+    // The size of what holds the last frame, which is not the window's new size when the
+    // window was resized since.
+    int w = frameWidth_, h = frameHeight_;
+    if (!frame_ && SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
+    if (w <= 0 || h <= 0) return false;
+    out.Resize(w, h);
+    SDL_Rect all{0, 0, w, h};
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     if (frame_) SDL_SetRenderTarget(renderer_, frame_);
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
-                                   width_ * 4) == 0;
+    bool ok =
+        SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
     if (frame_) SDL_SetRenderTarget(renderer_, previous);
     if (!ok) {
       LogWarning(SdlError("cannot read the screen back"));
@@ -199,6 +205,13 @@ class SdlBackend : public EngineBackend {
           default:
             break;
         }
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        // Every texture of the renderer is gone (a lost graphics device): upload again.
+        textures_ = std::make_unique<TextureCache>(renderer_);
+        if (frame_) SDL_DestroyTexture(frame_);
+        frame_ = nullptr;
+        hasFrame_ = false;
         break;
       case SDL_MOUSEBUTTONDOWN: {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger already counts
