@@ -134,12 +134,15 @@ xdotool click 1
 wait_for_line '^button click$' 30
 echo "window_drag: button clicked"
 
-# The screen: the button's colour left of its label, the title's ink above it.
-sleep 0.5  # a few frames for the released look
-import -window root "$work/screen.png" || fail "no screenshot"
+# The screen: the button's colour left of its label (once the released look is presented).
 buttonBlue="51 140 242"
-atButton=$(pixel "$work/screen.png" $((bx - 150)) "$by")
-near "$atButton" "$buttonBlue" 3 || fail "button pixel is ($atButton), expected ($buttonBlue)"
+for attempt in $(seq 40); do
+  import -window root "$work/screen.png" || fail "no screenshot"
+  atButton=$(pixel "$work/screen.png" $((bx - 150)) "$by")
+  near "$atButton" "$buttonBlue" 3 && break
+  [ "$attempt" -eq 40 ] && fail "button pixel is ($atButton), expected ($buttonBlue)"
+  sleep 0.5
+done
 echo "window_drag: screen shows the button colour ($atButton)"
 
 # A clean end on SIGTERM (SDL turns it into a quit), with the last frame read back.
