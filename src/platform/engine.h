@@ -26,6 +26,7 @@
 #include "platform/math.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 
 namespace plimsy::platform {
 
@@ -298,6 +299,10 @@ struct RenderContext {
   TextureCache* textures = nullptr;  // GPU copies of textures for `renderer`
   int width = 0, height = 0;         // pixels of the render target
   Engine* engine = nullptr;
+  // The render target the passes draw into: null for the window itself, or the texture in
+  // which the SDL backend composes the frame (so that it can be read back after present). A
+  // pass that switches render targets restores this one when it is done.
+  SDL_Texture* target = nullptr;
 };
 inline constexpr int kWorldPass = 0;
 inline constexpr int kUiPass = 100;

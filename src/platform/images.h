@@ -41,15 +41,33 @@ inline constexpr uint64_t kMaxImageFileBytes = 64ull << 20;
 // Largest decoded size accepted (either side), so a hostile header cannot exhaust memory.
 inline constexpr int kMaxImageSide = 16384;
 
-// Decodes PNG or JPEG bytes. An empty optional (and `error` filled) when they cannot be decoded.
+// Decodes PNG or JPEG bytes (other formats are refused). The size in the image's header is
+// checked against kMaxImageSide before anything is decoded. An empty optional (and `error`
+// filled) when they cannot be decoded.
 std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, std::string* error = nullptr);
-// Encodes as PNG; empty on failure.
+// Encodes as PNG with its alpha; empty on failure (an empty image, or a pixel buffer that does
+// not match the size).
 std::vector<uint8_t> EncodePng(const Image& image);
 
-// Loads an image file and scales it down (keeping its aspect ratio) so that its longer side is
-// at most maxSize pixels. Refuses a path that is not a regular file or a file above
-// kMaxImageFileBytes. The awaited result is empty when the file cannot be read or decoded, and
-// `error` (if given) says why.
+// A copy resampled to width x height with an area filter: each target pixel is the average of
+// the source area it covers, weighted by alpha so that transparent pixels lend no colour.
+// Sizes below 1 give an empty image.
+Image ResampleImage(const Image& source, int width, int height);
+// The size of a width x height picture scaled down, keeping its aspect ratio, so that its
+// longer side is at most maxSize (each side at least 1). Unchanged when it already fits or
+// when maxSize is 0 or less.
+void FitWithin(int& width, int& height, int maxSize);
+
+// Loads an image file and scales it down (keeping its aspect ratio, with ResampleImage) so
+// that its longer side is at most maxSize pixels; maxSize 0 or less keeps the size. Refuses a
+// path that is not a regular file (a folder, a pipe, a device) or a file above
+// kMaxImageFileBytes before reading any of it. The awaited result is empty when the file cannot
+// be read or decoded; `error` (if given, and alive until the task completes) says why, and a
+// warning is logged. It reads and decodes on the main thread, so it completes within the frame
+// in which it is awaited.
 Task<std::optional<Image>> LoadImageAsync(std::string path, int maxSize, std::string* error);
+// The same without the task, for tools and tests: the image, or empty with `error` filled.
+std::optional<Image> LoadImageFile(const std::string& path, int maxSize,
+                                   std::string* error = nullptr);
 
 }  // namespace plimsy::platform

@@ -1,0 +1,170 @@
+// Loading image files with a size limit, and the area-filter resampler (platform/images.h).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "platform/images.h"
+#include "platform/log.h"
+
+namespace plimsy::platform {
+namespace {
+
+// For one axis: which source pixels each target pixel covers, and by how much.
+struct Span {
+  int first = 0;               // first source index
+  std::vector<float> weights;  // coverage of source pixels first, first + 1, ...
+};
+
+std::vector<Span> AxisSpans(int source, int target) {
+  std::vector<Span> spans(static_cast<size_t>(target));
+  const double scale = static_cast<double>(source) / target;
+  for (int t = 0; t < target; ++t) {
+    double from = t * scale, to = (t + 1) * scale;
+    int first = static_cast<int>(std::floor(from));
+    int last = std::min(source - 1, static_cast<int>(std::ceil(to)) - 1);
+    Span& s = spans[static_cast<size_t>(t)];
+    s.first = first;
+    for (int i = first; i <= last; ++i) {
+      double cover = std::min<double>(to, i + 1) - std::max<double>(from, i);
+      s.weights.push_back(static_cast<float>(std::max(cover, 0.0)));
+    }
+  }
+  return spans;
+}
+
+uint8_t ToByte(float v) {
+  return static_cast<uint8_t>(std::clamp(std::lround(v), 0l, 255l));
+}
+
+bool Refuse(std::string* error, std::string why) {
+  if (error) *error = std::move(why);
+  return false;
+}
+
+// Reads a whole regular file of at most kMaxImageFileBytes. The checks run on the opened file
+// itself, so the path cannot be swapped between the check and the read; a pipe or device is
+// opened without blocking and refused without reading.
+bool ReadLimitedFile(const std::string& path, std::vector<uint8_t>& out, std::string* error) {
+  if (path.empty()) return Refuse(error, "no file name");
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return Refuse(error, std::string("cannot open it: ") + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0)
+    return Refuse(error, std::string("cannot stat it: ") + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return Refuse(error, "not a regular file");
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kMaxImageFileBytes)
+    return Refuse(error, "the file has " + std::to_string(st.st_size) + " bytes, more than the " +
+                             std::to_string(kMaxImageFileBytes) + "-byte limit");
+  // The file may grow while it is read: read one byte past the limit to notice.
+  out.resize(static_cast<size_t>(st.st_size) + 1);
+  size_t got = 0;
+  while (true) {
+    if (got == out.size()) {
+      if (got > kMaxImageFileBytes) return Refuse(error, "the file grew past the size limit");
+      out.resize(std::min<size_t>(out.size() * 2, kMaxImageFileBytes + 1));
+    }
+    ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Refuse(error, std::string("cannot read it: ") + std::strerror(errno));
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  out.resize(got);
+  return true;
+}
+
+}  // namespace
+
+void FitWithin(int& width, int& height, int maxSize) {
+  int longer = std::max(width, height);
+  if (maxSize <= 0 || longer <= maxSize || width <= 0 || height <= 0) return;
+  double k = static_cast<double>(maxSize) / longer;
+  int w = static_cast<int>(std::lround(width * k));
+  int h = static_cast<int>(std::lround(height * k));
+  width = std::clamp(w, 1, maxSize);
+  height = std::clamp(h, 1, maxSize);
+}
+
+Image ResampleImage(const Image& source, int width, int height) {
+  if (width < 1 || height < 1 || source.Empty()) return Image();
+  if (width == source.width && height == source.height) return source;
+  const std::vector<Span> xs = AxisSpans(source.width, width);
+  const std::vector<Span> ys = AxisSpans(source.height, height);
+  Image out(width, height);
+  // Per target row: alpha-weighted colour sums and plain alpha sums of each target column.
+  std::vector<float> sums(static_cast<size_t>(width) * 4);
+  for (int ty = 0; ty < height; ++ty) {
+    std::fill(sums.begin(), sums.end(), 0.0f);
+    const Span& sy = ys[static_cast<size_t>(ty)];
+    float rowWeight = 0;
+    for (size_t j = 0; j < sy.weights.size(); ++j) {
+      float wy = sy.weights[j];
+      rowWeight += wy;
+      const uint8_t* row =
+          &source.rgba[static_cast<size_t>(sy.first + static_cast<int>(j)) * source.width * 4];
+      for (int tx = 0; tx < width; ++tx) {
+        const Span& sx = xs[static_cast<size_t>(tx)];
+        float* acc = &sums[static_cast<size_t>(tx) * 4];
+        for (size_t i = 0; i < sx.weights.size(); ++i) {
+          const uint8_t* p = row + static_cast<size_t>(sx.first + static_cast<int>(i)) * 4;
+          float w = sx.weights[i] * wy;
+          float a = p[3] * w;
+          acc[0] += p[0] * a;
+          acc[1] += p[1] * a;
+          acc[2] += p[2] * a;
+          acc[3] += a;
+        }
+      }
+    }
+    for (int tx = 0; tx < width; ++tx) {
+      const Span& sx = xs[static_cast<size_t>(tx)];
+      float area = rowWeight;
+      float colWeight = 0;
+      for (float w : sx.weights) colWeight += w;
+      area *= colWeight;
+      const float* acc = &sums[static_cast<size_t>(tx) * 4];
+      uint8_t* o = &out.rgba[(static_cast<size_t>(ty) * width + tx) * 4];
+      if (acc[3] > 0) {
+        o[0] = ToByte(acc[0] / acc[3]);
+        o[1] = ToByte(acc[1] / acc[3]);
+        o[2] = ToByte(acc[2] / acc[3]);
+      } else {
+        o[0] = o[1] = o[2] = 0;
+      }
+      o[3] = ToByte(area > 0 ? acc[3] / area : 0);
+    }
+  }
+  return out;
+}
+
+std::optional<Image> LoadImageFile(const std::string& path, int maxSize, std::string* error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadLimitedFile(path, bytes, error)) return std::nullopt;
+  std::optional<Image> image = DecodeImage(bytes, error);
+  if (!image) return std::nullopt;
+  int w = image->width, h = image->height;
+  FitWithin(w, h, maxSize);
+  if (w != image->width || h != image->height) *image = ResampleImage(*image, w, h);
+  return image;
+}
+
+Task<std::optional<Image>> LoadImageAsync(std::string path, int maxSize, std::string* error) {
+  std::string why;
+  std::optional<Image> image = LoadImageFile(path, maxSize, &why);
+  if (!image) {
+    LogWarning("cannot load the image " + path + ": " + why);
+    if (error) *error = std::move(why);
+  }
+  co_return std::move(image);
+}
+
+}  // namespace plimsy::platform

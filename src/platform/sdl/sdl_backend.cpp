@@ -1,0 +1,362 @@
+// The SDL window backend of the engine (platform/sdl_engine.h): window, renderer, event pump
+// and the translation of SDL's mouse and touch events into Input pushes.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/sdl_engine.h"
+#include "platform/texture.h"
+
+namespace plimsy::platform {
+namespace {
+
+std::string SdlError(const char* what) {
+  return std::string(what) + ": " + SDL_GetError();
+}
+
+// Touch devices number their fingers independently; mixing the device into the id keeps two
+// devices' fingers apart while keeping the mouse's id free.
+int64_t TouchSourceId(SDL_TouchID touch, SDL_FingerID finger) {
+  auto mixed = static_cast<int64_t>(static_cast<uint64_t>(touch) * 0x9E3779B97F4A7C15ull ^
+                                    static_cast<uint64_t>(finger));
+  return mixed == Input::kMouseId ? Input::kMouseId - 1 : mixed;
+}
+
+class SdlBackend : public EngineBackend {
+ public:
+  ~SdlBackend() override {
+    textures_.reset();
+    if (frame_) SDL_DestroyTexture(frame_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool Open(const EngineOptions& options, std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      *error = SdlError("no display: SDL could not start its video subsystem");
+      return false;
+    }
+    videoStarted_ = true;
+    // The clock of event timestamps (SDL_GetTicks, milliseconds) and of NowSeconds (the
+    // performance counter) are lined up once, so the two can be compared.
+    counterFrequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    clockOffset_ = static_cast<double>(SDL_GetTicks64()) / 1000.0 -
+                   static_cast<double>(SDL_GetPerformanceCounter()) / counterFrequency_;
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(options.width, 1), std::max(options.height, 1), flags);
+    if (!window_) {
+      *error = SdlError("no display: SDL could not open a window");
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 240);
+
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) {
+      LogInfo(SdlError("no accelerated renderer, drawing in software"));
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) {
+      *error = SdlError("no renderer: SDL could not create one for the window");
+      return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    rendererName_ = info.name ? info.name : "";
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || rendererName_ == "software";
+    composeInTexture_ = !software_ && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    textures_ = std::make_unique<TextureCache>(renderer_);
+    UpdateSize();
+    LogInfo("window " + std::to_string(width_) + "x" + std::to_string(height_) + " on the " +
+            rendererName_ + " renderer (" + SDL_GetCurrentVideoDriver() + " video)");
+    return true;
+  }
+
+  // ---- EngineBackend ----
+
+  void PumpEvents(Engine& engine) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (!listeners_.empty()) {
+        auto snapshot = listeners_;  // a listener may add or remove listeners
+        for (auto& l : snapshot) l.fn(e);
+      }
+      Handle(engine.input(), e);
+      if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
+    }
+  }
+
+  void Render(Engine& engine) override {
+    RenderContext ctx;
+    ctx.engine = &engine;
+    ctx.renderer = renderer_;
+    ctx.textures = textures_.get();
+    ctx.width = width_;
+    ctx.height = height_;
+    EnsureFrameTexture();
+    ctx.target = frame_;
+    SDL_SetRenderTarget(renderer_, frame_);
+    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);  // the page behind the board
+    SDL_RenderClear(renderer_);
+    engine.RunRenderPasses(ctx);
+    if (frame_) {
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    }
+    SDL_RenderPresent(renderer_);
+    textures_->Collect();
+    hasFrame_ = true;
+  }
+
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  SDL_Renderer* Renderer() const override { return renderer_; }
+  bool QuitRequested() const override { return quit_; }
+
+  void SetVSync(bool on) override {
+    if (SDL_RenderSetVSync(renderer_, on ? 1 : 0) != 0)
+      LogOnce(LogLevel::Warning, "sdl-vsync", SdlError("cannot switch vsync"));
+  }
+
+  double NowSeconds() const override {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / counterFrequency_ + clockOffset_;
+  }
+  void SleepSeconds(double s) override {
+    if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s));
+  }
+
+  bool ReadPixels(Image& out) const override {
+    if (!hasFrame_) return false;
+    // The size of what holds the last frame, which is not the window's new size when the
+    // window was resized since.
+    int w = frameWidth_, h = frameHeight_;
+    if (!frame_ && SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
+    if (w <= 0 || h <= 0) return false;
+    out.Resize(w, h);
+    SDL_Rect all{0, 0, w, h};
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+    bool ok =
+        SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
+    if (frame_) SDL_SetRenderTarget(renderer_, previous);
+    if (!ok) {
+      LogWarning(SdlError("cannot read the screen back"));
+      out = Image();
+      return false;
+    }
+    // The screen is opaque; blending may have left the composed alpha just short of full.
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+    return true;
+  }
+
+  // ---- SDL-only services ----
+
+  uint64_t AddListener(SdlEventListener fn) {
+    uint64_t id = nextListenerId_++;
+    listeners_.push_back({id, std::move(fn)});
+    return id;
+  }
+  void RemoveListener(uint64_t id) {
+    std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+  }
+  const std::string& rendererName() const { return rendererName_; }
+  SDL_Window* window() const { return window_; }
+
+ private:
+  struct Listener {
+    uint64_t id;
+    SdlEventListener fn;
+  };
+
+  void Handle(Input& input, const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            quit_ = true;
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED:
+            UpdateSize();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            // The release may never arrive once another window has the mouse.
+            if (mouseButtons_ != 0) {
+              mouseButtons_ = 0;
+              input.PushFingerUp(Input::kMouseId, lastMouse_, EventSeconds(e.window.timestamp));
+            }
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        // Every texture of the renderer is gone (a lost graphics device): upload again.
+        textures_ = std::make_unique<TextureCache>(renderer_);
+        if (frame_) SDL_DestroyTexture(frame_);
+        frame_ = nullptr;
+        hasFrame_ = false;
+        break;
+      case SDL_MOUSEBUTTONDOWN: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger already counts
+        bool wasUp = mouseButtons_ == 0;
+        mouseButtons_ |= SDL_BUTTON(e.button.button);
+        lastMouse_ = FromWindow(e.button.x, e.button.y);
+        if (wasUp)
+          input.PushFingerDown(Input::kMouseId, lastMouse_, input.defaultMousePressure,
+                               EventSeconds(e.button.timestamp));
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || mouseButtons_ == 0) break;
+        lastMouse_ = FromWindow(e.motion.x, e.motion.y);
+        input.PushFingerMove(Input::kMouseId, lastMouse_, input.defaultMousePressure,
+                             EventSeconds(e.motion.timestamp));
+        break;
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID || mouseButtons_ == 0) break;
+        mouseButtons_ &= ~SDL_BUTTON(e.button.button);
+        lastMouse_ = FromWindow(e.button.x, e.button.y);
+        if (mouseButtons_ == 0)
+          input.PushFingerUp(Input::kMouseId, lastMouse_, EventSeconds(e.button.timestamp));
+        break;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const SDL_TouchFingerEvent& t = e.tfinger;
+        if (t.touchId == SDL_MOUSE_TOUCHID) break;  // the mouse already counts
+        int64_t id = TouchSourceId(t.touchId, t.fingerId);
+        Vector2 p{t.x * static_cast<float>(width_), (1.0f - t.y) * static_cast<float>(height_)};
+        double ts = EventSeconds(t.timestamp);
+        if (e.type == SDL_FINGERDOWN)
+          input.PushFingerDown(id, p, t.pressure, ts);
+        else if (e.type == SDL_FINGERMOTION)
+          input.PushFingerMove(id, p, t.pressure, ts);
+        else
+          input.PushFingerUp(id, p, ts);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // Window coordinates (top-left origin, window units) to screen pixels (bottom-left, y up).
+  Vector2 FromWindow(int x, int y) const {
+    return {static_cast<float>(x) * scaleX_,
+            static_cast<float>(height_) - static_cast<float>(y) * scaleY_};
+  }
+
+  // SDL stamps events with the 32-bit millisecond tick count; unwrap it against the 64-bit one.
+  double EventSeconds(Uint32 timestamp) const {
+    Uint64 now = SDL_GetTicks64();
+    Uint32 behind = static_cast<Uint32>(now) - timestamp;
+    return static_cast<double>(now - behind) / 1000.0;
+  }
+
+  void UpdateSize() {
+    int w = 0, h = 0, ww = 0, wh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    width_ = w;
+    height_ = h;
+    scaleX_ = ww > 0 ? static_cast<float>(w) / static_cast<float>(ww) : 1.0f;
+    scaleY_ = wh > 0 ? static_cast<float>(h) / static_cast<float>(wh) : 1.0f;
+  }
+
+  void EnsureFrameTexture() {
+    if (!composeInTexture_) return;
+    if (frame_ && frameWidth_ == width_ && frameHeight_ == height_) return;
+    if (frame_) SDL_DestroyTexture(frame_);
+    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_,
+                               height_);
+    if (!frame_) {
+      // Still draws, straight into the window; only reading the screen back is lost.
+      LogWarning(SdlError("cannot create the frame texture; screen capture is unavailable"));
+      composeInTexture_ = false;
+      return;
+    }
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    frameWidth_ = width_;
+    frameHeight_ = height_;
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* frame_ = nullptr;
+  std::unique_ptr<TextureCache> textures_;
+  std::string rendererName_;
+  bool videoStarted_ = false;
+  bool software_ = false;
+  bool composeInTexture_ = false;
+  bool hasFrame_ = false;
+  bool quit_ = false;
+  int width_ = 0, height_ = 0;
+  int frameWidth_ = 0, frameHeight_ = 0;
+  float scaleX_ = 1, scaleY_ = 1;
+  double counterFrequency_ = 1;
+  double clockOffset_ = 0;
+  Uint32 mouseButtons_ = 0;
+  Vector2 lastMouse_{};
+  std::vector<Listener> listeners_;
+  uint64_t nextListenerId_ = 1;
+};
+
+SdlBackend* SdlBackendOf(Engine& engine) {
+  return dynamic_cast<SdlBackend*>(&engine.backend());
+}
+
+}  // namespace
+
+std::unique_ptr<Engine> CreateSdlEngine(const EngineOptions& options, std::string* error) {
+  std::string ignored;
+  if (!error) error = &ignored;
+  auto backend = std::make_unique<SdlBackend>();
+  if (!backend->Open(options, error)) return nullptr;
+  auto engine = std::make_unique<Engine>(std::move(backend));
+  engine->SetTargetFrameRate(options.targetFrameRate);
+  engine->SetVSync(options.vsync);
+  return engine;
+}
+
+bool IsSdlEngine(Engine& engine) {
+  return SdlBackendOf(engine) != nullptr;
+}
+
+uint64_t AddSdlEventListener(Engine& engine, SdlEventListener listener) {
+  SdlBackend* b = SdlBackendOf(engine);
+  return b ? b->AddListener(std::move(listener)) : 0;
+}
+
+void RemoveSdlEventListener(Engine& engine, uint64_t id) {
+  if (SdlBackend* b = SdlBackendOf(engine)) b->RemoveListener(id);
+}
+
+SDL_Window* SdlWindow(Engine& engine) {
+  SdlBackend* b = SdlBackendOf(engine);
+  return b ? b->window() : nullptr;
+}
+
+std::string SdlRendererName(Engine& engine) {
+  SdlBackend* b = SdlBackendOf(engine);
+  return b ? b->rendererName() : std::string();
+}
+
+}  // namespace plimsy::platform

@@ -1,0 +1,63 @@
+// platform/sdl_engine.h: the engine in a real SDL window: window, renderer, event pump.
+// Main thread only (SDL's video and event functions must run on the thread that started them).
+// Backends: [x] sdl (platform/sdl/sdl_backend.cpp)  [ ] headless (use HeadlessEngine instead)
+//
+// The window is resizable and high-DPI aware: everything is rendered in drawable pixels, and
+// window coordinates of mouse events are converted to drawable pixels. Screen positions handed
+// to Input have their origin at the bottom-left corner with y up (platform/camera.h): SDL's
+// top-left y is flipped as a continuous coordinate, y = height - sdlY.
+//
+// Renderer: an accelerated one where one exists, otherwise SDL's software renderer
+// (SDL_VIDEODRIVER=dummy gives a window without a display, drawn in software). On an
+// accelerated renderer each frame is composed in a target texture and then copied to the window,
+// so Camera::CaptureScreen can read the last frame back after it was presented; the software
+// renderer's window surface keeps the frame by itself.
+//
+// Input (step 1 of the frame, platform/engine.h):
+//   - touch: SDL_FINGERDOWN/MOTION/UP, normalised positions scaled to drawable pixels, with the
+//     pressure SDL reports; touch events that SDL made from the mouse (touchId ==
+//     SDL_MOUSE_TOUCHID) are dropped, the mouse already counts once;
+//   - the mouse is finger Input::kMouseId while a button is held, with the pressure
+//     Input::defaultMousePressure; mouse events that SDL made from touch (which ==
+//     SDL_TOUCH_MOUSEID) are dropped, so nothing is drawn twice; losing the window focus while
+//     a button is held ends the press;
+//   - each push carries the event's timestamp in seconds on the backend's clock
+//     (EngineBackend::NowSeconds);
+//   - closing the window (or SDL_QUIT, which SDL also raises on SIGINT and SIGTERM) makes
+//     Engine::Run return.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace plimsy::platform {
+
+// Opens the window and its renderer and returns the engine that runs in it, with the options'
+// frame-rate cap and vsync applied. On failure (no display, no video driver, no renderer) it
+// returns null and `error` (if given) holds one line saying what is missing.
+std::unique_ptr<Engine> CreateSdlEngine(const EngineOptions& options, std::string* error);
+
+// Whether `engine` runs in an SDL window (and not headless).
+bool IsSdlEngine(Engine& engine);
+
+// Sees every SDL event the pump reads, before Input gets the finger events of it (dropped
+// files, text input, window changes for other facilities). Returns an id for
+// RemoveSdlEventListener, or 0 when `engine` is not an SDL engine.
+using SdlEventListener = std::function<void(const SDL_Event&)>;
+uint64_t AddSdlEventListener(Engine& engine, SdlEventListener listener);
+void RemoveSdlEventListener(Engine& engine, uint64_t id);
+
+// The engine's SDL window (title, size, fullscreen changes), or null when not an SDL engine.
+SDL_Window* SdlWindow(Engine& engine);
+
+// The name of the SDL renderer in use ("opengl", "software", ...), empty when not an SDL engine.
+std::string SdlRendererName(Engine& engine);
+
+}  // namespace plimsy::platform

@@ -1,0 +1,510 @@
+// platform/ui.h: retained user-interface widgets drawn above the world: canvas roots scaled
+// against a reference resolution, layout rectangles (anchors, pivot, anchored position, size
+// delta, local scale), images (tint, sprite or texture, radial and linear fill, preserved
+// aspect), texts, buttons, the safe area, the ray-cast of widgets at a screen position and
+// pointer capture.
+// Main thread only. Backends: [x] sdl (SDL_Renderer, text through SDL2_ttf with a system font
+//                                      found by fontconfig; platform/sdl/ui_draw.cpp)
+//                              [x] headless (the same drawing on the software renderer; layout,
+//                                      ray-casts and pointer events need no renderer at all)
+//
+// Coordinates. Screen positions are pixels with the origin at the bottom-left corner and y up,
+// as everywhere in the platform (platform/camera.h). A root canvas covers the screen; its
+// units are screen pixels divided by its scale factor. Every element is placed inside its
+// parent's rectangle by its RectTransform, exactly like this:
+//   anchor box   = parent.min + anchorMin * parent.size  ..  parent.min + anchorMax * parent.size
+//   size         = anchor box size + sizeDelta
+//   pivot point  = lerp(anchor box, pivot) + anchoredPosition        (in the parent's units)
+//   rectangle    = [-pivot * size, (1 - pivot) * size] around the pivot point
+// and then scaled and rotated about its pivot by the object's local scale and rotation. The
+// layout writes the pivot point into the object's local position (and the canvas's scale into
+// the canvas object's), so an element's world position is its pivot in screen pixels.
+//
+// Order. Root canvases draw by ascending sortingOrder, then in hierarchy order; inside a canvas,
+// objects draw in hierarchy order (parents before children, earlier siblings first), so later
+// ones are in front. Inactive objects (and their children) neither draw nor receive ray-casts;
+// disabled graphics draw nothing but their children still do.
+//
+// Pointer events (step 1 of the frame, platform/engine.h). The UI listens to finger 0 through
+// Input's callbacks (and switches finger tracking on when it starts). A press that begins on a
+// widget belongs to it until the finger is released (pointer capture): the widget's
+// PointerHandler sees down, enter/exit while the finger moves, up, and a click when the finger
+// is released over the same widget. A drag beyond dragThreshold pixels goes to the nearest
+// handler up the hierarchy that takes drags (sliders, scroll views); if that is another
+// handler, the press is cancelled (up without click).
+//
+// Instantiate copies widgets with their settings; event listeners added in code are not copied
+// (the copy's owner adds its own), and a button's target graphic inside the copied hierarchy is
+// remapped to the copy's.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/math.h"
+#include "platform/sprites.h"
+#include "platform/texture.h"
+
+namespace plimsy::platform {
+struct Finger;
+}
+
+namespace plimsy::platform::ui {
+
+class Canvas;
+class Graphic;
+class RectTransform;
+class UiRenderer;
+
+// ---- Events ---------------------------------------------------------------------------------
+
+// A list of listeners called in the order they were added. Copies start with no listeners.
+template <class... Args>
+class UiEvent {
+ public:
+  UiEvent() = default;
+  UiEvent(const UiEvent&) {}
+  UiEvent& operator=(const UiEvent&) { return *this; }
+
+  uint64_t AddListener(std::function<void(Args...)> fn) {
+    listeners_.push_back({nextId_, std::move(fn)});
+    return nextId_++;
+  }
+  void RemoveListener(uint64_t id) {
+    std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+  }
+  void RemoveAllListeners() { listeners_.clear(); }
+  size_t ListenerCount() const { return listeners_.size(); }
+  // Calls a snapshot, so listeners may add or remove listeners.
+  void Invoke(Args... args) const {
+    auto snapshot = listeners_;
+    for (auto& e : snapshot) e.fn(args...);
+  }
+
+ private:
+  struct Entry {
+    uint64_t id;
+    std::function<void(Args...)> fn;
+  };
+  std::vector<Entry> listeners_;
+  uint64_t nextId_ = 1;
+};
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+// The values the layout reads from a RectTransform (after layout drivers had their say).
+struct RectValues {
+  Vector2 anchorMin{0.5f, 0.5f};
+  Vector2 anchorMax{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
+  Vector2 anchoredPosition{};
+  Vector2 sizeDelta{100, 100};
+};
+
+// Where an element is: its rectangle in its own units (origin at the pivot) and the map from
+// its units to screen pixels.
+struct UiPlacement {
+  Affine toScreen;
+  Rect rect;
+  // The placement's pivot point in its parent's units (what the layout writes into the
+  // object's local position).
+  Vector2 localPosition{};
+  Vector2 ScreenPoint(Vector2 local) const { return toScreen.Apply({local.x, local.y, 0}).XY(); }
+  // Screen pixels per element unit (the mean of the two axes' scales).
+  float PixelScale() const;
+  // Screen corners: bottom-left, top-left, top-right, bottom-right.
+  std::array<Vector2, 4> ScreenCorners() const;
+  Rect ScreenBounds() const;  // axis-aligned bounds of the corners
+  bool Contains(Vector2 screen) const;
+};
+
+// Plain layout arithmetic (no renderer, no scene), used by the layout and by tests.
+// The placement of a root canvas on a screen of width x height pixels at scaleFactor.
+UiPlacement PlaceCanvas(int width, int height, float scaleFactor);
+// The placement of an element with `values` and local transform `local` inside `parent`.
+UiPlacement PlaceInParent(const UiPlacement& parent, const RectValues& values,
+                          const TransformData& local);
+
+// What a layout driver may look at.
+struct UiLayoutContext {
+  int screenWidth = 0, screenHeight = 0;
+  Rect safeArea{};    // screen pixels
+  Rect parentRect{};  // the parent's rectangle in its own units
+};
+
+// A component that decides (part of) the layout of its own element or of its children, such
+// as SafeAreaFitter or, later, layout groups. Drivers change the values the layout uses, not the
+// RectTransform's fields.
+class UiLayoutDriver {
+ public:
+  virtual ~UiLayoutDriver() = default;
+  virtual void DriveSelf(const UiLayoutContext&, RectValues&) const {}
+  // `childIndex` counts the parent's children in hierarchy order, inactive ones included.
+  virtual void DriveChild(const UiLayoutContext&, const GameObject& /*child*/,
+                          size_t /*childIndex*/, RectValues&) const {}
+};
+
+// The layout rectangle of a UI object. Defaults are a 100 x 100 box centred on its parent.
+class RectTransform : public Component {
+ public:
+  PLIMSY_COMPONENT(RectTransform)
+
+  Vector2 anchorMin{0.5f, 0.5f};
+  Vector2 anchorMax{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
+  Vector2 anchoredPosition{};
+  Vector2 sizeDelta{100, 100};
+
+  RectValues Values() const { return {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta}; }
+  void SetAnchors(Vector2 min, Vector2 max) {
+    anchorMin = min;
+    anchorMax = max;
+  }
+  // Anchors at the parent's corners with no margins: the element covers its parent.
+  void StretchToParent() {
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    anchoredPosition = {};
+    sizeDelta = {};
+  }
+
+  // The placement as of now, computed through the parents up to the root canvas of the
+  // current engine's screen (an element outside any canvas is placed on the screen at scale 1).
+  UiPlacement Placement() const;
+  Rect rect() const { return Placement().rect; }
+  Rect ScreenRect() const { return Placement().ScreenBounds(); }
+  std::array<Vector2, 4> ScreenCorners() const { return Placement().ScreenCorners(); }
+  Vector2 ScreenPosition() const { return Placement().ScreenPoint({}); }  // the pivot
+  bool ContainsScreenPoint(Vector2 screen) const { return Placement().Contains(screen); }
+};
+
+// Sets its element's anchors to the safe area of the screen (UiSystem::SafeArea), with no
+// margins, so that its children stay clear of notches and system bars. Its parent should cover
+// the screen (a root canvas, or a panel stretched over one).
+class SafeAreaFitter : public Component, public UiLayoutDriver {
+ public:
+  PLIMSY_COMPONENT(SafeAreaFitter)
+  void DriveSelf(const UiLayoutContext& context, RectValues& values) const override;
+};
+
+// ---- Canvas ---------------------------------------------------------------------------------
+
+enum class CanvasScaleMode {
+  ConstantPixelSize,   // scaleFactor as given
+  ScaleWithScreenSize  // from referenceResolution and matchWidthOrHeight
+};
+
+// The root of a tree of widgets; it covers the screen. A canvas below another canvas is an
+// ordinary element of that one.
+class Canvas : public Component {
+ public:
+  PLIMSY_COMPONENT(Canvas)
+
+  CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+  float scaleFactor = 1;                   // ConstantPixelSize
+  Vector2 referenceResolution{1280, 800};  // ScaleWithScreenSize
+  // 0 scales with the width, 1 with the height; between, the two scales are blended
+  // logarithmically (so 0.5 on a screen twice as wide and equally high scales by sqrt(2)).
+  float matchWidthOrHeight = 0;
+  int sortingOrder = 0;
+
+  // The scale factor on a screen of width x height pixels.
+  float ScaleFactorFor(int width, int height) const;
+  // Whether no canvas lies above this one.
+  bool IsRootCanvas() const;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+// ---- Graphics -------------------------------------------------------------------------------
+
+// What Graphic::Draw receives: the frame's render context and the UI's drawing helpers.
+struct UiDrawContext {
+  const RenderContext* render = nullptr;
+  UiRenderer* renderer = nullptr;
+};
+
+// A drawn widget on a RectTransform. Its colour multiplies its picture (or is its colour when
+// it has none); stateTint, set by a Selectable, multiplies that.
+class Graphic : public Component {
+ public:
+  Color color{1, 1, 1, 1};
+  // Whether ray-casts (and so presses) can hit it.
+  bool raycastTarget = true;
+  // The pressed, disabled, ... look of a Selectable that uses this graphic.
+  Color stateTint{1, 1, 1, 1};
+
+  Color DrawColor() const {
+    return {color.r * stateTint.r, color.g * stateTint.g, color.b * stateTint.b,
+            color.a * stateTint.a};
+  }
+  // Whether a screen point hits this graphic at `placement` (its rectangle, by default).
+  virtual bool HitTest(Vector2 screen, const UiPlacement& placement) const {
+    return placement.Contains(screen);
+  }
+  // Draws into the context's renderer (platform/sdl/ui_draw.cpp).
+  virtual void Draw(const UiDrawContext& context, const UiPlacement& placement) const = 0;
+};
+
+enum class ImageType { Simple, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+// fillOrigin values: Horizontal uses Left/Right, Vertical Bottom/Top, Radial360 the four sides
+// (where the fill starts).
+struct FillOrigin {
+  static constexpr int Left = 0, Right = 1;
+  static constexpr int Bottom = 0, Top = 1;
+  static constexpr int RadialBottom = 0, RadialRight = 1, RadialTop = 2, RadialLeft = 3;
+};
+
+// A picture (a sprite, else a whole texture, else a plain rectangle of its colour).
+class Image : public Graphic {
+ public:
+  PLIMSY_COMPONENT(Image)
+
+  std::shared_ptr<Sprite> sprite;
+  std::shared_ptr<Texture> texture;  // used when there is no sprite
+  ImageType type = ImageType::Simple;
+  FillMethod fillMethod = FillMethod::Radial360;
+  float fillAmount = 1;  // 0 to 1
+  int fillOrigin = 0;
+  bool fillClockwise = true;
+  // Fits the picture inside the rectangle keeping its aspect ratio, placed by the pivot.
+  bool preserveAspect = false;
+
+  // The picture's size in texture pixels (0 x 0 without one).
+  Vector2 PictureSize() const;
+  // The part of `rect` the picture covers (all of it unless preserveAspect).
+  Rect DrawRect(const Rect& rect, Vector2 pivot) const;
+  void Draw(const UiDrawContext& context, const UiPlacement& placement) const override;
+};
+
+// Triangles (three points each) covering the filled part of the unit square [0, 1] x [0, 1]
+// (y up) for a fill method, origin, amount (clamped to 0..1) and direction. The radial fill
+// sweeps amount x 360 degrees about the centre, starting at the middle of the origin's side; no
+// triangle has zero area.
+std::vector<Vector2> FillTriangles(FillMethod method, int origin, float amount, bool clockwise);
+
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
+enum class FontStyle { Normal, Bold };
+enum class HorizontalWrapMode { Wrap, Overflow };
+
+// A line or paragraph of UTF-8 text in the UI font. fontSize is in canvas units, so text scales
+// with its canvas; it is rendered at the screen's pixel size and kept until it changes.
+class Text : public Graphic {
+ public:
+  PLIMSY_COMPONENT(Text)
+
+  std::string text;
+  int fontSize = 24;
+  FontStyle fontStyle = FontStyle::Normal;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  // Wrap breaks lines at the rectangle's width; Overflow keeps each line whole.
+  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+
+  void Draw(const UiDrawContext& context, const UiPlacement& placement) const override;
+
+ private:
+  friend class UiRenderer;
+  // The rendered picture of the current text (white; tinted when drawn) and what it shows.
+  mutable std::shared_ptr<Texture> rendered_;
+  mutable std::string renderedKey_;
+};
+
+// ---- Pointer events and buttons -------------------------------------------------------------
+
+struct PointerEventData {
+  int fingerIndex = 0;
+  Vector2 position{};       // screen pixels
+  Vector2 pressPosition{};  // where the press began
+  Vector2 delta{};          // since the previous event
+  float pressure = 0;
+  double timestamp = 0;
+  bool dragging = false;
+};
+
+// Implemented by components that react to the pointer. The UI finds the handler of a press by
+// walking up from the front-most object hit, to the first active and enabled component that
+// HandlesPress(); drags likewise with HandlesDrag().
+class PointerHandler {
+ public:
+  virtual ~PointerHandler() = default;
+  virtual bool HandlesPress() const { return true; }
+  virtual bool HandlesDrag() const { return false; }
+  virtual void OnPointerDown(const PointerEventData&) {}
+  virtual void OnPointerUp(const PointerEventData&) {}
+  virtual void OnPointerEnter(const PointerEventData&) {}  // during a press, back over it
+  virtual void OnPointerExit(const PointerEventData&) {}   // during a press, moved off it
+  virtual void OnPointerClick(const PointerEventData&) {}
+  virtual void OnBeginDrag(const PointerEventData&) {}
+  virtual void OnDrag(const PointerEventData&) {}
+  virtual void OnEndDrag(const PointerEventData&) {}
+};
+
+struct ColorBlock {
+  Color normalColor{1, 1, 1, 1};
+  Color pressedColor{0.784f, 0.784f, 0.784f, 1};
+  Color disabledColor{0.784f, 0.784f, 0.784f, 0.502f};
+};
+
+// A widget that can be pressed: it tints its target graphic (by default the graphic on its own
+// object, also one added after it) by state in every frame's late update (step 5).
+class Selectable : public Component, public PointerHandler {
+ public:
+  Selectable() = default;
+  Selectable(const Selectable& other);
+
+  bool interactable = true;
+  ColorBlock colors;
+  Ref<Graphic> targetGraphic;
+
+  // Interactable, active and enabled.
+  bool IsInteractable() const;
+  // Held by the pointer that pressed it, with the pointer over it.
+  bool IsPressed() const { return pressed_ && pointerInside_; }
+  Color StateColor() const;
+
+  void OnPointerDown(const PointerEventData&) override;
+  void OnPointerUp(const PointerEventData&) override;
+  void OnPointerEnter(const PointerEventData&) override { pointerInside_ = true; }
+  void OnPointerExit(const PointerEventData&) override { pointerInside_ = false; }
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+  void OnDisable() override;
+
+ private:
+  bool pressed_ = false;
+  bool pointerInside_ = false;
+  // A copied template's target graphic, as child indices from this object, remapped in Awake.
+  std::optional<std::vector<size_t>> copiedTargetPath_;
+};
+
+class Button : public Selectable {
+ public:
+  PLIMSY_COMPONENT(Button)
+
+  UiEvent<> onClick;
+  // What a completed press does: calls onClick when the button is interactable.
+  void Click();
+  void OnPointerClick(const PointerEventData&) override { Click(); }
+};
+
+// ---- Ray-cast, safe area, the UI service ----------------------------------------------------
+
+struct UiRaycastHit {
+  GameObject* gameObject = nullptr;
+  int layer = 0;  // the object's layer (kUiLayer for objects made by CreateUiObject)
+  Graphic* graphic = nullptr;
+  Canvas* canvas = nullptr;  // the root canvas it was found under
+  int sortingOrder = 0;      // that canvas's
+  int depth = 0;             // draw position inside the canvas; higher is in front
+};
+
+// The UI of one engine: the canvases, the UI render pass (kUiPass), ray-casts and the pointer.
+class UiSystem {
+ public:
+  explicit UiSystem(Engine& engine);
+  ~UiSystem();
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  static UiSystem& Of(Engine& engine) { return engine.Service<UiSystem>(); }
+  Engine& engine() const { return engine_; }
+
+  // The part of the screen clear of notches and system bars, in screen pixels. SDL reports
+  // none on desktop, where it is the whole screen; safeAreaOverride replaces it (tests,
+  // simulating a device).
+  std::optional<Rect> safeAreaOverride;
+  Rect SafeArea() const;
+
+  // Pixels a pressed finger must travel before the press becomes a drag.
+  float dragThreshold = 10;
+
+  // Every raycast-target graphic under the screen position, front-most first.
+  std::vector<UiRaycastHit> RaycastAll(Vector2 screenPosition);
+
+  // The active root canvases in drawing order.
+  std::vector<Canvas*> RootCanvases() const;
+  // Walks every active root canvas like the UI pass does, writing the layout into the objects'
+  // local positions (the pass and ray-casts do this by themselves).
+  void LayoutNow();
+  // The placement of one element as of now (RectTransform::Placement).
+  UiPlacement PlacementOf(const RectTransform& element) const;
+
+  // The object holding the pointer (the press handler's), or null.
+  GameObject* CapturedObject() const;
+
+  // The font files of the UI text; found through fontconfig on first use unless set here.
+  void SetFontFiles(std::string regular, std::string bold = {});
+
+  // The UI render pass (registered at kUiPass; public for tools that draw a UI by hand).
+  void Render(const RenderContext& context);
+
+  // Canvas registration (Canvas::OnEnable / OnDisable).
+  void Register(Canvas* canvas);
+  void Unregister(Canvas* canvas);
+
+ private:
+  template <class Fn>
+  void Walk(Fn&& fn, bool writeLayout);
+  UiLayoutContext LayoutContext() const;
+
+  void PointerDown(const Finger& finger);
+  void PointerMove(const Finger& finger);
+  void PointerUp(const Finger& finger);
+  Component* HandlerUnder(Vector2 screen, bool forDrag);
+
+  Engine& engine_;
+  std::vector<Ref<Canvas>> canvases_;
+  uint64_t passId_ = 0;
+  uint64_t downId_ = 0, moveId_ = 0, upId_ = 0;
+  std::unique_ptr<UiRenderer> renderer_;
+  std::string fontRegular_, fontBold_;
+
+  // The pointer (finger 0) while pressed.
+  bool pointerDown_ = false;
+  PointerEventData pointer_;
+  Ref<Component> pressHandler_;
+  Ref<Component> dragHandler_;
+  bool pressInside_ = false;
+};
+
+// Shorthand for the current engine's UiSystem::RaycastAll.
+std::vector<UiRaycastHit> RaycastAll(Vector2 screenPosition);
+
+// A new object on kUiLayer with a RectTransform, as the last child of `parent` (or a root).
+GameObject* CreateUiObject(std::string name, GameObject* parent = nullptr);
+// A new root UI object with a Canvas.
+Canvas* CreateCanvas(std::string name = "Canvas");
+
+// The UI font files found through fontconfig: the first installed of the friendly families
+// (Nunito, Comfortaa, Ubuntu), else DejaVu Sans, else fontconfig's default sans-serif face.
+struct UiFonts {
+  std::string family;
+  std::string regular;
+  std::string bold;  // empty when the family has no bold face (the regular one is emboldened)
+};
+// Empty `regular` (and `error` filled) when no usable font file exists.
+UiFonts FindUiFonts(std::string* error = nullptr);
+
+}  // namespace plimsy::platform::ui

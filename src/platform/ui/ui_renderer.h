@@ -1,0 +1,54 @@
+// The UI's drawing helpers (inside the platform only): triangles with a texture and a colour in
+// screen coordinates, and the UI fonts with the rendered pictures of texts.
+// Main thread only. Backends: [x] sdl (SDL_RenderGeometry, SDL2_ttf; platform/sdl/ui_draw.cpp)
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace plimsy::platform::ui {
+
+class UiRenderer {
+ public:
+  // Font files; empty ones are looked up through fontconfig when the first text is drawn.
+  UiRenderer(std::string regularFont, std::string boldFont);
+  ~UiRenderer();
+  UiRenderer(const UiRenderer&) = delete;
+  UiRenderer& operator=(const UiRenderer&) = delete;
+
+  // Draws a triangle list given in screen pixels (origin bottom-left, y up) with texture
+  // coordinates (when `texture` is set) and one colour that multiplies the texture.
+  void DrawTriangles(const RenderContext& context, const std::shared_ptr<Texture>& texture,
+                     const std::vector<Vector2>& screen, const std::vector<Vector2>& uv,
+                     Color color);
+
+  // Draws an axis-aligned rectangle given in screen pixels (origin bottom-left, y up): the
+  // part `uv` of the texture (normalised, top-left origin) tinted by `color`, or a plain
+  // rectangle of `color` without a texture. Uses the renderer's rectangle copy, which the
+  // software renderer does with its fast blitters.
+  void DrawRect(const RenderContext& context, const std::shared_ptr<Texture>& texture,
+                const Rect& screen, const Rect& uv, Color color);
+
+  // The white picture of a text at a pixel size, wrapped at wrapPixels (0: only at line
+  // breaks), cached in the Text until its look changes. Null for an empty text or no font.
+  std::shared_ptr<Texture> TextPicture(const Text& text, int pixelSize, int wrapPixels);
+
+ private:
+  TTF_Font* Font(FontStyle style, int pixelSize);
+  bool FontsReady();
+
+  std::string regular_, bold_;
+  bool searched_ = false;
+  bool ttfStarted_ = false;
+  std::map<std::pair<int, int>, TTF_Font*> fonts_;
+};
+
+}  // namespace plimsy::platform::ui

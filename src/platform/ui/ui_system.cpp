@@ -1,0 +1,413 @@
+// The UI service (platform/ui.h): canvas registry, the walk that lays out and draws canvases,
+// ray-casts, pointer capture, and the behaviour of selectables and buttons.
+#include <algorithm>
+
+#include "platform/input.h"
+#include "platform/ui.h"
+#include "platform/ui/ui_renderer.h"
+
+namespace plimsy::platform::ui {
+namespace {
+
+// Sibling indices from the scene root down to `o`: the hierarchy order of two objects is the
+// lexicographic order of their paths.
+std::vector<size_t> HierarchyPath(const GameObject& o) {
+  std::vector<size_t> path;
+  for (const GameObject* p = &o; p; p = p->parent()) path.push_back(p->SiblingIndex());
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+template <class T>
+void ForEachEnabled(const GameObject& o, auto&& fn) {
+  for (size_t i = 0; i < o.ComponentCount(); ++i) {
+    Component* c = o.ComponentAt(i);
+    if (auto* t = dynamic_cast<T*>(c); t && c->isActiveAndEnabled()) fn(*t);
+  }
+}
+
+PointerHandler* AsHandler(Component* c) {
+  return c && c->isActiveAndEnabled() ? dynamic_cast<PointerHandler*>(c) : nullptr;
+}
+
+// The first active and enabled pointer handler from `o` up, for presses or for drags.
+Component* FindHandler(GameObject* o, bool forDrag) {
+  for (; o; o = o->parent()) {
+    for (size_t i = 0; i < o->ComponentCount(); ++i) {
+      Component* c = o->ComponentAt(i);
+      PointerHandler* h = AsHandler(c);
+      if (h && (forDrag ? h->HandlesDrag() : h->HandlesPress())) return c;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// ---- UiSystem -------------------------------------------------------------------------------
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+  passId_ = engine_.AddRenderPass(kUiPass, [this](const RenderContext& c) { Render(c); });
+  Input& input = engine_.input();
+  input.EnableTouchTracking(true);
+  downId_ = input.OnFingerDown([this](const Finger& f) { PointerDown(f); });
+  moveId_ = input.OnFingerMove([this](const Finger& f) { PointerMove(f); });
+  upId_ = input.OnFingerUp([this](const Finger& f) { PointerUp(f); });
+}
+
+UiSystem::~UiSystem() {
+  engine_.RemoveRenderPass(passId_);
+  engine_.input().RemoveCallback(downId_);
+  engine_.input().RemoveCallback(moveId_);
+  engine_.input().RemoveCallback(upId_);
+}
+
+Rect UiSystem::SafeArea() const {
+  if (safeAreaOverride) return *safeAreaOverride;
+  return {0, 0, static_cast<float>(engine_.ScreenWidth()),
+          static_cast<float>(engine_.ScreenHeight())};
+}
+
+void UiSystem::Register(Canvas* canvas) {
+  std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+  for (auto& c : canvases_)
+    if (c == canvas) return;
+  canvases_.emplace_back(canvas);
+}
+
+void UiSystem::Unregister(Canvas* canvas) {
+  std::erase_if(canvases_, [canvas](const Ref<Canvas>& c) { return !c || c == canvas; });
+}
+
+std::vector<Canvas*> UiSystem::RootCanvases() const {
+  struct Entry {
+    Canvas* canvas;
+    std::vector<size_t> path;
+  };
+  std::vector<Entry> list;
+  for (const Ref<Canvas>& ref : canvases_) {
+    Canvas* c = ref.Get();
+    if (!c || !c->isActiveAndEnabled() || !c->IsRootCanvas()) continue;
+    list.push_back({c, HierarchyPath(c->gameObject())});
+  }
+  std::stable_sort(list.begin(), list.end(), [](const Entry& x, const Entry& y) {
+    if (x.canvas->sortingOrder != y.canvas->sortingOrder)
+      return x.canvas->sortingOrder < y.canvas->sortingOrder;
+    return x.path < y.path;
+  });
+  std::vector<Canvas*> out;
+  for (auto& e : list) out.push_back(e.canvas);
+  return out;
+}
+
+UiLayoutContext UiSystem::LayoutContext() const {
+  UiLayoutContext ctx;
+  ctx.screenWidth = engine_.ScreenWidth();
+  ctx.screenHeight = engine_.ScreenHeight();
+  ctx.safeArea = SafeArea();
+  return ctx;
+}
+
+namespace {
+
+// The values an element is laid out with: its own, then its parent's drivers, then its own.
+RectValues DrivenValues(const RectTransform& rt, const GameObject* parent, size_t index,
+                        UiLayoutContext& ctx) {
+  RectValues v = rt.Values();
+  if (parent)
+    ForEachEnabled<UiLayoutDriver>(
+        *parent, [&](const UiLayoutDriver& d) { d.DriveChild(ctx, rt.gameObject(), index, v); });
+  ForEachEnabled<UiLayoutDriver>(rt.gameObject(),
+                                 [&](const UiLayoutDriver& d) { d.DriveSelf(ctx, v); });
+  return v;
+}
+
+}  // namespace
+
+// Visits every active object of every root canvas in drawing order with its placement:
+// fn(GameObject&, const UiPlacement&, Canvas& root, int depth).
+template <class Fn>
+void UiSystem::Walk(Fn&& fn, bool writeLayout) {
+  UiLayoutContext ctx = LayoutContext();
+  for (Canvas* canvas : RootCanvases()) {
+    GameObject& root = canvas->gameObject();
+    float s = canvas->ScaleFactorFor(ctx.screenWidth, ctx.screenHeight);
+    UiPlacement rootPlacement = PlaceCanvas(ctx.screenWidth, ctx.screenHeight, s);
+    if (writeLayout) {
+      root.SetLocalPosition(
+          {rootPlacement.localPosition.x, rootPlacement.localPosition.y, root.localPosition().z});
+      root.SetLocalScale({s, s, 1});
+    }
+    int depth = 0;
+    auto visit = [&](auto& self, GameObject& o, const UiPlacement& p) -> void {
+      fn(o, p, *canvas, depth++);
+      ctx.parentRect = p.rect;
+      for (size_t i = 0; i < o.ChildCount(); ++i) {
+        GameObject* child = o.Child(i);
+        if (!child->activeSelf() || child->IsDestroyed()) continue;
+        const RectTransform* rt = child->GetComponent<RectTransform>();
+        if (!rt) {
+          self(self, *child, p);  // an object without a layout rectangle adds no placement
+          continue;
+        }
+        ctx.parentRect = p.rect;
+        UiPlacement cp = PlaceInParent(p, DrivenValues(*rt, &o, i, ctx), child->local());
+        if (writeLayout)
+          child->SetLocalPosition(
+              {cp.localPosition.x, cp.localPosition.y, child->localPosition().z});
+        self(self, *child, cp);
+      }
+    };
+    visit(visit, root, rootPlacement);
+  }
+}
+
+void UiSystem::LayoutNow() {
+  Walk([](GameObject&, const UiPlacement&, Canvas&, int) {}, true);
+}
+
+UiPlacement UiSystem::PlacementOf(const RectTransform& element) const {
+  UiLayoutContext ctx = LayoutContext();
+  // The chain from the element up to its root canvas (or to the top of the hierarchy).
+  std::vector<const GameObject*> chain;
+  const Canvas* rootCanvas = nullptr;
+  for (const GameObject* o = &element.gameObject(); o; o = o->parent()) {
+    chain.push_back(o);
+    if (const Canvas* c = o->GetComponent<Canvas>(); c && c->IsRootCanvas()) {
+      rootCanvas = c;
+      break;
+    }
+  }
+  std::reverse(chain.begin(), chain.end());
+  UiPlacement p;
+  size_t from = 0;
+  if (rootCanvas) {
+    p = PlaceCanvas(ctx.screenWidth, ctx.screenHeight,
+                    rootCanvas->ScaleFactorFor(ctx.screenWidth, ctx.screenHeight));
+    from = 1;
+  } else {
+    p = PlaceCanvas(ctx.screenWidth, ctx.screenHeight, 1);
+  }
+  for (size_t i = from; i < chain.size(); ++i) {
+    const GameObject* o = chain[i];
+    const RectTransform* rt = o->GetComponent<RectTransform>();
+    if (!rt) continue;
+    ctx.parentRect = p.rect;
+    p = PlaceInParent(p, DrivenValues(*rt, o->parent(), o->SiblingIndex(), ctx), o->local());
+  }
+  return p;
+}
+
+std::vector<UiRaycastHit> UiSystem::RaycastAll(Vector2 screenPosition) {
+  std::vector<UiRaycastHit> hits;
+  Walk(
+      [&](GameObject& o, const UiPlacement& p, Canvas& canvas, int depth) {
+        ForEachEnabled<Graphic>(o, [&](Graphic& g) {
+          if (g.raycastTarget && g.HitTest(screenPosition, p))
+            hits.push_back({&o, o.layer(), &g, &canvas, canvas.sortingOrder, depth});
+        });
+      },
+      true);
+  std::reverse(hits.begin(), hits.end());  // walked back to front
+  return hits;
+}
+
+void UiSystem::Render(const RenderContext& context) {
+  if (!context.renderer) return;
+  if (!renderer_) renderer_ = std::make_unique<UiRenderer>(fontRegular_, fontBold_);
+  UiDrawContext draw{&context, renderer_.get()};
+  Walk([&](GameObject& o, const UiPlacement& p, Canvas&,
+           int) { ForEachEnabled<Graphic>(o, [&](Graphic& g) { g.Draw(draw, p); }); },
+       true);
+}
+
+void UiSystem::SetFontFiles(std::string regular, std::string bold) {
+  fontRegular_ = std::move(regular);
+  fontBold_ = std::move(bold);
+  renderer_.reset();  // reopens the fonts on the next frame
+}
+
+GameObject* UiSystem::CapturedObject() const {
+  Component* c = pressHandler_.Get();
+  return c ? &c->gameObject() : nullptr;
+}
+
+// ---- Pointer --------------------------------------------------------------------------------
+
+Component* UiSystem::HandlerUnder(Vector2 screen, bool forDrag) {
+  std::vector<UiRaycastHit> hits = RaycastAll(screen);
+  return hits.empty() ? nullptr : FindHandler(hits.front().gameObject, forDrag);
+}
+
+void UiSystem::PointerDown(const Finger& f) {
+  if (f.index != 0) return;
+  pointerDown_ = true;
+  pointer_ = PointerEventData{};
+  pointer_.fingerIndex = f.index;
+  pointer_.position = pointer_.pressPosition = f.screenPosition;
+  pointer_.pressure = f.pressure;
+  pointer_.timestamp = f.timestamp;
+  std::vector<UiRaycastHit> hits = RaycastAll(f.screenPosition);
+  GameObject* hit = hits.empty() ? nullptr : hits.front().gameObject;
+  pressHandler_ = FindHandler(hit, false);
+  dragHandler_ = FindHandler(hit, true);
+  pressInside_ = true;
+  if (PointerHandler* h = AsHandler(pressHandler_.Get())) h->OnPointerDown(pointer_);
+}
+
+void UiSystem::PointerMove(const Finger& f) {
+  if (f.index != 0 || !pointerDown_) return;
+  pointer_.delta = f.screenPosition - pointer_.position;
+  pointer_.position = f.screenPosition;
+  pointer_.pressure = f.pressure;
+  pointer_.timestamp = f.timestamp;
+  if (!pointer_.dragging && AsHandler(dragHandler_.Get()) &&
+      (pointer_.position - pointer_.pressPosition).Length() >= dragThreshold) {
+    pointer_.dragging = true;
+    if (PointerHandler* d = AsHandler(dragHandler_.Get())) d->OnBeginDrag(pointer_);
+    // A drag taken by another widget (a list scrolling under a button) cancels the press.
+    if (pressHandler_.Get() != dragHandler_.Get()) {
+      if (PointerHandler* p = AsHandler(pressHandler_.Get())) p->OnPointerUp(pointer_);
+      pressHandler_ = nullptr;
+    }
+  }
+  if (pointer_.dragging)
+    if (PointerHandler* d = AsHandler(dragHandler_.Get())) d->OnDrag(pointer_);
+  if (Component* press = pressHandler_.Get()) {
+    bool inside = HandlerUnder(pointer_.position, false) == press;
+    if (inside != pressInside_) {
+      pressInside_ = inside;
+      if (PointerHandler* p = AsHandler(pressHandler_.Get()))
+        inside ? p->OnPointerEnter(pointer_) : p->OnPointerExit(pointer_);
+    }
+  }
+}
+
+void UiSystem::PointerUp(const Finger& f) {
+  if (f.index != 0 || !pointerDown_) return;
+  pointer_.delta = f.screenPosition - pointer_.position;
+  pointer_.position = f.screenPosition;
+  pointer_.timestamp = f.timestamp;
+  Ref<Component> press = pressHandler_;
+  Ref<Component> drag = dragHandler_;
+  bool wasDragging = pointer_.dragging;
+  PointerEventData data = pointer_;
+  pointerDown_ = false;
+  pressHandler_ = nullptr;
+  dragHandler_ = nullptr;
+  pointer_ = PointerEventData{};
+  // Released over the widget it pressed: a click.
+  bool click = press && HandlerUnder(data.position, false) == press.Get();
+  if (PointerHandler* p = AsHandler(press.Get())) p->OnPointerUp(data);
+  if (click)
+    if (PointerHandler* p = AsHandler(press.Get())) p->OnPointerClick(data);
+  if (wasDragging)
+    if (PointerHandler* d = AsHandler(drag.Get())) d->OnEndDrag(data);
+}
+
+std::vector<UiRaycastHit> RaycastAll(Vector2 screenPosition) {
+  return UiSystem::Of(Engine::Current()).RaycastAll(screenPosition);
+}
+
+// ---- Elements and canvases ------------------------------------------------------------------
+
+UiPlacement RectTransform::Placement() const {
+  return UiSystem::Of(Engine::Current()).PlacementOf(*this);
+}
+
+bool Canvas::IsRootCanvas() const {
+  for (const GameObject* p = gameObject().parent(); p; p = p->parent())
+    if (p->GetComponent<Canvas>()) return false;
+  return true;
+}
+
+void Canvas::OnEnable() {
+  if (Engine* e = Engine::CurrentOrNull()) UiSystem::Of(*e).Register(this);
+}
+
+void Canvas::OnDisable() {
+  if (Engine* e = Engine::CurrentOrNull()) UiSystem::Of(*e).Unregister(this);
+}
+
+GameObject* CreateUiObject(std::string name, GameObject* parent) {
+  GameObject* o = GameObject::Create(std::move(name), parent);
+  o->SetLayer(kUiLayer);
+  o->AddComponent<RectTransform>();
+  return o;
+}
+
+Canvas* CreateCanvas(std::string name) {
+  return CreateUiObject(std::move(name))->AddComponent<Canvas>();
+}
+
+// ---- Selectable and Button ------------------------------------------------------------------
+
+Selectable::Selectable(const Selectable& other)
+    : Component(other),
+      PointerHandler(other),
+      interactable(other.interactable),
+      colors(other.colors) {
+  // A target inside the copied hierarchy must become the copy's own: remember where it is.
+  Graphic* target = other.targetGraphic.Get();
+  if (!target) return;
+  const GameObject& home = other.gameObject();
+  std::vector<size_t> path;
+  for (const GameObject* o = &target->gameObject(); o; o = o->parent()) {
+    if (o == &home) {
+      std::reverse(path.begin(), path.end());
+      copiedTargetPath_ = std::move(path);
+      return;
+    }
+    path.push_back(o->SiblingIndex());
+  }
+  targetGraphic = other.targetGraphic;  // outside the copy: shared
+}
+
+void Selectable::Awake() {
+  if (copiedTargetPath_) {
+    GameObject* o = &gameObject();
+    for (size_t i : *copiedTargetPath_) o = i < o->ChildCount() ? o->Child(i) : nullptr;
+    if (o) targetGraphic = o->GetComponent<Graphic>();
+    copiedTargetPath_.reset();
+  }
+  if (!targetGraphic) targetGraphic = gameObject().GetComponent<Graphic>();
+}
+
+bool Selectable::IsInteractable() const {
+  return interactable && isActiveAndEnabled();
+}
+
+Color Selectable::StateColor() const {
+  if (!IsInteractable()) return colors.disabledColor;
+  if (IsPressed()) return colors.pressedColor;
+  return colors.normalColor;
+}
+
+void Selectable::LateUpdate() {
+  // The graphic may have been added after this component.
+  if (!targetGraphic) targetGraphic = gameObject().GetComponent<Graphic>();
+  if (Graphic* g = targetGraphic.Get()) g->stateTint = StateColor();
+}
+
+void Selectable::OnDisable() {
+  pressed_ = false;
+  pointerInside_ = false;
+  if (Graphic* g = targetGraphic.Get()) g->stateTint = colors.normalColor;
+}
+
+void Selectable::OnPointerDown(const PointerEventData&) {
+  if (!IsInteractable()) return;
+  pressed_ = true;
+  pointerInside_ = true;
+}
+
+void Selectable::OnPointerUp(const PointerEventData&) {
+  pressed_ = false;
+  pointerInside_ = false;
+}
+
+void Button::Click() {
+  if (IsInteractable()) onClick.Invoke();
+}
+
+}  // namespace plimsy::platform::ui

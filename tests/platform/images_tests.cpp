@@ -1,0 +1,279 @@
+// Decoding, encoding, resampling and loading images (platform/images.h).
+#include "platform/images.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "support/test_support.h"
+
+namespace plimsy::platform {
+namespace {
+
+using plimsy::testing::ImagesEqual;
+using plimsy::testing::LogCapture;
+using plimsy::testing::TempDir;
+
+// A picture with a different colour in every pixel, some of them translucent.
+Image Gradient(int w, int h) {
+  Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.SetPixel(x, y, {x / float(w), y / float(h), 0.5f, (x + y) % 3 == 0 ? 0.5f : 1.0f});
+  return img;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> EncodeJpeg(const Image& image) {
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
+                                         image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+  std::string path = std::filesystem::temp_directory_path() / "plimsy-images-test.jpg";
+  std::vector<uint8_t> bytes;
+  if (s && IMG_SaveJPG(s, path.c_str(), 95) == 0) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    std::ifstream in(path, std::ios::binary);
+    if (!ec && in) {
+      bytes.resize(static_cast<size_t>(size));
+      in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+      if (!in) bytes.clear();
+    }
+  }
+  SDL_FreeSurface(s);
+  std::filesystem::remove(path);
+  return bytes;
+}
+
+// ---- Decoding and encoding ----
+
+TEST(ImageCodec, APngRoundTripKeepsEveryPixelAndItsAlpha) {
+  Image original = Gradient(37, 23);
+  std::vector<uint8_t> png = EncodePng(original);
+  ASSERT_FALSE(png.empty());
+  std::string error;
+  std::optional<Image> decoded = DecodeImage(png, &error);
+  ASSERT_TRUE(decoded) << error;
+  EXPECT_TRUE(ImagesEqual(original, *decoded));
+}
+
+TEST(ImageCodec, AJpegDecodesToItsPicture) {
+  Image original(16, 8, {0.2f, 0.6f, 0.9f, 1});
+  std::vector<uint8_t> jpeg = EncodeJpeg(original);
+  ASSERT_FALSE(jpeg.empty()) << IMG_GetError();
+  std::string error;
+  std::optional<Image> decoded = DecodeImage(jpeg, &error);
+  ASSERT_TRUE(decoded) << error;
+  EXPECT_TRUE(ImagesEqual(original, *decoded, 6));
+}
+
+TEST(ImageCodec, EncodingAnEmptyOrInconsistentImageGivesNothing) {
+  EXPECT_TRUE(EncodePng(Image()).empty());
+  Image broken(4, 4);
+  broken.rgba.resize(10);
+  EXPECT_TRUE(EncodePng(broken).empty());
+}
+
+std::vector<uint8_t> PngClaiming(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> png = EncodePng(Image(2, 2, Color::White()));
+  for (int i = 0; i < 4; ++i) {
+    png[16 + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
+    png[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
+  }
+  return png;
+}
+
+std::vector<uint8_t> JpegClaiming(uint16_t w, uint16_t h) {
+  // SOI, an APP0 segment, then a baseline frame header with the claimed size.
+  return {0xFF,
+          0xD8,
+          0xFF,
+          0xE0,
+          0x00,
+          0x04,
+          0x00,
+          0x00,
+          0xFF,
+          0xC0,
+          0x00,
+          0x0B,
+          0x08,
+          static_cast<uint8_t>(h >> 8),
+          static_cast<uint8_t>(h),
+          static_cast<uint8_t>(w >> 8),
+          static_cast<uint8_t>(w),
+          0x01,
+          0x01,
+          0x11,
+          0x00,
+          0xFF,
+          0xD9};
+}
+
+TEST(ImageCodec, BytesThatAreNoImageAreAnErrorWithAReason) {
+  std::vector<uint8_t> png = EncodePng(Image(8, 8, Color::White()));
+  std::vector<uint8_t> truncated(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
+  std::vector<uint8_t> bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0};
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"nothing", {}, "not a PNG or JPEG"},
+      {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, "not a PNG or JPEG"},
+      {"another format", bmp, "not a PNG or JPEG"},
+      {"a truncated PNG", truncated, "cannot decode"},
+      {"a PNG signature alone", std::vector<uint8_t>(png.begin(), png.begin() + 8), "no header"},
+      {"a PNG claiming a huge picture", PngClaiming(100000, 100000), "16384-pixel limit"},
+      {"a PNG claiming no pixels", PngClaiming(0, 5), "no pixels"},
+      {"a JPEG claiming a huge picture", JpegClaiming(30000, 20), "16384-pixel limit"},
+      {"a JPEG without a frame", {0xFF, 0xD8, 0xFF, 0xD9, 0, 0}, "no frame header"},
+      {"a JPEG with a broken segment",
+       {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0x12, 0x34, 0, 0},
+       "damaged"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(DecodeImage(c.bytes, &error)) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+// ---- Resampling ----
+
+TEST(ImageResample, AnAreaFilterAveragesWhatEachPixelCovers) {
+  Image checker(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      checker.SetPixel(x, y, (x + y) % 2 ? Color::White() : Color::Black());
+  Image half = ResampleImage(checker, 2, 2);
+  ASSERT_EQ(half.width, 2);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(half.GetPixel(i % 2, i / 2).r, 0.5f, 0.003f);
+  // Three source pixels onto two: the middle one is shared half and half.
+  Image row(3, 1);
+  row.SetPixel(0, 0, Color::Black());
+  row.SetPixel(1, 0, Color::White());
+  row.SetPixel(2, 0, Color::Black());
+  Image two = ResampleImage(row, 2, 1);
+  EXPECT_NEAR(two.GetPixel(0, 0).r, 1 / 3.0f, 0.003f);
+  EXPECT_NEAR(two.GetPixel(1, 0).r, 1 / 3.0f, 0.003f);
+}
+
+TEST(ImageResample, TransparentPixelsLendNoColour) {
+  Image img(2, 1);
+  img.SetPixel(0, 0, {1, 0, 0, 0});  // invisible red
+  img.SetPixel(1, 0, {0, 0, 1, 1});  // blue
+  Image one = ResampleImage(img, 1, 1);
+  Color c = one.GetPixel(0, 0);
+  EXPECT_NEAR(c.r, 0, 0.003f);
+  EXPECT_NEAR(c.b, 1, 0.003f);
+  EXPECT_NEAR(c.a, 0.5f, 0.003f);
+}
+
+TEST(ImageResample, FittingKeepsTheAspectRatioAndAtLeastOnePixel) {
+  struct Case {
+    int w, h, max, ew, eh;
+  };
+  const Case cases[] = {{4000, 2000, 1024, 1024, 512}, {2000, 4000, 1024, 512, 1024},
+                        {800, 600, 1024, 800, 600},    {5000, 3, 1000, 1000, 1},
+                        {3000, 3000, 0, 3000, 3000},   {1025, 1024, 1024, 1024, 1023}};
+  for (const Case& c : cases) {
+    int w = c.w, h = c.h;
+    FitWithin(w, h, c.max);
+    EXPECT_EQ(w, c.ew) << c.w << "x" << c.h << " in " << c.max;
+    EXPECT_EQ(h, c.eh) << c.w << "x" << c.h << " in " << c.max;
+  }
+  EXPECT_TRUE(ResampleImage(Gradient(4, 4), 0, 3).Empty());
+}
+
+// ---- Loading files ----
+
+class ImageLoadTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(ImageLoadTest, ALargePictureIsScaledDownKeepingItsShapeAndColour) {
+  WriteFile(dir.File("big.png"), EncodePng(Image(400, 200, {0.2f, 0.4f, 0.6f, 1})));
+  WriteFile(dir.File("small.png"), EncodePng(Gradient(30, 20)));
+  std::string error;
+  std::optional<Image> big = LoadImageFile(dir.File("big.png"), 100, &error);
+  ASSERT_TRUE(big) << error;
+  EXPECT_EQ(big->width, 100);
+  EXPECT_EQ(big->height, 50);
+  EXPECT_TRUE(ImagesEqual(Image(100, 50, {0.2f, 0.4f, 0.6f, 1}), *big, 1));
+  std::optional<Image> small = LoadImageFile(dir.File("small.png"), 100, &error);
+  ASSERT_TRUE(small) << error;
+  EXPECT_TRUE(ImagesEqual(Gradient(30, 20), *small));
+}
+
+TEST_F(ImageLoadTest, WhatIsNotARegularFileOrIsTooLargeIsRefusedBeforeReading) {
+  std::filesystem::create_directory(dir.File("folder"));
+  ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);  // reading it would block forever
+  {
+    // A sparse file just over the limit: refusing it must not need to read it.
+    int fd = ::open(dir.File("huge.png").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kMaxImageFileBytes + 1)), 0);
+    ::close(fd);
+  }
+  WriteFile(dir.File("broken.png"), {0x89, 'P', 'N', 'G', 1, 2, 3});
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {{dir.File("folder"), "not a regular file"},
+                        {dir.File("pipe"), "not a regular file"},
+                        {dir.File("huge.png"), "byte limit"},
+                        {dir.File("missing.png"), "cannot open"},
+                        {"", "no file name"},
+                        {dir.File("broken.png"), "not a PNG or JPEG"}};
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(LoadImageFile(c.path, 1024, &error)) << c.path;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.path << ": " << error;
+  }
+}
+
+TEST_F(ImageLoadTest, TheAwaitableLoadFinishesWithinTheFrameAndReportsFailures) {
+  HeadlessEngine engine;
+  WriteFile(dir.File("ok.png"), EncodePng(Gradient(64, 32)));
+  std::optional<Image> loaded;
+  std::optional<Image> failed = Image(1, 1);
+  std::string okError, badError;
+  auto body = [&]() -> Task<void> {
+    loaded = co_await LoadImageAsync(dir.File("ok.png"), 16, &okError);
+    failed = co_await LoadImageAsync(dir.File("nope.png"), 16, &badError);
+  };
+  LogCapture log;
+  Task<void> task = body();
+  task.Start();
+  EXPECT_TRUE(task.IsDone());
+  ASSERT_TRUE(loaded) << okError;
+  EXPECT_EQ(loaded->width, 16);
+  EXPECT_EQ(loaded->height, 8);
+  EXPECT_FALSE(failed);
+  EXPECT_NE(badError.find("cannot open"), std::string::npos) << badError;
+  EXPECT_EQ(log.CountContaining("nope.png"), 1);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+}  // namespace
+}  // namespace plimsy::platform
