@@ -408,7 +408,7 @@ class Reader {
       if (error == simdjson::INCORRECT_TYPE) {
         od::json_type type;
         Check(doc.type().get(type));  // text that starts no JSON value at all
-        Fail("the document is not a JSON object");
+        Fail("the text is not a JSON object");
       }
       Check(error);
     }

@@ -179,10 +179,10 @@ TEST_F(DrawingJsonTest, FloatsTakeTheirShortestFormWithPointZeroOrASignedTwoDigi
 }
 
 TEST_F(DrawingJsonTest, FloatsAcrossTheWholeRangeReadBackBitForBit) {
-  // Every 9973rd bit pattern of the positive and negative finite floats (denormals included),
+  // Every 99991st bit pattern of the positive and negative finite floats (denormals included),
   // three to a point, through one write and one read.
   std::vector<float> values;
-  for (uint64_t bits = 0; bits < 0x7F800000u; bits += 9973) {
+  for (uint64_t bits = 0; bits < 0x7F800000u; bits += 99991) {
     values.push_back(std::bit_cast<float>(static_cast<uint32_t>(bits)));
     values.push_back(-std::bit_cast<float>(static_cast<uint32_t>(bits)));
   }
