@@ -1,11 +1,18 @@
 #include "recording/drawing_json.h"
 
+// simdjson's inlined iterator code trips -Wnull-dereference at -O2 and above (a false positive in
+// the library's header).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 #include <simdjson.h>
+#pragma GCC diagnostic pop
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -349,6 +356,37 @@ std::string Shown(std::string_view s) {
   return out;
 }
 
+// True when token, a number's text as simdjson delimits it (blanks after it included), follows
+// JSON's number grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool IsJsonNumber(std::string_view token) {
+  size_t i = 0;
+  const size_t n = token.size();
+  auto digit = [&](size_t k) { return k < n && token[k] >= '0' && token[k] <= '9'; };
+  auto digits = [&] {
+    size_t start = i;
+    while (digit(i)) ++i;
+    return i > start;
+  };
+  if (i < n && token[i] == '-') ++i;
+  if (i < n && token[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
+  }
+  if (i < n && token[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < n && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    if (i < n && (token[i] == '+' || token[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  while (i < n && (token[i] == ' ' || token[i] == '\t' || token[i] == '\n' || token[i] == '\r'))
+    ++i;
+  return i == n;
+}
+
 // The largest magnitude below which a double rounds to a finite float: FLT_MAX plus half its
 // unit in the last place (exactly that value rounds to even, which is infinity).
 constexpr double kFloatLimit = 0x1.ffffffp+127;
@@ -380,10 +418,11 @@ struct Metadata {
 
 class Reader {
  public:
-  Reader(std::string_view moduleTag, const DrawingJson::Limits& limits)
-      : moduleTag_(moduleTag), limits_(limits) {}
+  Reader(std::string_view moduleTag, const DrawingJson::Limits& limits, od::parser& parser)
+      : moduleTag_(moduleTag), limits_(limits), parser_(parser) {}
 
-  std::vector<std::shared_ptr<Command>> Read(std::string_view text) {
+  // Checks the size and the byte-order mark; returns the text to parse.
+  std::string_view Prepare(std::string_view text) {
     if (text.size() > limits_.maxBytes)
       Fail("the text is " + std::to_string(text.size()) + " bytes long, more than the limit of " +
            std::to_string(limits_.maxBytes));
@@ -396,23 +435,25 @@ class Reader {
           "the text is UTF-16 or UTF-32 (it starts with that byte-order mark); drawing files are "
           "UTF-8");
     }
-    simdjson::padded_string padded(text.data(), text.size());
-    base_ = padded.data();
-    od::parser parser;
+    return text;
+  }
+
+  std::vector<std::shared_ptr<Command>> Parse(simdjson::padded_string_view json) {
+    base_ = json.data();
     od::document doc;
-    Check(parser.iterate(padded).get(doc));
+    Check(parser_.iterate(json).get(doc));
     doc_ = &doc;
 
     od::object root;
     if (auto error = doc.get_object().get(root)) {
       if (error == simdjson::INCORRECT_TYPE) {
-        od::json_type type;
+        od::json_type type{};
         Check(doc.type().get(type));  // text that starts no JSON value at all
         Fail("the text is not a JSON object");
       }
       Check(error);
     }
-    estimate_ = std::min(text.size() / 200, limits_.maxCommands);
+    estimate_ = std::min(json.size() / 200, limits_.maxCommands);
     bool sawList = false;
     for (auto entry : root) {
       od::field field;
@@ -452,7 +493,7 @@ class Reader {
     Reader& reader_;
   };
 
-  [[noreturn]] void Fail(const std::string& what) const {
+  [[noreturn, gnu::cold, gnu::noinline]] void Fail(const std::string& what) const {
     std::string message;
     if (element_) {
       message += "element " + std::to_string(*element_);
@@ -480,8 +521,11 @@ class Reader {
   }
 
   void Check(simdjson::error_code error) const {
-    if (!error) [[likely]]
-      return;
+    if (error) [[unlikely]]
+      FailJson(error);
+  }
+
+  [[noreturn, gnu::cold, gnu::noinline]] void FailJson(simdjson::error_code error) const {
     switch (error) {
       case simdjson::EMPTY:
         Fail("the text is empty or blank");
@@ -498,18 +542,27 @@ class Reader {
   // A value of the wrong type: text that is no JSON value at all says so, anything else is
   // reported as `expected`.
   [[noreturn]] void WrongType(od::value& value, const std::string& expected) const {
-    od::json_type type;
+    od::json_type type{};
     Check(value.type().get(type));
     Fail(expected);
   }
 
+  // The key of a field. Keys without escapes (all the format's keys) are taken straight from
+  // the text; only others are unescaped by simdjson, which also rejects bad escapes and raw
+  // control characters. The scan ends: stage 1 has found the closing quote of every string.
   std::string_view Key(od::field& field) const {
+    const char* raw = field.key().raw();
+    for (size_t n = 0;; ++n) {
+      unsigned char c = static_cast<unsigned char>(raw[n]);
+      if (c == '"') return std::string_view(raw, n);
+      if (c == '\\' || c < 0x20) break;
+    }
     std::string_view key;
     Check(field.unescaped_key().get(key));
     return key;
   }
 
-  void ReadList(od::value value, std::string_view key) {
+  void ReadList(od::value& value, std::string_view key) {
     od::array list;
     if (auto error = value.get_array().get(list)) {
       KeyScope scope(*this, key);
@@ -531,7 +584,7 @@ class Reader {
     element_.reset();
   }
 
-  void ReadElement(od::value value) {
+  void ReadElement(od::value& value) {
     od::object object;
     if (auto error = value.get_object().get(object)) {
       if (error == simdjson::INCORRECT_TYPE) WrongType(value, "expected an object");
@@ -602,7 +655,7 @@ class Reader {
 
   // Reads a metadata key ("$id", "$type", "$ref") into meta and returns true; returns false for
   // any other key (and notes that a regular key was seen: metadata may not follow one).
-  bool ReadMetadata(std::string_view key, od::value value, Metadata& meta, int depth) {
+  bool ReadMetadata(std::string_view key, od::value& value, Metadata& meta, int depth) {
     if (key.empty() || key[0] != '$') {
       meta.sawRegularKey = true;
       return false;
@@ -643,7 +696,7 @@ class Reader {
          "\", which is not a command class");
   }
 
-  void ReadField(Kind kind, std::string_view key, od::value value, Fields& f, int depth) {
+  void ReadField(Kind kind, std::string_view key, od::value& value, Fields& f, int depth) {
     if (KeyIs(key, "Id")) {
       f.id = ReadInt32(value);
       return;
@@ -698,7 +751,7 @@ class Reader {
   }
 
   // A point's "Stroke": {"$ref": id}, or a stroke written in full (with "$id", no "$type").
-  std::shared_ptr<StrokeCommand> ReadStroke(od::value value, int depth) {
+  std::shared_ptr<StrokeCommand> ReadStroke(od::value& value, int depth) {
     od::object object;
     if (auto error = value.get_object().get(object)) {
       if (error == simdjson::INCORRECT_TYPE)
@@ -727,7 +780,7 @@ class Reader {
     return MakeStroke(fields, meta);
   }
 
-  void ReadPoint(od::value value, Vector3& out, int depth) {
+  void ReadPoint(od::value& value, Vector3& out, int depth) {
     od::object object;
     if (auto error = value.get_object().get(object)) {
       if (error == simdjson::INCORRECT_TYPE)
@@ -752,7 +805,7 @@ class Reader {
     }
   }
 
-  void ReadColor(od::value value, Color& out, int depth) {
+  void ReadColor(od::value& value, Color& out, int depth) {
     od::object object;
     if (auto error = value.get_object().get(object)) {
       if (error == simdjson::INCORRECT_TYPE)
@@ -779,12 +832,11 @@ class Reader {
     }
   }
 
-  float ReadFloat(od::value value) const {
-    std::string_view token = value.raw_json_token();
-    double d;
+  float ReadFloat(od::value& value) const {
+    double d = 0;
     if (auto error = value.get_double().get(d)) {
       if (error == simdjson::INCORRECT_TYPE) {
-        od::json_type type;
+        od::json_type type{};
         Check(value.type().get(type));
         // "-Infinity" starts like a number but is none.
         Fail(type == od::json_type::number ? "not a finite number" : "expected a number");
@@ -794,31 +846,39 @@ class Reader {
     }
     if (!(std::fabs(d) < kFloatLimit)) Fail("the number lies outside the 32-bit float range");
     float f = static_cast<float>(d);
-    if (static_cast<double>(f) != d) {
-      // Decimal -> double -> float rounds twice; that can differ from rounding the decimal to a
-      // float directly only when the double lies exactly halfway between two floats. Then read
-      // the text directly.
-      float toward = std::nextafter(f, d > f ? std::numeric_limits<float>::infinity()
-                                             : -std::numeric_limits<float>::infinity());
-      if ((static_cast<double>(f) + static_cast<double>(toward)) * 0.5 == d) {
-        token = TrimBlanks(token);
-        while (!token.empty() && (token.back() == '\n' || token.back() == '\r'))
-          token.remove_suffix(1);
-        float exact;
-        auto result = std::from_chars(token.data(), token.data() + token.size(), exact);
-        if (result.ec != std::errc() || result.ptr != token.data() + token.size())
-          Fail("not a finite number");
-        f = exact;
-      }
-    }
+    if (MayRoundTwice(d, f)) [[unlikely]]
+      f = ReadFloatText(value.raw_json_token());
     return f;
   }
 
-  int32_t ReadInt32(od::value value) const {
-    int64_t n;
+  // Decimal -> double -> float rounds twice; that can differ from rounding the decimal to a
+  // float directly only when the double lies exactly halfway between two floats. For normal
+  // floats that shows in the bits the float drops: exactly a one followed by zeros.
+  static bool MayRoundTwice(double d, float f) {
+    if (std::fabs(d) >= static_cast<double>(std::numeric_limits<float>::min()))
+      return (std::bit_cast<uint64_t>(d) & 0x1FFFFFFFu) == 0x10000000u;
+    if (static_cast<double>(f) == d) return false;
+    float toward = std::nextafter(f, d > f ? std::numeric_limits<float>::infinity()
+                                           : -std::numeric_limits<float>::infinity());
+    return (static_cast<double>(f) + static_cast<double>(toward)) * 0.5 == d;
+  }
+
+  float ReadFloatText(std::string_view token) const {
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' ||
+                              token.back() == '\r'))
+      token.remove_suffix(1);
+    float exact = 0;
+    auto result = std::from_chars(token.data(), token.data() + token.size(), exact);
+    if (result.ec != std::errc() || result.ptr != token.data() + token.size())
+      Fail("not a finite number");
+    return exact;
+  }
+
+  int32_t ReadInt32(od::value& value) const {
+    int64_t n = 0;
     if (auto error = value.get_int64().get(n)) {
       if (error == simdjson::INCORRECT_TYPE) {
-        od::json_type type;
+        od::json_type type{};
         Check(value.type().get(type));
         std::string_view token = value.raw_json_token();
         if (type == od::json_type::number && token.find_first_of(".eE") == std::string_view::npos)
@@ -834,8 +894,8 @@ class Reader {
     return static_cast<int32_t>(n);
   }
 
-  bool ReadBool(od::value value) const {
-    bool b;
+  bool ReadBool(od::value& value) const {
+    bool b = false;
     if (auto error = value.get_bool().get(b)) {
       if (error == simdjson::INCORRECT_TYPE) WrongType(value, "expected true or false");
       Check(error);
@@ -843,7 +903,7 @@ class Reader {
     return b;
   }
 
-  std::string_view ReadString(od::value value) const {
+  std::string_view ReadString(od::value& value) const {
     std::string_view s;
     if (auto error = value.get_string().get(s)) {
       if (error == simdjson::INCORRECT_TYPE) WrongType(value, "expected a string");
@@ -852,8 +912,8 @@ class Reader {
     return s;
   }
 
-  std::optional<std::string> ReadOptionalString(od::value value) const {
-    od::json_type type;
+  std::optional<std::string> ReadOptionalString(od::value& value) const {
+    od::json_type type{};
     Check(value.type().get(type));
     if (type == od::json_type::null) {
       ExpectNull(value);
@@ -867,7 +927,7 @@ class Reader {
     return std::string(s);
   }
 
-  void ExpectNull(od::value value) const {
+  void ExpectNull(od::value& value) const {
     bool isNull = false;
     Check(value.is_null().get(isNull));
     if (!isNull) Check(simdjson::N_ATOM_ERROR);
@@ -875,10 +935,10 @@ class Reader {
 
   // Walks a value nobody reads, so that text which is not JSON is found wherever it is, with a
   // bound on the nesting (the walk recurses).
-  void Validate(od::value value, int depth) {
+  void Validate(od::value& value, int depth) {
     if (depth > limits_.maxNesting)
       Fail("values are nested deeper than " + std::to_string(limits_.maxNesting) + " levels");
-    od::json_type type;
+    od::json_type type{};
     Check(value.type().get(type));
     switch (type) {
       case od::json_type::object: {
@@ -902,18 +962,17 @@ class Reader {
         }
         break;
       }
-      case od::json_type::number: {
-        double d;
-        Check(value.get_double().get(d));
+      case od::json_type::number:
+        // Nobody needs the value: checking the grammar is enough (and cheaper than converting).
+        if (!IsJsonNumber(value.raw_json_token())) Check(simdjson::NUMBER_ERROR);
         break;
-      }
       case od::json_type::string: {
         std::string_view s;
         Check(value.get_string().get(s));
         break;
       }
       case od::json_type::boolean: {
-        bool b;
+        bool b = false;
         Check(value.get_bool().get(b));
         break;
       }
@@ -925,6 +984,7 @@ class Reader {
 
   std::string_view moduleTag_;
   DrawingJson::Limits limits_;
+  od::parser& parser_;
   std::vector<std::shared_ptr<Command>> result_;
   std::unordered_map<std::string, std::shared_ptr<StrokeCommand>> strokes_;
   std::string_view lastRefId_;
@@ -959,11 +1019,47 @@ std::string WriteDrawingJson(const std::vector<std::shared_ptr<Command>>& comman
   return writer.Write(commands);
 }
 
+struct DrawingJsonReader::State {
+  od::parser parser;
+  std::unique_ptr<char[]> buffer;
+  size_t capacity = 0;
+};
+
+DrawingJsonReader::DrawingJsonReader() : state_(std::make_unique<State>()) {}
+DrawingJsonReader::~DrawingJsonReader() = default;
+DrawingJsonReader::DrawingJsonReader(DrawingJsonReader&&) noexcept = default;
+DrawingJsonReader& DrawingJsonReader::operator=(DrawingJsonReader&&) noexcept = default;
+
+std::vector<std::shared_ptr<Command>> DrawingJsonReader::Read(std::string_view text,
+                                                              std::string_view moduleTag,
+                                                              const DrawingJson::Limits& limits) {
+  Reader reader(moduleTag, limits, state_->parser);
+  std::string_view body = reader.Prepare(text);
+  // simdjson reads a little past the end of the text: copy it into a buffer with room for that.
+  size_t needed = body.size() + simdjson::SIMDJSON_PADDING;
+  if (state_->capacity < needed) {
+    state_->buffer = std::make_unique_for_overwrite<char[]>(needed);
+    state_->capacity = needed;
+  }
+  if (!body.empty()) std::memcpy(state_->buffer.get(), body.data(), body.size());
+  return reader.Parse(
+      simdjson::padded_string_view(state_->buffer.get(), body.size(), state_->capacity));
+}
+
+std::vector<std::shared_ptr<Command>> DrawingJsonReader::ReadInPlace(
+    const std::string& text, std::string_view moduleTag, const DrawingJson::Limits& limits) {
+  size_t spare = text.capacity() - text.size();
+  if (spare < simdjson::SIMDJSON_PADDING) return Read(text, moduleTag, limits);
+  Reader reader(moduleTag, limits, state_->parser);
+  std::string_view body = reader.Prepare(text);
+  return reader.Parse(simdjson::padded_string_view(body.data(), body.size(), body.size() + spare));
+}
+
 std::vector<std::shared_ptr<Command>> ParseDrawingJson(std::string_view text,
                                                        std::string_view moduleTag,
                                                        const DrawingJson::Limits& limits) {
-  Reader reader(moduleTag, limits);
-  return reader.Read(text);
+  DrawingJsonReader reader;
+  return reader.Read(text, moduleTag, limits);
 }
 
 }  // namespace plimsy

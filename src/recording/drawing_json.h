@@ -91,6 +91,30 @@ std::vector<std::shared_ptr<Command>> ParseDrawingJson(std::string_view text,
                                                        std::string_view moduleTag,
                                                        const DrawingJson::Limits& limits = {});
 
+// Parses drawing texts like ParseDrawingJson, keeping simdjson's parser and the padded copy of
+// the text between reads, so reading many files with one reader does not allocate (and fault
+// in) those buffers for each. Holds about six times the largest text read until destroyed.
+// One reader serves one thread at a time.
+class DrawingJsonReader {
+ public:
+  DrawingJsonReader();
+  ~DrawingJsonReader();
+  DrawingJsonReader(DrawingJsonReader&&) noexcept;
+  DrawingJsonReader& operator=(DrawingJsonReader&&) noexcept;
+
+  std::vector<std::shared_ptr<Command>> Read(std::string_view text, std::string_view moduleTag,
+                                             const DrawingJson::Limits& limits = {});
+  // The same, reading straight from text's own buffer (no copy) when the string has at least
+  // simdjson's padding (64 bytes) of spare capacity beyond its end.
+  std::vector<std::shared_ptr<Command>> ReadInPlace(const std::string& text,
+                                                    std::string_view moduleTag,
+                                                    const DrawingJson::Limits& limits = {});
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // The text form of one float as the file writes it (see above); throws DrawingFileError for a
 // non-finite value.
 std::string FormatDrawingFloat(float value);

@@ -238,7 +238,9 @@ platform::Task<SerializableRecordedCommands> SerializableRecordedCommands::LoadA
     throw DrawingFileError("drawing file \"" + path + "\": " + file.error);
   std::vector<std::shared_ptr<Command>> commands;
   try {
-    commands = ParseDrawingJson(file.text, ModuleTag());
+    // The text was read with room to spare after it, so it is parsed where it lies.
+    DrawingJsonReader reader;
+    commands = reader.ReadInPlace(file.text, ModuleTag());
   } catch (const DrawingFileError& e) {
     throw DrawingFileError("drawing file \"" + path + "\": " + e.what());
   }

@@ -475,13 +475,47 @@ TEST_F(DrawingJsonTest, AnElementWithoutTypeOrTypedAsTheBaseClassIsAPlainCommand
 TEST_F(DrawingJsonTest, AByteOrderMarkBlanksAndUnknownKeysAreAccepted) {
   CommandList list{std::make_shared<PageCommand>(1, Color{1, 0, 1, 1}, std::nullopt)};
   std::string text = WriteDrawingJson(list, kTag);
-  std::string spaced = "\xEF\xBB\xBF \n{ \"Version\" : [1, 2.5, \"x\", true, null, {}] ,\n" +
-                       text.substr(1) + "\n\t ";
+  std::string spaced =
+      "\xEF\xBB\xBF \n{ \"Version\" : [1, -0, 2.5, 1.5e+10, -2E-3, 1e400, \"x\", true, null, {}] "
+      ",\n" +
+      text.substr(1) + "\n\t ";
   CommandList read = ParseDrawingJson(spaced, kTag);
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(As<PageCommand>(read[0]).BackgroundColor(), (Color{1, 0, 1, 1}));
   // Blanks around the module tag do not matter either.
   EXPECT_EQ(ParseDrawingJson(Element(R"({"$type":"PageCommand,Plimsy "})"), kTag).size(), 1u);
+}
+
+TEST_F(DrawingJsonTest, AReaderUsedAgainReadsEachTextOnItsOwn) {
+  auto stroke = MakeStroke(2, "A", {1, 2, 0});
+  CommandList big{stroke};
+  for (int i = 0; i < 200; ++i) big.push_back(MakePoint(stroke, {1.0f * i, 0, 0}, 0.5f, 1));
+  const std::string bigText = WriteDrawingJson(big, kTag);
+  const std::string smallText = Element(R"({"$type":"Command, Plimsy","Id":3})");
+
+  DrawingJsonReader reader;
+  EXPECT_EQ(reader.Read(bigText, kTag).size(), 201u);
+  CommandList small = reader.Read(smallText, kTag);  // shorter than what the buffers hold
+  ASSERT_EQ(small.size(), 1u);
+  EXPECT_EQ(small[0]->Id(), 3);
+  EXPECT_THROW((void)reader.Read(bigText.substr(0, bigText.size() / 2), kTag), DrawingFileError);
+  // A stroke id of an earlier text means nothing in the next one.
+  EXPECT_THROW((void)reader.Read(Element(R"({"$type":"ProccessPointCommand, Plimsy",)"
+                                         R"("Stroke":{"$ref":"1"}})"),
+                                 kTag),
+               DrawingFileError);
+  CommandList again = reader.ReadInPlace(bigText, kTag);
+  ASSERT_EQ(again.size(), 201u);
+  EXPECT_EQ(As<ProccessPointCommand>(again[200]).Stroke(), again[0]);
+
+  // In place with and without spare room after the text.
+  std::string roomy = smallText;
+  roomy.reserve(roomy.size() + 4096);
+  std::string tight(smallText.data(), smallText.size());
+  tight.shrink_to_fit();
+  EXPECT_EQ(reader.ReadInPlace(roomy, kTag).size(), 1u);
+  EXPECT_EQ(reader.ReadInPlace(tight, kTag).size(), 1u);
+  EXPECT_EQ(reader.ReadInPlace("\xEF\xBB\xBF" + roomy, kTag).size(), 1u);
 }
 
 TEST_F(DrawingJsonTest, AnIntegerFillsAFloatAndEscapedKeysAreUnderstood) {
@@ -619,6 +653,13 @@ TEST_F(DrawingJsonTest, BadInputGivesAClearErrorAndNeverAHalfReadList) {
       {"a bad escape in an ignored value", Page(R"(,"Extra":"\x")"), "not valid JSON"},
       {"a bad number in an ignored value", Page(R"(,"Extra":[01])"), "not valid JSON"},
       {"a bad literal in an ignored value", Page(R"(,"Extra":nul)"), "not valid JSON"},
+      {"a bare minus in an ignored value", Page(R"(,"Extra":[-])"), "not valid JSON"},
+      {"a number ending in a point", Page(R"(,"DrawnPoint":{"x":1.})"), "not valid JSON"},
+      {"an exponent without digits", Page(R"(,"Extra":[1e+])"), "not valid JSON"},
+      {"a leading zero after a minus", Page(R"(,"Extra":-01)"), "not valid JSON"},
+      {"a leading plus", Page(R"(,"Extra":+1)"), "not valid JSON"},
+      {"a fraction without a leading digit", Page(R"(,"Extra":.5)"), "not valid JSON"},
+      {"a number run into a word", Page(R"(,"Extra":12abc)"), "not valid JSON"},
       {"an unclosed string", Page(R"(,"BackgroundImage":"abc)"), "not valid JSON"},
       {"a raw control character in a string", Stroke(",\"BrushDrawer\":\"a\nb\""),
        "not valid JSON"},
