@@ -27,11 +27,15 @@
 // UTF-8 passes through; an invalid UTF-8 sequence (a path from the file system may hold one) is
 // written as U+FFFD, so the file always stays valid JSON and the drawing stays readable.
 //
-// Reading: keys match without regard to ASCII case; a leading UTF-8 byte-order mark is skipped;
-// missing keys give 0, false, null or zero points and colours; unknown keys, "DrawnPoint" and
-// "PreviousDrawnPoint" are checked to be well-formed JSON and otherwise ignored. An element
-// without "$type" or typed "Command, <tag>" is a plain Command. "$type" is "<class>, <tag>"
-// (blanks around the tag are ignored); an unknown class or another tag is an error. Every
+// Reading: keys match without regard to ASCII case; a leading UTF-8 byte-order mark is skipped
+// (a UTF-16 or UTF-32 one is refused: the files are UTF-8); missing keys give 0, false, null or
+// zero points and colours; integers may stand for floats, but nothing else is converted (a
+// quoted number or a null float is an error); unknown keys, "DrawnPoint" and
+// "PreviousDrawnPoint" are checked to be well-formed JSON and otherwise ignored; a repeated key
+// takes its last value (but the list may appear only once). Metadata keys must come before an
+// object's other keys, once each. An element without "$type" or typed "Command, <tag>" is a plain
+// Command. "$type" is "<class>, <tag>" (blanks around the tag are ignored); an unknown class or
+// another tag is an error. Every
 // "$ref" must name a stroke registered earlier under its "$id" (a list element or an inline
 // stroke); a "$ref" to anything else is an error for the whole file, so a point can never be
 // replayed without its stroke. A point with no "Stroke" or a null one is an error too.
@@ -93,7 +97,8 @@ std::vector<std::shared_ptr<Command>> ParseDrawingJson(std::string_view text,
 
 // Parses drawing texts like ParseDrawingJson, keeping simdjson's parser and the padded copy of
 // the text between reads, so reading many files with one reader does not allocate (and fault
-// in) those buffers for each. Holds about six times the largest text read until destroyed.
+// in) those buffers for each. Holds address space of about seven times the largest text read
+// (simdjson's index and string buffer, and the copy) until destroyed.
 // One reader serves one thread at a time.
 class DrawingJsonReader {
  public:

@@ -466,7 +466,10 @@ TEST_F(DrawingJsonTest, AnElementWithoutTypeOrTypedAsTheBaseClassIsAPlainCommand
       Element(R"({"Id":4,"BrushDrawer":"x"},{"$type":"Command, Plimsy","Id":5,"Speed":"s"},{})"),
       kTag);
   ASSERT_EQ(read.size(), 3u);
-  for (const auto& command : read) EXPECT_EQ(typeid(*command), typeid(Command));
+  for (const auto& command : read) {
+    const Command& plain = *command;
+    EXPECT_EQ(typeid(plain), typeid(Command));
+  }
   EXPECT_EQ(read[0]->Id(), 4);
   EXPECT_EQ(read[1]->Id(), 5);
   EXPECT_EQ(read[2]->Id(), 0);
@@ -516,6 +519,17 @@ TEST_F(DrawingJsonTest, AReaderUsedAgainReadsEachTextOnItsOwn) {
   EXPECT_EQ(reader.ReadInPlace(roomy, kTag).size(), 1u);
   EXPECT_EQ(reader.ReadInPlace(tight, kTag).size(), 1u);
   EXPECT_EQ(reader.ReadInPlace("\xEF\xBB\xBF" + roomy, kTag).size(), 1u);
+}
+
+TEST_F(DrawingJsonTest, ARepeatedKeyTakesItsLastValue) {
+  CommandList read = ParseDrawingJson(
+      Element(R"({"$type":"StrokeCommand, Plimsy","Id":1,"id":2,"InputPoint":{"x":1.0},)"
+              R"("InputPoint":{"y":2.0},"BrushDrawer":"a","BrushDrawer":"b"})"),
+      kTag);
+  const auto& stroke = As<StrokeCommand>(read.at(0));
+  EXPECT_EQ(stroke.Id(), 2);
+  EXPECT_EQ(stroke.InputPoint(), (Vector3{0, 2, 0}));  // the whole point, not merged
+  EXPECT_EQ(stroke.BrushDrawer(), "b");
 }
 
 TEST_F(DrawingJsonTest, AnIntegerFillsAFloatAndEscapedKeysAreUnderstood) {

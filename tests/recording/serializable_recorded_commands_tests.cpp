@@ -140,7 +140,9 @@ TEST_F(SerializableRecordedCommandsTest,
   const auto& after = loaded.CapturedCommands();
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) {
-    EXPECT_EQ(typeid(*after[i]), typeid(*before[i])) << i;
+    const Command& a = *after[i];
+    const Command& b = *before[i];
+    EXPECT_EQ(typeid(a), typeid(b)) << i;
     EXPECT_EQ(after[i]->Id(), before[i]->Id()) << i;
   }
   auto stroke = std::dynamic_pointer_cast<StrokeCommand>(after[4]);
