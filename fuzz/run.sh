@@ -15,6 +15,9 @@ if [ ! -f "$build/build.ninja" ]; then
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIMSY_BUILD_FUZZ=ON \
     -DPLIMSY_BUILD_TESTS=OFF -DPLIMSY_BUILD_BENCH=OFF >/dev/null
+elif ! grep -q '^PLIMSY_BUILD_FUZZ:BOOL=ON' "$build/CMakeCache.txt"; then
+  # An existing clang build without the fuzz targets: add them (a g++ build is refused there).
+  cmake -S "$root" -B "$build" -DPLIMSY_BUILD_FUZZ=ON >/dev/null
 fi
 cmake --build "$build" --target drawing_file_fuzzer
 
