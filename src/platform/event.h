@@ -1,6 +1,7 @@
 // platform/event.h: a list of listeners called in the order they were added.
 // Main thread only. A listener may add or remove listeners while being called; the change
-// applies from the next Invoke.
+// applies from the next Invoke. Copies start with no listeners: listeners added in code belong
+// to the object they were added to, not to copies made from it as a template.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,10 @@ template <class... Args>
 class Event {
  public:
   using Listener = std::function<void(Args...)>;
+
+  Event() = default;
+  Event(const Event&) {}
+  Event& operator=(const Event&) { return *this; }
 
   uint64_t AddListener(Listener listener) {
     uint64_t id = nextId_++;

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/event.h"
 #include "platform/math.h"
 #include "platform/sprites.h"
 #include "platform/texture.h"
@@ -64,37 +65,9 @@ class UiRenderer;
 
 // ---- Events ---------------------------------------------------------------------------------
 
-// A list of listeners called in the order they were added. Copies start with no listeners.
+// UI events are the platform's events (platform/event.h): copies start with no listeners.
 template <class... Args>
-class UiEvent {
- public:
-  UiEvent() = default;
-  UiEvent(const UiEvent&) {}
-  UiEvent& operator=(const UiEvent&) { return *this; }
-
-  uint64_t AddListener(std::function<void(Args...)> fn) {
-    listeners_.push_back({nextId_, std::move(fn)});
-    return nextId_++;
-  }
-  void RemoveListener(uint64_t id) {
-    std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
-  }
-  void RemoveAllListeners() { listeners_.clear(); }
-  size_t ListenerCount() const { return listeners_.size(); }
-  // Calls a snapshot, so listeners may add or remove listeners.
-  void Invoke(Args... args) const {
-    auto snapshot = listeners_;
-    for (auto& e : snapshot) e.fn(args...);
-  }
-
- private:
-  struct Entry {
-    uint64_t id;
-    std::function<void(Args...)> fn;
-  };
-  std::vector<Entry> listeners_;
-  uint64_t nextId_ = 1;
-};
+using UiEvent = ::plimsy::platform::Event<Args...>;
 
 // ---- Layout ---------------------------------------------------------------------------------
 

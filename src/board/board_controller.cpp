@@ -1,0 +1,290 @@
+// The input side of the board: touches and the stylus to commands, speed and pressure, the UI
+// hit test, undo and redo across brushes, and the debug settings.
+#include "board/board_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "platform/camera.h"
+#include "platform/crash_reporting.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+
+namespace plimsy {
+
+namespace {
+// An error from a brush must never take the board down: report it and go on.
+template <class F>
+void Guarded(const char* what, F f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    platform::CrashReporting::RecordException(std::string(what) + ": " + e.what());
+  }
+}
+}  // namespace
+
+BoardController::BoardController(const BoardController& other)
+    : platform::Component(other),
+      brushDrawerFactory(other.brushDrawerFactory),
+      recorder(other.recorder),
+      tasksBar(other.tasksBar),
+      showDebugWindow(other.showDebugWindow),
+      DrawInputPoints(other.DrawInputPoints),
+      markerTemplate(other.markerTemplate),
+      useFakePressure(other.useFakePressure),
+      fakeDevicePressure(other.fakeDevicePressure),
+      background(other.background),
+      backgroundColorsAsset(other.backgroundColorsAsset),
+      maxImageSize(other.maxImageSize),
+      maxReplaySpeedMultiplier(other.maxReplaySpeedMultiplier) {}
+
+BoardController::~BoardController() = default;
+
+void BoardController::Awake() {
+  if (showDebugWindow && brushDrawerFactory)
+    debugListener_ = brushDrawerFactory->onSelectedDrawerChanged.AddListener(
+        [this](BrushDrawerBase*) { UpdateDebugWindowUI(); });
+
+  // The page background: remember its plain look and hide it until the first new page.
+  if (background) {
+    backgroundOriginalSprite_ = background->sprite();
+    background->gameObject().SetActive(false);
+  }
+
+  platform::Input& input = platform::Engine::Current().input();
+  input.EnableTouchTracking();
+  inputCallbacks_.push_back(input.OnFingerDown(
+      [this](const platform::Finger& f) { OnPointerDown(f.screenPosition, f.index); }));
+  inputCallbacks_.push_back(input.OnFingerMove(
+      [this](const platform::Finger& f) { OnPointerMove(f.screenPosition, f.index); }));
+  inputCallbacks_.push_back(input.OnFingerUp([this](const platform::Finger&) { OnPointerUp(); }));
+}
+
+void BoardController::OnDestroy() {
+  if (auto* engine = platform::Engine::CurrentOrNull())
+    for (uint64_t id : inputCallbacks_) engine->input().RemoveCallback(id);
+  inputCallbacks_.clear();
+  if (debugListener_ && brushDrawerFactory)
+    brushDrawerFactory->onSelectedDrawerChanged.RemoveListener(debugListener_);
+}
+
+// ---- Input -------------------------------------------------------------------------------------
+
+bool BoardController::IsPointerOverUi(Vector2 screenPosition) const {
+  auto hits = platform::ui::RaycastAll(screenPosition);
+  if (hits.empty()) return false;
+  return hits.front().layer == platform::kUiLayer;
+}
+
+Vector3 BoardController::ScreenToWorld(Vector2 screenPosition) const {
+  const platform::Camera& camera = platform::Engine::Current().mainCamera();
+  Vector3 world = camera.ScreenToWorldPoint({screenPosition.x, screenPosition.y, 0});
+  return world + Vector3{0, 0, -1} * camera.position.z;
+}
+
+void BoardController::OnPointerDown(Vector2 screenPosition, int finderIndex) {
+  // An inactive board (behind the start-up screens) draws nothing.
+  if (!isActiveAndEnabled()) return;
+  platform::Engine::Current().input().SetMergeRedundantMoves(!disableRedundantEventsMerging_);
+  if (finderIndex > 0 || IsReplayMode || !IsFinite(screenPosition)) return;
+  if (IsPointerOverUi(screenPosition)) return;
+
+  if (tasksBar) tasksBar->SetActive(false);
+  onStartDrawing.Invoke();
+
+  BrushDrawerFactory* factory = brushDrawerFactory.Get();
+  if (!factory) return;
+  if (!factory->SelectedBrushDrawer()) {
+    bool selected = true;
+    Guarded("selecting the default brush", [&] { factory->SelectDefaultOrLastSelectedBrush(); });
+    selected = factory->SelectedBrushDrawer() != nullptr;
+    if (!selected) return;
+  }
+  BrushDrawerBase* drawer = factory->SelectedBrushDrawer();
+  brushesToUndo_.emplace_back(drawer);
+
+  Vector3 world = ScreenToWorld(screenPosition);
+  float startPressure =
+      useFakePressure
+          ? fakeDevicePressure
+          : Clamp01(((minDevicePressure + maxDevicePressure) / 2 - minDevicePressure) /
+                    (maxDevicePressure - minDevicePressure));
+  auto stroke = std::make_shared<StrokeCommand>(drawer->name(), world, startPressure);
+  lastStrokeCommand_ = stroke;
+  DriveStroke(stroke);
+}
+
+void BoardController::DriveStroke(const std::shared_ptr<StrokeCommand>& stroke) {
+  BrushDrawerFactory* factory = brushDrawerFactory.Get();
+  // A new stroke ends every chance to redo.
+  if (!brushesToRedo_.empty()) {
+    for (auto it = brushesToRedo_.rbegin(); it != brushesToRedo_.rend(); ++it)
+      if (BrushDrawerBase* d = it->Get())
+        Guarded("disposing undone strokes", [&] { d->DisposeLeftStrokes(); });
+    brushesToRedo_.clear();
+  }
+  BrushDrawerBase* drawer = factory->GetDrawer(stroke->BrushDrawer());
+  if (!drawer) {
+    // Nothing is drawn, recorded or marked; the entry pushed for it goes too.
+    if (!brushesToUndo_.empty()) brushesToUndo_.pop_back();
+    return;
+  }
+  Guarded("starting a stroke", [&] { drawer->ProccessStroke(stroke); });
+  if (DrawInputPoints) PlaceMarker(stroke->DrawnPoint());
+  IsDirty = true;
+  if (recorder) recorder->CaptureNewStroke(stroke);
+}
+
+void BoardController::OnPointerMove(Vector2 screenPosition, int fingerIndex) {
+  if (!isActiveAndEnabled()) return;
+  if (fingerIndex > 0 || IsReplayMode || !IsFinite(screenPosition)) return;
+  if (IsPointerOverUi(screenPosition)) return;
+  if (!lastStrokeCommand_) return;
+
+  auto point = std::make_shared<ProccessPointCommand>(
+      lastStrokeCommand_, ScreenToWorld(screenPosition), smoothSpeed_, smoothPressure_);
+  point->SetSpeed(smoothSpeed_);
+  point->SetPressure(smoothPressure_);
+
+  bool accepted = false;
+  if (brushDrawerFactory) {
+    if (BrushDrawerBase* drawer = brushDrawerFactory->GetDrawer(lastStrokeCommand_->BrushDrawer()))
+      Guarded("drawing a point", [&] { accepted = drawer->ProccessPoint(*point); });
+  }
+  if (DrawInputPoints) PlaceMarker(point->InputPoint());
+  if (accepted && recorder) recorder->CapturePointProccess(point);
+}
+
+void BoardController::OnPointerUp() {
+  if (tasksBar) tasksBar->SetActive(true);
+}
+
+void BoardController::PlaceMarker(Vector3 at) {
+  if (!markerTemplate) return;
+  platform::GameObject* marker = platform::GameObject::Instantiate(*markerTemplate, &gameObject());
+  marker->SetActive(true);
+  marker->SetPosition(at);
+  drawnInputPoints_.emplace_back(marker);
+}
+
+// ---- Per frame -------------------------------------------------------------------------------
+
+void BoardController::Update() {
+  DetectStylus();
+  EstimateSpeedAndPressure();
+}
+
+void BoardController::DetectStylus() {
+  const platform::PenState& pen = platform::Engine::Current().input().Pen();
+  if (!pen.exists) return;
+  if (!isPenDownWasRegistered_ && pen.tipPressed) {
+    OnPointerDown(pen.position, 0);
+    isPenDownWasRegistered_ = true;
+  }
+  if (isPenDownWasRegistered_ && pen.tipPressed) OnPointerMove(pen.position, 0);
+  if (pen.tipReleasedThisFrame) isPenDownWasRegistered_ = false;
+}
+
+float BoardController::SmoothDamp(float current, float target, float& velocity,
+                                  float smoothTimeSeconds, float deltaTime) {
+  float t = std::max(smoothTimeSeconds, 0.0001f);
+  float omega = 2.0f / t;
+  float x = omega * deltaTime;
+  float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  float change = current - target;
+  float temp = (velocity + omega * change) * deltaTime;
+  velocity = (velocity - omega * temp) * decay;
+  float result = target + (change + temp) * decay;
+  bool targetAbove = target - current > 0;
+  if (targetAbove == (result > target)) {
+    result = target;
+    velocity = 0;
+  }
+  return result;
+}
+
+void BoardController::EstimateSpeedAndPressure() {
+  platform::Engine& engine = platform::Engine::Current();
+  float dt = engine.DeltaTime();
+  if (dt <= 0) return;
+  const platform::Input& input = engine.input();
+  const auto& touches = input.ActiveTouches();
+  const platform::PenState& pen = input.Pen();
+  if (!touches.empty()) {
+    const platform::Touch& touch = touches.front();
+    float raw = Clamp01(touch.delta.Length() / dt / MaxExpectedFingerSpeed);
+    smoothSpeed_ = SmoothDamp(smoothSpeed_, raw, currentSpeedVel_, smoothTime, dt);
+    float target = useFakePressure
+                       ? fakeDevicePressure
+                       : Clamp01((touch.pressure - minDevicePressure) /
+                                 (maxDevicePressure - minDevicePressure));
+    smoothPressure_ = SmoothDamp(smoothPressure_, target, currentPressureVel_, smoothTime, dt);
+  } else if (pen.exists) {
+    float raw = Clamp01(pen.delta.Length() / dt / MaxExpectedFingerSpeed);
+    smoothSpeed_ = SmoothDamp(smoothSpeed_, raw, currentSpeedVel_, smoothTime, dt);
+    smoothPressure_ = pen.pressure;
+  } else {
+    smoothSpeed_ = SmoothDamp(smoothSpeed_, 0, currentSpeedVel_, smoothTime, dt);
+    smoothPressure_ = SmoothDamp(smoothPressure_, 0, currentPressureVel_, smoothTime, dt);
+  }
+}
+
+// ---- Undo and redo ------------------------------------------------------------------------------
+
+void BoardController::Undo() {
+  // A drawer whose object is gone can undo nothing; drop such entries.
+  while (!brushesToUndo_.empty() && !brushesToUndo_.back()) brushesToUndo_.pop_back();
+  if (brushesToUndo_.empty()) return;
+  platform::Ref<BrushDrawerBase> drawer = brushesToUndo_.back();
+  brushesToUndo_.pop_back();
+  brushesToRedo_.push_back(drawer);
+  drawer->Undo();
+  IsDirty = true;
+}
+
+void BoardController::Redo() {
+  while (!brushesToRedo_.empty() && !brushesToRedo_.back()) brushesToRedo_.pop_back();
+  if (brushesToRedo_.empty()) return;
+  platform::Ref<BrushDrawerBase> drawer = brushesToRedo_.back();
+  brushesToRedo_.pop_back();
+  brushesToUndo_.push_back(drawer);
+  drawer->Redo();
+  IsDirty = true;
+}
+
+// ---- Debug settings ------------------------------------------------------------------------------
+
+FillRateAsset* BoardController::SelectedFillRate() const {
+  BrushDrawerBase* d = brushDrawerFactory ? brushDrawerFactory->SelectedBrushDrawer() : nullptr;
+  return d && d->fillRateAsset ? d->fillRateAsset.get() : nullptr;
+}
+
+void BoardController::UseDynamicDrawDistance(bool on) {
+  useDynamicDrawDistance_ = on;
+  if (FillRateAsset* f = SelectedFillRate()) f->useDynamicFillRate = on;
+  if (debugWindowRefresh) debugWindowRefresh();
+}
+void BoardController::FillEmptySpaces(bool on) {
+  if (FillRateAsset* f = SelectedFillRate()) f->fillEmptySpaces = on;
+}
+void BoardController::UseCurves(bool on) {
+  useCurves_ = on;
+  if (FillRateAsset* f = SelectedFillRate()) f->useCurvesAtHighSpeed = on;
+  if (debugWindowRefresh) debugWindowRefresh();
+}
+void BoardController::CurveResolution(float value) {
+  if (FillRateAsset* f = SelectedFillRate()) f->curveResolution = value;
+}
+void BoardController::DrawDistanceAtLowerSpeed(float value) {
+  if (FillRateAsset* f = SelectedFillRate()) f->minDrawDistance = value;
+}
+void BoardController::DrawDistanceAtHigerSpeed(float value) {
+  if (FillRateAsset* f = SelectedFillRate()) f->minDrawDistanceAtHighSpeed = value;
+}
+void BoardController::UpdateDebugWindowUI() {
+  if (debugWindowRefresh) debugWindowRefresh();
+}
+
+}  // namespace plimsy

@@ -1,0 +1,164 @@
+// board/board_controller.h: the drawing board. It turns finger and stylus input into commands,
+// hands each command to the brush drawer that draws it and to the recorder, measures the
+// finger's speed and pressure every frame, rejects touches on interface widgets, keeps the
+// cross-brush undo order and the unsaved-changes flag, owns the page and its background, and
+// draws replayed commands. Main thread only.
+//
+// Input (only the first finger draws; a stylus counts as that finger):
+//   finger down  -> a StrokeCommand on the selected brush (ProccessStroke), recorded;
+//   finger move  -> a ProccessPointCommand on the last stroke, recorded only when the drawer's
+//                   distance filter accepted it;
+//   finger up    -> shows the toolbar again.
+// Finger callbacks arrive in step 1 of the frame, before the board's per-frame step (step 3:
+// stylus detection, then speed and pressure estimation), so a point carries the speed and
+// pressure smoothed up to the previous frame.
+//
+// Page (board_page.cpp): NewPageAsync, SetBackgroundImageAsync. Replay (board_replay.cpp): the
+// recorder's replay loop calls the ReplayBoard operations; the toolbar calls StartReplay,
+// PauseReplay, StopReplay and the speed steps.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/commands/commands.h"
+#include "brushes/brush_drawer_factory.h"
+#include "platform/engine.h"
+#include "platform/event.h"
+#include "platform/input.h"
+#include "platform/sprites.h"
+#include "platform/tasks.h"
+#include "recording/commands_recorder.h"
+
+namespace plimsy {
+
+class BoardController : public platform::Component, public ReplayBoard {
+ public:
+  PLIMSY_COMPONENT(BoardController)
+  BoardController() = default;
+  BoardController(const BoardController& other);
+  ~BoardController() override;
+
+  // ---- Scene settings ----
+  platform::Ref<BrushDrawerFactory> brushDrawerFactory;
+  platform::Ref<CommandsRecorder> recorder;
+  platform::Ref<platform::GameObject> tasksBar;  // the drawing toolbar, hidden while drawing
+  platform::Event<> onStartDrawing;
+  bool showDebugWindow = false;  // the shell's debug-window flag
+  bool DrawInputPoints = false;
+  platform::Ref<platform::GameObject> markerTemplate;
+  bool useFakePressure = false;
+  float fakeDevicePressure = 1.5f;
+  // Page.
+  platform::Ref<platform::SpriteRenderer> background;
+  std::shared_ptr<ColorsDescriptorsAsset> backgroundColorsAsset;
+  int maxImageSize = 1024;
+  platform::Event<> onNewPageCreated;  // raised last by every new page (the shell listens)
+  // Replay.
+  int maxReplaySpeedMultiplier = 12;
+
+  // ---- Fixed constants ----
+  static constexpr float minDevicePressure = 0.02f;
+  static constexpr float maxDevicePressure = 0.09f;
+  static constexpr float MaxExpectedFingerSpeed = 1000;  // screen pixels per second
+  static constexpr float smoothTime = 0.08f;
+
+  // ---- State ----
+  bool IsReplayMode = false;
+  bool IsDirty = false;
+  bool DisableRedundantEventsMerging() const { return disableRedundantEventsMerging_; }
+  float SmoothSpeed() const { return smoothSpeed_; }
+  float SmoothPressure() const { return smoothPressure_; }
+  const std::shared_ptr<StrokeCommand>& LastStrokeCommand() const { return lastStrokeCommand_; }
+  size_t UndoCount() const { return brushesToUndo_.size(); }
+  size_t RedoCount() const { return brushesToRedo_.size(); }
+  const std::vector<platform::Ref<platform::GameObject>>& DrawnInputPoints() const {
+    return drawnInputPoints_;
+  }
+  int k() const { return k_; }
+
+  // ---- Input entry points (screen pixels, origin bottom-left) ----
+  void OnPointerDown(Vector2 screenPosition, int finderIndex);
+  void OnPointerMove(Vector2 screenPosition, int fingerIndex);
+  void OnPointerUp();
+
+  // ---- Shell and toolbar ----
+  void Undo();
+  void Redo();
+
+  // Debug settings: written into the fill-rate settings of the selected drawer.
+  void SetDrawInputPoints(bool on) { DrawInputPoints = on; }
+  void UseDynamicDrawDistance(bool on);
+  void FillEmptySpaces(bool on);
+  void UseCurves(bool on);
+  void CurveResolution(float value);
+  void DrawDistanceAtLowerSpeed(float value);
+  void DrawDistanceAtHigerSpeed(float value);
+  void SetDisableRedundantEventsMerging(bool on) { disableRedundantEventsMerging_ = on; }
+  // Refreshes the debug window's widgets from the selected drawer (the shell installs them).
+  void UpdateDebugWindowUI();
+  std::function<void()> debugWindowRefresh;  // set by the shell when the debug window exists
+
+  // ---- Page ----
+  platform::Task<void> NewPageAsync();
+  platform::Task<void> SetBackgroundImageAsync(std::string imageFullPath);
+  const std::shared_ptr<platform::Sprite>& BackgroundOriginalSprite() const {
+    return backgroundOriginalSprite_;
+  }
+
+  // ---- Replay ----
+  platform::Task<void> ReplayPageCommandAsync(std::shared_ptr<PageCommand> pageCommand,
+                                              bool disposeUserDrawing) override;
+  void ReplayStrokeCommand(const std::shared_ptr<StrokeCommand>& strokeCommand,
+                           bool replayOnOriginalDrawer, bool randomBrush) override;
+  void ReplayProccessPointCommand(ProccessPointCommand& proccessPointCommand) override;
+  void StartReplay();
+  void PauseReplay();
+  void StopReplay();
+  void IncreaseReplaySpeed();
+  void DecreaseReplaySpeed();
+  // "x" followed by the pace, e.g. "x6".
+  std::string SpeedText() const;
+  // Writes SpeedText() through the given setter (the label of the replay toolbar).
+  void UpdateSpeedTextUI(const std::function<void(const std::string&)>& setText) const {
+    setText(SpeedText());
+  }
+
+  // The critically damped spring step used for speed and pressure (public for tests).
+  static float SmoothDamp(float current, float target, float& velocity, float smoothTime,
+                          float deltaTime);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  bool IsPointerOverUi(Vector2 screenPosition) const;
+  Vector3 ScreenToWorld(Vector2 screenPosition) const;
+  void DriveStroke(const std::shared_ptr<StrokeCommand>& strokeCommand);
+  void PlaceMarker(Vector3 at);
+  void DetectStylus();
+  void EstimateSpeedAndPressure();
+  FillRateAsset* SelectedFillRate() const;
+  void ShowBackgroundSprite(const std::shared_ptr<platform::Sprite>& sprite);
+
+  bool disableRedundantEventsMerging_ = true;
+  float smoothSpeed_ = 0, smoothPressure_ = 0;
+  float currentSpeedVel_ = 0, currentPressureVel_ = 0;
+  bool isPenDownWasRegistered_ = false;
+  bool useDynamicDrawDistance_ = false;
+  bool useCurves_ = false;
+  std::shared_ptr<StrokeCommand> lastStrokeCommand_;
+  std::vector<platform::Ref<BrushDrawerBase>> brushesToUndo_, brushesToRedo_;
+  std::vector<platform::Ref<platform::GameObject>> drawnInputPoints_;
+  std::shared_ptr<platform::Sprite> backgroundOriginalSprite_;
+  int k_ = 0;
+  std::vector<uint64_t> inputCallbacks_;
+  uint64_t debugListener_ = 0;
+};
+
+}  // namespace plimsy

@@ -1,0 +1,76 @@
+// The page side of the board: new pages with a random background colour, and a photo as the
+// page background.
+#include <exception>
+#include <filesystem>
+
+#include "board/board_controller.h"
+#include "platform/images.h"
+#include "platform/log.h"
+#include "platform/sprite_stretch.h"
+#include "platform/texture.h"
+#include "util/utilities.h"
+
+namespace plimsy {
+
+void BoardController::ShowBackgroundSprite(const std::shared_ptr<platform::Sprite>& sprite) {
+  if (!background) return;
+  background->SetSprite(sprite);
+  platform::StretchSpriteToScreen(background->gameObject(), /*keepAspectRatio=*/true);
+}
+
+platform::Task<void> BoardController::NewPageAsync() {
+  Utilities::ResetIntegerGenerator(0);
+  Color colour = backgroundColorsAsset ? backgroundColorsAsset->GetRandomColor() : Color::White();
+  auto page = std::make_shared<PageCommand>(colour);
+  lastStrokeCommand_ = nullptr;
+  if (background) background->gameObject().SetActive(true);
+  auto plain = SetBackgroundImageAsync("");
+  co_await plain;
+  if (background) background->SetColor(colour);
+  if (brushDrawerFactory) {
+    brushDrawerFactory->DisposeNonReplayDrawers();
+    brushDrawerFactory->DisposeReplayDrawers();
+  }
+  for (auto& marker : drawnInputPoints_)
+    if (marker) platform::GameObject::Destroy(marker.Get());
+  drawnInputPoints_.clear();
+  brushesToUndo_.clear();
+  brushesToRedo_.clear();
+  if (brushDrawerFactory) brushDrawerFactory->SelectDefaultOrLastSelectedBrush();
+  if (recorder) recorder->CaptureNewPage(page);
+  IsDirty = false;
+  onNewPageCreated.Invoke();
+}
+
+platform::Task<void> BoardController::SetBackgroundImageAsync(std::string imageFullPath) {
+  if (background) background->SetColor(Color::White());
+  std::error_code ec;
+  if (imageFullPath.empty() || !std::filesystem::exists(imageFullPath, ec)) {
+    ShowBackgroundSprite(backgroundOriginalSprite_);
+    co_return;
+  }
+  bool failed = false;
+  std::string why;
+  try {
+    auto load = platform::LoadImageAsync(imageFullPath, maxImageSize, &why);
+    std::optional<platform::Image> image = co_await load;
+    if (!image) throw std::runtime_error(why.empty() ? "cannot be decoded" : why);
+    auto texture = platform::Texture::Create(std::move(*image), imageFullPath);
+    auto sprite = platform::Sprite::Create(texture, 100, {0.5f, 0.5f});
+    if (background) background->SetSprite(sprite);
+    co_await platform::EndOfFrame();
+    if (background) platform::StretchSpriteToScreen(background->gameObject(), true);
+    if (recorder) recorder->CaptureChangingBackgroundImage(imageFullPath);
+  } catch (const std::exception& e) {
+    failed = true;
+    why = e.what();
+  }
+  if (failed) {
+    // The plain page again, untinted; the page command keeps whatever path it had.
+    platform::LogWarning("the background picture cannot be shown: " + why);
+    ShowBackgroundSprite(backgroundOriginalSprite_);
+    if (background) background->SetColor(Color::White());
+  }
+}
+
+}  // namespace plimsy
