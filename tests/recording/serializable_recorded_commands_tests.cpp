@@ -1,6 +1,9 @@
 #include "recording/serializable_recorded_commands.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,10 +27,15 @@ using plimsy::testing::TempDir;
 // Runs a task to its end on a headless engine, stepping frames while it waits.
 template <class T>
 T RunTask(platform::Task<T> task) {
+  // Writes run on the platform's writer thread: let real time pass between frames.
   platform::HeadlessEngine engine;
   task.Start();
-  for (int frame = 0; frame < 600 && !task.IsDone(); ++frame) engine.Step(1.0 / 60.0);
-  if (!task.IsDone()) throw std::runtime_error("the task did not finish within 600 frames");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!task.IsDone() && std::chrono::steady_clock::now() < deadline) {
+    engine.Step(1.0 / 60.0);
+    if (!task.IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!task.IsDone()) throw std::runtime_error("the task did not finish within 20 s");
   return task.Get();
 }
 
