@@ -35,43 +35,50 @@ double Triangle(double phase) {
 
 enum class Voice { Melody, Arpeggio, Bass };
 
-// Adds one note into a looping buffer: samples past the end land at the start again.
-void AddNote(std::vector<double>& loop, int rate, Voice voice, double start, double hold, int midi,
-             double level) {
-  const double hz = MidiToHz(midi);
+// Adds one note into a looping buffer: samples past the end land at the start again. The
+// oscillator and the envelopes run as recurrences (a rotation and per-sample factors), which
+// keeps a whole tune to a few multiplications per sample.
+void AddNote(std::vector<double>& loop, int rate, Voice voice, double start, double hold,
+             int midi, double level) {
   double attack, decay, release;
   switch (voice) {
-    case Voice::Melody:
-      attack = 0.012, decay = 0.7, release = 0.25;
-      break;
-    case Voice::Arpeggio:
-      attack = 0.006, decay = 0.3, release = 0.2;
-      break;
-    default:
-      attack = 0.03, decay = 1.6, release = 0.12;
-      break;
+    case Voice::Melody: attack = 0.012, decay = 0.7, release = 0.25; break;
+    case Voice::Arpeggio: attack = 0.006, decay = 0.3, release = 0.2; break;
+    default: attack = 0.03, decay = 1.6, release = 0.12; break;
   }
-  const size_t length = static_cast<size_t>((hold + release * 4) * rate);
+  const double step = kTau * MidiToHz(midi) / rate;
+  const double cosStep = std::cos(step), sinStep = std::sin(step);
+  const double decayStep = std::exp(-1.0 / (decay * rate));
+  const double releaseStep = std::exp(-1.0 / (release * rate));
+  const double brightStep = std::exp(-1.0 / (0.15 * rate));  // fading overtone of the melody
+  const size_t length = static_cast<size_t>((hold + release * 6) * rate);
+  const size_t holdSamples = static_cast<size_t>(hold * rate);
+  const size_t attackSamples = std::max<size_t>(1, static_cast<size_t>(attack * rate));
   const size_t first = static_cast<size_t>(std::lround(start * rate));
+  double sinPhase = 0, cosPhase = 1, env = 1, bright = 1;
   for (size_t i = 0; i < length; ++i) {
-    const double t = static_cast<double>(i) / rate;
-    double env = std::min(1.0, t / attack) * std::exp(-t / decay);
-    if (t > hold) env *= std::exp(-(t - hold) / release);
-    const double phase = kTau * hz * t;
     double wave;
     switch (voice) {
-      case Voice::Melody:
-        wave = std::sin(phase) + 0.18 * std::sin(2 * phase) * std::exp(-t / 0.15) +
-               0.06 * std::sin(3 * phase);
+      case Voice::Melody: {
+        const double s2 = 2 * sinPhase * cosPhase;
+        const double s3 = sinPhase * (3 - 4 * sinPhase * sinPhase);
+        wave = sinPhase + 0.18 * bright * s2 + 0.06 * s3;
         break;
+      }
       case Voice::Arpeggio:
-        wave = std::sin(phase) + 0.1 * std::sin(2 * phase);
+        wave = sinPhase + 0.2 * sinPhase * cosPhase;
         break;
       default:
-        wave = Triangle(phase);
+        wave = Triangle(step * static_cast<double>(i));
         break;
     }
-    loop[(first + i) % loop.size()] += level * env * wave;
+    const double rise = std::min(1.0, static_cast<double>(i) / static_cast<double>(attackSamples));
+    loop[(first + i) % loop.size()] += level * rise * env * wave;
+    env *= i < holdSamples ? decayStep : decayStep * releaseStep;
+    bright *= brightStep;
+    const double nextSin = sinPhase * cosStep + cosPhase * sinStep;
+    cosPhase = cosPhase * cosStep - sinPhase * sinStep;
+    sinPhase = nextSin;
   }
 }
 
@@ -152,7 +159,7 @@ std::vector<int16_t> SynthesizeMusic() {
   }
   // A gentle limiter keeps the sum round where voices pile up.
   for (double& s : loop) s = std::tanh(1.5 * s);
-  return ToPcm(loop, 0.7);
+  return ToPcm(loop, 0.6);
 }
 
 }  // namespace plimsy::assetgen
