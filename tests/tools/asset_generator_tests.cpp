@@ -9,7 +9,6 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <numbers>
 #include <set>
 #include <sstream>
@@ -185,32 +184,22 @@ std::vector<ExpectedPicture> EveryExpectedPicture() {
   return list;
 }
 
-// One run of the generator shared by the whole suite (it draws everything, which takes a
-// moment in sanitizer builds).
+// The pictures and sounds the build generated (the test programs are built after them), which
+// are the very files the application loads.
 class GeneratedAssets : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = std::make_unique<TempDir>();
-    try {
-      written_ = GenerateAll(PLIMSY_ASSETS_DIR, folder_->path());
-    } catch (const std::exception& error) {
-      failure_ = error.what();
-    }
+  static std::string PathOf(const std::string& relative) {
+    return std::string(PLIMSY_GENERATED_DIR) + "/" + relative;
   }
-  static void TearDownTestSuite() { folder_.reset(); }
-  void SetUp() override { ASSERT_EQ(failure_, "") << "the generator failed"; }
-
-  static std::string PathOf(const std::string& relative) { return folder_->File(relative); }
   static Picture Load(const std::string& name) { return LoadPicture(PathOf(name + ".png")); }
-
-  static std::unique_ptr<TempDir> folder_;
-  static std::vector<std::string> written_;
-  static std::string failure_;
+  // The manifest's lines: every file of the run, in the order written.
+  static std::vector<std::string> Manifest() {
+    std::istringstream manifest(ReadBytes(PathOf(kManifestName)));
+    std::vector<std::string> listed;
+    for (std::string line; std::getline(manifest, line);) listed.push_back(line);
+    return listed;
+  }
 };
-
-std::unique_ptr<TempDir> GeneratedAssets::folder_;
-std::vector<std::string> GeneratedAssets::written_;
-std::string GeneratedAssets::failure_;
 
 TEST_F(GeneratedAssets, EveryPictureExistsWithItsSizeAndSomethingVisibleOnIt) {
   for (const ExpectedPicture& expected : EveryExpectedPicture()) {
@@ -223,15 +212,13 @@ TEST_F(GeneratedAssets, EveryPictureExistsWithItsSizeAndSomethingVisibleOnIt) {
   }
 }
 
-TEST_F(GeneratedAssets, ManifestListsExactlyTheFilesWritten) {
-  std::istringstream manifest(ReadBytes(PathOf(kManifestName)));
-  std::vector<std::string> listed;
-  for (std::string line; std::getline(manifest, line);) listed.push_back(line);
-  EXPECT_EQ(listed, written_);
+TEST_F(GeneratedAssets, ManifestListsEveryPictureAndSound) {
+  const std::vector<std::string> listed = Manifest();
   std::set<std::string> expected = {"sounds/click.wav", "sounds/music.wav"};
   for (const ExpectedPicture& picture : EveryExpectedPicture())
     expected.insert(picture.name + ".png");
-  EXPECT_EQ(std::set<std::string>(written_.begin(), written_.end()), expected);
+  EXPECT_EQ(listed.size(), expected.size()) << "a file listed twice";
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
 }
 
 TEST_F(GeneratedAssets, EveryPictureNamedByTheDesignerDataExists) {
@@ -659,15 +646,36 @@ TEST_F(GeneratedAssets, MusicIsASmallGentleTuneThatLoopsWithoutAJump) {
   }
 }
 
-TEST_F(GeneratedAssets, TheBuildsOwnPicturesMatchThisRunByteForByte) {
-  // The build ran the same generator into its generated folder: a fixed seed per picture means
-  // both runs wrote identical files.
-  for (const std::string& file : written_) {
+TEST_F(GeneratedAssets, AnotherRunWritesTheSameFilesByteForByte) {
+  // A fixed seed per picture: running the generator again, into a folder of its own, writes
+  // exactly what the build wrote, and lists it the same way.
+  TempDir folder;
+  const std::vector<std::string> written = GenerateAll(PLIMSY_ASSETS_DIR, folder.path());
+  EXPECT_EQ(written, Manifest());
+  EXPECT_EQ(ReadBytes(folder.File(kManifestName)), ReadBytes(PathOf(kManifestName)));
+  for (const std::string& file : written) {
     SCOPED_TRACE(file);
-    const std::string built = ReadBytes(std::string(PLIMSY_GENERATED_DIR) + "/" + file);
-    ASSERT_FALSE(built.empty()) << "missing from the build's generated folder";
-    EXPECT_TRUE(built == ReadBytes(PathOf(file)));
+    const std::string again = ReadBytes(folder.File(file));
+    ASSERT_FALSE(again.empty());
+    EXPECT_TRUE(again == ReadBytes(PathOf(file)));
   }
+}
+
+TEST(AssetGenerator, FilesOnlyAnEarlierRunMadeAreRemovedAndNothingElse) {
+  TempDir root;
+  const std::string out = root.File("generated");
+  std::filesystem::create_directories(out + "/textures");
+  auto touch = [](const std::string& path) { std::ofstream(path) << "x"; };
+  touch(out + "/textures/crayon_99.png");  // a crayon of a longer palette, made before
+  touch(out + "/notes.txt");
+  touch(root.File("outside.png"));
+  std::ofstream(out + "/" + kManifestName) << "textures/crayon_99.png\nnotes.txt\n../outside.png\n"
+                                           << root.File("outside.png") << "\n";
+  GenerateAll(PLIMSY_ASSETS_DIR, out);
+  EXPECT_FALSE(std::filesystem::exists(out + "/textures/crayon_99.png"));
+  EXPECT_TRUE(std::filesystem::exists(out + "/textures/crayon_0.png"));
+  EXPECT_TRUE(std::filesystem::exists(out + "/notes.txt")) << "not a file the generator makes";
+  EXPECT_TRUE(std::filesystem::exists(root.File("outside.png"))) << "outside the output folder";
 }
 
 TEST(AssetGenerator, MissingPalettesAreReportedWithTheFileName) {

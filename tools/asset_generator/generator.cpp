@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
@@ -13,9 +14,33 @@
 
 namespace plimsy::assetgen {
 
+namespace {
+
+// The files an earlier run listed in its manifest, keeping only names this generator could
+// have written (a relative path inside the folder, ending in .png or .wav), so a damaged or
+// altered manifest can never make the clean-up below touch anything else.
+std::vector<std::string> EarlierFiles(const std::filesystem::path& manifest) {
+  std::vector<std::string> files;
+  std::ifstream in(manifest);
+  for (std::string line; std::getline(in, line);) {
+    const std::filesystem::path path(line);
+    const std::string extension = path.extension().string();
+    const bool inside =
+        !path.empty() && path.is_relative() && !path.has_root_name() &&
+        std::none_of(path.begin(), path.end(),
+                     [](const std::filesystem::path& part) { return part == ".." || part == "."; });
+    if (inside && (extension == ".png" || extension == ".wav")) files.push_back(line);
+  }
+  return files;
+}
+
+}  // namespace
+
 std::vector<std::string> GenerateAll(const std::filesystem::path& assetsDir,
                                      const std::filesystem::path& outDir) {
   const PictureColours colours = ReadPictureColours(assetsDir / "palettes.json");
+  const std::filesystem::path manifest = outDir / kManifestName;
+  const std::vector<std::string> earlier = EarlierFiles(manifest);
   // Saving works without this on most builds; where SDL2_image loads libpng on demand it is
   // what loads it. The result does not matter: a failed save reports itself below.
   (void)IMG_Init(IMG_INIT_PNG);
@@ -54,7 +79,6 @@ std::vector<std::string> GenerateAll(const std::filesystem::path& assetsDir,
   sound("sounds/click", SynthesizeClick(), kClickSampleRate);
   sound("sounds/music", SynthesizeMusic(), kMusicSampleRate);
 
-  const std::filesystem::path manifest = outDir / kManifestName;
   const std::filesystem::path temporary = outDir / (std::string(kManifestName) + ".tmp");
   {
     std::ofstream out(temporary, std::ios::trunc);
@@ -65,6 +89,14 @@ std::vector<std::string> GenerateAll(const std::filesystem::path& assetsDir,
   std::error_code error;
   std::filesystem::rename(temporary, manifest, error);
   if (error) throw std::runtime_error("cannot write " + manifest.string() + ": " + error.message());
+
+  // Pictures an earlier run made that this one did not (a palette grew shorter) would linger
+  // and hide a missing picture: remove them.
+  for (const std::string& file : earlier) {
+    if (std::find(written.begin(), written.end(), file) == written.end()) {
+      std::filesystem::remove(outDir / file, error);
+    }
+  }
   return written;
 }
 

@@ -311,8 +311,8 @@ Canvas MandalaIcon() {
 
 Canvas PawsIcon() {
   Canvas c(kIconSize, kIconSize);
-  PaintPaw(c, Frame{{40, 86}, 0.5f, 0.45f}, kPawBrown);
-  PaintPaw(c, Frame{{90, 40}, 0.5f, 0.45f}, kPawBrown);
+  PaintPaw(c, Frame{{39, 87}, 0.57f, 0.45f}, kPawBrown);
+  PaintPaw(c, Frame{{89, 40}, 0.57f, 0.45f}, kPawBrown);
   return Finish(c);
 }
 

@@ -38,13 +38,19 @@ enum class Voice { Melody, Arpeggio, Bass };
 // Adds one note into a looping buffer: samples past the end land at the start again. The
 // oscillator and the envelopes run as recurrences (a rotation and per-sample factors), which
 // keeps a whole tune to a few multiplications per sample.
-void AddNote(std::vector<double>& loop, int rate, Voice voice, double start, double hold,
-             int midi, double level) {
+void AddNote(std::vector<double>& loop, int rate, Voice voice, double start, double hold, int midi,
+             double level) {
   double attack, decay, release;
   switch (voice) {
-    case Voice::Melody: attack = 0.012, decay = 0.7, release = 0.25; break;
-    case Voice::Arpeggio: attack = 0.006, decay = 0.3, release = 0.2; break;
-    default: attack = 0.03, decay = 1.6, release = 0.12; break;
+    case Voice::Melody:
+      attack = 0.012, decay = 0.7, release = 0.25;
+      break;
+    case Voice::Arpeggio:
+      attack = 0.006, decay = 0.3, release = 0.2;
+      break;
+    default:
+      attack = 0.03, decay = 1.6, release = 0.12;
+      break;
   }
   const double step = kTau * MidiToHz(midi) / rate;
   const double cosStep = std::cos(step), sinStep = std::sin(step);
