@@ -47,7 +47,7 @@ void PaintPaw(Canvas& canvas, const Frame& frame, Rgba colour) {
       SmoothUnion(SmoothUnion(Ellipse{frame.P(64, 82), {frame.L(27), frame.L(22)}, frame.angle},
                               Circle{frame.P(44, 94), frame.L(15)}, frame.L(9)),
                   SmoothUnion(Circle{frame.P(84, 94), frame.L(15)},
-                              Circle{frame.P(64, 99), frame.L(14)}, frame.L(9)),
+                              Circle{frame.P(64, 96.5f), frame.L(15.5f)}, frame.L(9)),
                   frame.L(9));
   const float edge = frame.Edge(2.5f);
   auto body = [&](Vec2 p, float) {
