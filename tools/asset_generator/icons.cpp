@@ -217,8 +217,8 @@ Canvas ConfettiIcon() {
   for (const Piece& p : pieces) {
     PaintConfetti(c, Frame{{p.x, p.y}, p.scale, p.angle}, p.shape, p.colour, false);
   }
-  // Each piece's rim, drawn by shading its outer edge afterwards would blur the pieces into
-  // one another; a gloss per piece gives the depth instead.
+  // The pieces are small and overlap, so they get no rim (it would read as clutter); a gloss
+  // on each gives the depth instead.
   for (const Piece& p : pieces) {
     const Frame f{{p.x, p.y}, p.scale, p.angle};
     if (p.shape == 7) continue;
