@@ -1,0 +1,39 @@
+// pictures.h: every picture the generator makes, each drawn into a canvas of its final size.
+// Every picture uses its own fixed seed, so the same inputs always give the same pixels.
+// Build-time code; any thread.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "asset_generator/raster.h"
+
+namespace plimsy::assetgen {
+
+// Textures (textures.cpp).
+Canvas DrawPageTexture();                          // 256 x 256, opaque near-white paper
+Canvas DrawCrayonTexture(Rgba colour, int index);  // 256 x 64, tiles along x
+Canvas DrawWebChordTexture();                      // 128 x 32, tiles along x
+Canvas DrawBlobFillTexture();                      // 128 x 128, tiles both ways
+
+// Dot atlases (atlases.cpp).
+inline constexpr int kAtlasCell = 128;
+Canvas DrawConfettiAtlas();                               // 4 x 2 cells, white
+Canvas DrawBubbleAtlas();                                 // 1 cell, white
+Canvas DrawStarsAtlas(const std::vector<Rgba>& colours);  // 1 row, one cell per colour
+Canvas DrawFlowersAtlas();                                // 1 row of 4 cells
+
+// Stamps and debug markers (stamps.cpp).
+inline constexpr Rgba kPawBrown{0.45f, 0.28f, 0.18f, 1};
+Canvas DrawPawStamp();     // 128 x 128
+Canvas DrawEraserStamp();  // 128 x 128
+enum class Marker { InputPoint, AddedPoint, DebugPoint };
+Canvas DrawMarker(Marker marker);  // 32 x 32
+
+// Brush icons (icons.cpp), 128 x 128, one per brush name of BrushIconNames().
+std::span<const std::string_view> BrushIconNames();
+// Throws std::invalid_argument for a name that has no icon.
+Canvas DrawBrushIcon(std::string_view brush);
+
+}  // namespace plimsy::assetgen

@@ -1,0 +1,21 @@
+// sounds.h: the two synthesised sounds: a soft click for buttons and a gentle background tune
+// that loops without a seam. Deterministic; build-time code; any thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace plimsy::assetgen {
+
+inline constexpr int kClickSampleRate = 44100;
+inline constexpr int kMusicSampleRate = 22050;
+
+// About 70 ms: a rounded pop whose pitch drops quickly, starting and ending at silence.
+std::vector<int16_t> SynthesizeClick();
+
+// 24 seconds (12 bars at 120 beats a minute) of a music-box melody over a plucked arpeggio and
+// a soft triangle bass. Notes that ring past the end wrap round to the start, so the file
+// loops seamlessly.
+std::vector<int16_t> SynthesizeMusic();
+
+}  // namespace plimsy::assetgen
