@@ -88,7 +88,11 @@ platform::Task<bool> CommandsRecorder::SerializeReplaysAsync(std::string path) {
 platform::Task<void> CommandsRecorder::DeSerializeReplaysAsync(std::string path) {
   auto load = SerializableRecordedCommands::LoadAsync(std::move(path));
   SerializableRecordedCommands loaded = co_await load;
-  recordedCommands_ = std::make_shared<SerializableRecordedCommands>(std::move(loaded));
+  SetRecordedCommands(std::move(loaded));
+}
+
+void CommandsRecorder::SetRecordedCommands(SerializableRecordedCommands commands) {
+  recordedCommands_ = std::make_shared<SerializableRecordedCommands>(std::move(commands));
 }
 
 }  // namespace plimsy

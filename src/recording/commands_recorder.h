@@ -77,6 +77,9 @@ class CommandsRecorder : public platform::Component {
   // Reads a drawing file and makes its list the recorder's list; on failure the error reaches
   // the caller and the previous list stays.
   platform::Task<void> DeSerializeReplaysAsync(std::string path);
+  // Makes an already read list the recorder's list (opening checks a file before it clears
+  // the page, and then hands over what it read).
+  void SetRecordedCommands(SerializableRecordedCommands commands);
 
  private:
   platform::Task<void> RunReplayLoop(bool fromDrawingFile);

@@ -237,6 +237,17 @@ class SdlBackend : public EngineBackend {
           input.PushFingerUp(Input::kMouseId, lastMouse_, EventSeconds(e.button.timestamp));
         break;
       }
+      case SDL_KEYDOWN: {
+        int key = KeyCode(e.key.keysym.sym);
+        if (key == 0) break;
+        KeyPress press;
+        press.key = key;
+        press.ctrl = (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+        press.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        press.repeat = e.key.repeat != 0;
+        input.PushKeyDown(press);
+        break;
+      }
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
@@ -256,6 +267,34 @@ class SdlBackend : public EngineBackend {
       default:
         break;
     }
+  }
+
+  // SDL key codes are the characters printable keys type; the keypad's and the named keys
+  // shortcuts use are mapped to the same codes (see KeyPress).
+  static int KeyCode(SDL_Keycode sym) {
+    if ((sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9)) return sym;
+    switch (sym) {
+      case SDLK_SPACE:
+      case SDLK_PLUS:
+      case SDLK_MINUS:
+      case SDLK_EQUALS:
+        return sym;
+      case SDLK_KP_PLUS:
+        return '+';
+      case SDLK_KP_MINUS:
+        return '-';
+      case SDLK_ESCAPE:
+        return KeyPress::kEscape;
+      case SDLK_BACKSPACE:
+        return KeyPress::kBackspace;
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER:
+        return KeyPress::kReturn;
+      default:
+        break;
+    }
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return '1' + (sym - SDLK_KP_1);
+    return 0;
   }
 
   // Window coordinates (top-left origin, window units) to screen pixels (bottom-left, y up).

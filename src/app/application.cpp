@@ -1,0 +1,312 @@
+#include "app/application.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/desktop_shortcuts.h"
+#include "app/drawing_scene.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/product_settings.h"
+#include "platform/sdl_engine.h"
+#include "platform/ui.h"
+#include "platform/world_renderer.h"
+#include "recording/serializable_recorded_commands.h"
+#include "util/json_reader.h"
+
+namespace plimsy {
+
+namespace {
+
+using namespace plimsy::platform;
+
+constexpr const char* kUsage =
+    "usage: plimsy [--data-dir DIR] [--frames N] [--width W] [--height H] [--fullscreen] "
+    "[--vsync] [--screenshot FILE.png] [--trace-latency]\n"
+    "       plimsy render DRAWING.json OUT.png [--size WIDTHxHEIGHT]\n"
+    "       plimsy convert IN.json OUT.json\n";
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "plimsy: %s\n%s", problem.c_str(), kUsage);
+  return 2;
+}
+
+int Fail(const std::string& line) {
+  std::fprintf(stderr, "plimsy: %s\n", line.c_str());
+  return 1;
+}
+
+bool ParseNumber(std::string_view text, long& out) {
+  auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// "1280x800" -> 1280, 800 (each side 1 to 16384).
+bool ParseSize(std::string_view text, int& w, int& h) {
+  size_t x = text.find('x');
+  long a = 0, b = 0;
+  if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), a) ||
+      !ParseNumber(text.substr(x + 1), b))
+    return false;
+  if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+  w = static_cast<int>(a);
+  h = static_cast<int>(b);
+  return true;
+}
+
+// Product settings the program applies at start (the drawing file's module tag).
+void ApplyProductSettings() {
+  std::string tag = ProductSettings::GetString("drawingFileModuleTag");
+  if (!tag.empty()) SerializableRecordedCommands::SetModuleTag(tag);
+}
+
+// Runs frames until the task is done (for the command-line tools, with real time passing so
+// that file writes on the platform's writer thread can finish). False when it did not finish.
+template <class T>
+bool StepUntilDone(HeadlessEngine& engine, Task<T>& task) {
+  for (int frame = 0; frame < 100000 && !task.IsDone(); ++frame) {
+    engine.Step(1.0 / 60);
+    if (!task.IsDone() && frame > 10) SDL_Delay(1);
+  }
+  return task.IsDone();
+}
+
+// ---- plimsy render ----------------------------------------------------------------------------
+
+int RunRender(const std::vector<std::string_view>& args) {
+  if (args.size() != 2 && args.size() != 4) return Usage("render needs DRAWING.json and OUT.png");
+  int width = 1280, height = 800;
+  if (args.size() == 4) {
+    if (args[2] != "--size") return Usage("unknown option " + std::string(args[2]));
+    if (!ParseSize(args[3], width, height))
+      return Usage("--size needs WIDTHxHEIGHT with each side from 1 to 16384");
+  }
+  std::string in(args[0]), out(args[1]);
+  SetMinimumLogLevel(LogLevel::Error);
+  ApplyProductSettings();
+
+  HeadlessEngine engine(width, height, /*withRenderer=*/true);
+  WorldRenderer::Of(engine);
+  DrawingSceneOptions options = DrawingScene::DefaultOptions();
+  options.choosePaletteColours = false;  // no palette on the command line
+  std::unique_ptr<DrawingScene> scene;
+  try {
+    scene = DrawingScene::Build(options);
+  } catch (const AssetError& e) {
+    return Fail(std::string("the application's designer data is damaged: ") + e.what());
+  }
+  auto open = scene->OpenDrawingAsync(in);
+  open.Start();
+  if (!StepUntilDone(engine, open)) return Fail("cannot re-create " + in + ": it never finished");
+  try {
+    open.Get();
+  } catch (const std::exception& e) {
+    return Fail("cannot read " + in + ": " + e.what());
+  }
+  engine.Step(1.0 / 60);  // draw the re-created board
+  Image shot;
+  if (!engine.mainCamera().CaptureScreen(shot)) return Fail("cannot read back the picture");
+  std::vector<uint8_t> png = EncodePng(shot);
+  if (png.empty() || !WriteFileAtomic(out, png)) return Fail("cannot write " + out);
+  return 0;
+}
+
+// ---- plimsy convert ---------------------------------------------------------------------------
+
+int RunConvert(const std::vector<std::string_view>& args) {
+  if (args.size() != 2) return Usage("convert needs IN.json and OUT.json");
+  std::string in(args[0]), out(args[1]);
+  SetMinimumLogLevel(LogLevel::Error);
+  ApplyProductSettings();
+  HeadlessEngine engine(16, 16, false);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(in, ec)) return Fail("cannot read " + in + ": no such file");
+  auto load = SerializableRecordedCommands::LoadAsync(in);
+  load.Start();
+  if (!StepUntilDone(engine, load)) return Fail("cannot read " + in);
+  SerializableRecordedCommands drawing;
+  try {
+    drawing = load.Get();
+  } catch (const std::exception& e) {
+    return Fail("cannot read " + in + ": " + e.what());
+  }
+  auto write = drawing.SerializeRecordedCommandsAsync(out);
+  write.Start();
+  if (!StepUntilDone(engine, write) || !write.Get()) return Fail("cannot write " + out);
+  return 0;
+}
+
+// ---- The window -------------------------------------------------------------------------------
+
+struct WindowOptions {
+  EngineOptions engine;
+  long frames = 0;
+  std::string screenshot;
+  std::string dataDir;
+  bool traceLatency = false;
+};
+
+[[gnu::format(printf, 1, 2)]] void Trace(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::fflush(stdout);
+}
+
+// Measures, for every frame that showed input, the time from the oldest event delivered in
+// that frame to the end of the frame (after the present).
+struct LatencyLog {
+  std::vector<double> samples;
+
+  Task<void> Run(Engine& engine) {
+    for (;;) {
+      double oldest = engine.input().OldestDeliveredTimestamp();
+      co_await EndOfFrame();
+      if (oldest >= 0) samples.push_back(engine.backend().NowSeconds() - oldest);
+      co_await NextFrame();
+    }
+  }
+  void Print() const {
+    if (samples.empty()) {
+      Trace("latency: no input was shown\n");
+      return;
+    }
+    std::vector<double> s = samples;
+    std::sort(s.begin(), s.end());
+    double median = s[s.size() / 2];
+    double p99 = s[std::min(s.size() - 1, static_cast<size_t>(s.size() * 0.99))];
+    Trace("latency: %zu frames, median %.2f ms, 99th percentile %.2f ms\n", s.size(),
+          median * 1000, p99 * 1000);
+  }
+};
+
+int RunWindow(const WindowOptions& options) {
+  const char* traceEnv = std::getenv("PLIMSY_TRACE_INPUT");
+  const bool trace = traceEnv && std::strcmp(traceEnv, "1") == 0;
+  ApplyProductSettings();
+  if (!options.dataDir.empty()) SetDataFolderOverride(options.dataDir);
+
+  std::string error;
+  ui::UiFonts fonts = ui::FindUiFonts(&error);
+  if (fonts.regular.empty()) return Fail(error);
+  std::unique_ptr<Engine> engine = CreateSdlEngine(options.engine, &error);
+  if (!engine) return Fail(error);
+  WorldRenderer::Of(*engine);
+  ui::UiSystem::Of(*engine).SetFontFiles(fonts.regular, fonts.bold);
+
+  std::unique_ptr<DrawingScene> scene;
+  try {
+    scene = DrawingScene::Build(DrawingScene::DefaultOptions());
+  } catch (const AssetError& e) {
+    return Fail(std::string("the application's designer data is damaged: ") + e.what());
+  }
+  auto* shortcuts = GameObject::Create("Desktop Shortcuts")->AddComponent<DesktopShortcuts>();
+  shortcuts->scene = scene.get();
+  FireAndForget(scene->board->NewPageAsync(), "first page");
+
+  if (trace) {
+    Input& input = engine->input();
+    auto print = [](const char* what) {
+      return [what](const Finger& f) {
+        Trace("finger %s %d %.1f %.1f\n", what, f.index, static_cast<double>(f.screenPosition.x),
+              static_cast<double>(f.screenPosition.y));
+      };
+    };
+    input.OnFingerDown(print("down"));
+    input.OnFingerMove(print("move"));
+    input.OnFingerUp(print("up"));
+    input.OnKeyDown([](const KeyPress& k) {
+      Trace("key %d%s%s\n", k.key, k.ctrl ? " ctrl" : "", k.shift ? " shift" : "");
+    });
+  }
+  LatencyLog latency;
+  if (options.traceLatency) FireAndForget(latency.Run(*engine), "latency log");
+
+  Engine* e = engine.get();
+  engine->AddLateUpdateHook([e, trace, frames = options.frames] {
+    if (trace && e->FrameCount() == 2) Trace("ready %d %d\n", e->ScreenWidth(), e->ScreenHeight());
+    if (frames > 0 && e->FrameCount() >= frames) e->Quit();
+  });
+  engine->Run();
+
+  int status = 0;
+  if (options.traceLatency) latency.Print();
+  if (!options.screenshot.empty()) {
+    Image shot;
+    std::vector<uint8_t> png;
+    if (engine->mainCamera().CaptureScreen(shot)) png = EncodePng(shot);
+    if (png.empty() || !WriteFileAtomic(options.screenshot, png))
+      status = Fail("cannot write the screenshot " + options.screenshot);
+  }
+  scene.reset();
+  engine.reset();
+  return status;
+}
+
+int ParseWindowArguments(const std::vector<std::string_view>& args) {
+  WindowOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view a = args[i];
+    auto value = [&](std::string_view& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string_view v;
+    long n = 0;
+    if (a == "--frames" || a == "--width" || a == "--height") {
+      if (!value(v) || !ParseNumber(v, n) || n <= 0 || n > 1'000'000'000)
+        return Usage(std::string(a) + " needs a positive whole number");
+      if (a == "--frames") o.frames = n;
+      if (a == "--width") o.engine.width = static_cast<int>(std::min(n, 16384L));
+      if (a == "--height") o.engine.height = static_cast<int>(std::min(n, 16384L));
+    } else if (a == "--fullscreen") {
+      o.engine.fullscreen = true;
+    } else if (a == "--vsync") {
+      o.engine.vsync = true;
+    } else if (a == "--trace-latency") {
+      o.traceLatency = true;
+    } else if (a == "--screenshot" || a == "--data-dir") {
+      if (!value(v) || v.empty()) return Usage(std::string(a) + " needs a path");
+      (a == "--screenshot" ? o.screenshot : o.dataDir) = std::string(v);
+    } else {
+      return Usage("unknown option " + std::string(a));
+    }
+  }
+  return RunWindow(o);
+}
+
+}  // namespace
+
+int RunPlimsy(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  int status;
+  if (!args.empty() && args[0] == "render") {
+    status = RunRender({args.begin() + 1, args.end()});
+  } else if (!args.empty() && args[0] == "convert") {
+    status = RunConvert({args.begin() + 1, args.end()});
+  } else {
+    status = ParseWindowArguments(args);
+  }
+  SDL_Quit();
+  return status;
+}
+
+}  // namespace plimsy

@@ -1,0 +1,27 @@
+// app/application.h: the drawing application in its window, and the command-line uses of the
+// same program.
+//
+//   plimsy [--data-dir DIR] [--frames N] [--width W] [--height H] [--fullscreen] [--vsync]
+//          [--screenshot FILE.png] [--trace-latency]
+//   plimsy render DRAWING.json OUT.png [--size WIDTHxHEIGHT]
+//   plimsy convert IN.json OUT.json
+//
+// The window: --frames N quits after N frames (tests); --screenshot writes the last frame as a
+// PNG on quitting; --trace-latency prints, on quitting, the input-to-present latency of the
+// frames that showed input (median and 99th percentile). With PLIMSY_TRACE_INPUT=1 in the
+// environment it prints "ready W H" after the first frame and one line per finger callback
+// ("finger down|move|up INDEX X Y", screen pixels with the origin at the bottom-left).
+//
+// render re-creates a drawing as opening it does (a new page, the file's commands replayed
+// onto the brushes, the page colour and picture) with no window and the software renderer, and
+// writes the board without any interface as a PNG (1280 x 800 unless --size says otherwise).
+// convert reads a drawing file and writes it back. Both exit with 0 on success, 1 with one line
+// on standard error when a file cannot be read or written, and 2 for wrong arguments.
+#pragma once
+
+namespace plimsy {
+
+// The whole program: parses the arguments and runs the window or a command-line use.
+int RunPlimsy(int argc, char** argv);
+
+}  // namespace plimsy
