@@ -1,0 +1,237 @@
+#include "recording/commands_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "util/utilities.h"
+
+namespace plimsy {
+namespace {
+
+// Records what the replay loop asks of the board, with the frame it asked in.
+class FakeBoard : public ReplayBoard {
+ public:
+  struct Call {
+    std::string what;
+    int32_t id;
+    int64_t frame;
+  };
+  std::vector<Call> calls;
+  std::string failOnBrush;
+
+  platform::Task<void> ReplayPageCommandAsync(std::shared_ptr<PageCommand> page,
+                                              bool dispose) override {
+    calls.push_back({dispose ? "page+dispose" : "page", page->Id(), Frame()});
+    co_return;
+  }
+  void ReplayStrokeCommand(const std::shared_ptr<StrokeCommand>& s, bool original,
+                           bool random) override {
+    if (s->BrushDrawer() == failOnBrush) throw std::invalid_argument("no brush named " + failOnBrush);
+    calls.push_back({std::string("stroke") + (original ? "/original" : "") + (random ? "/random" : ""),
+                     s->Id(), Frame()});
+  }
+  void ReplayProccessPointCommand(ProccessPointCommand& p) override {
+    calls.push_back({"point", p.Id(), Frame()});
+  }
+  static int64_t Frame() { return platform::Engine::Current().FrameCount(); }
+};
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  RecorderTest() {
+    Utilities::ResetIntegerGenerator(0);
+    recorder = platform::GameObject::Create("Recorder")->AddComponent<CommandsRecorder>();
+    recorder->replayBoard = &board;
+  }
+  // A page and `strokes` strokes of `points` points each.
+  std::vector<std::shared_ptr<StrokeCommand>> Record(int strokes, int points) {
+    recorder->CaptureNewPage(std::make_shared<PageCommand>(Color{1, 1, 1, 1}));
+    std::vector<std::shared_ptr<StrokeCommand>> out;
+    for (int s = 0; s < strokes; ++s) {
+      auto stroke = std::make_shared<StrokeCommand>("Marker", Vector3{}, 0.5f);
+      recorder->CaptureNewStroke(stroke);
+      for (int p = 0; p < points; ++p)
+        recorder->CapturePointProccess(
+            std::make_shared<ProccessPointCommand>(stroke, Vector3{float(p), 0, 0}, 0, 0));
+      out.push_back(stroke);
+    }
+    return out;
+  }
+  void RunToEnd(platform::Task<void>& t, int maxFrames = 1000) {
+    for (int i = 0; i < maxFrames && !t.IsDone(); ++i) engine.Step(1.0 / 60);
+    ASSERT_TRUE(t.IsDone());
+  }
+  // How many board calls happened in each frame, in order.
+  std::vector<int> CallsPerFrame() const {
+    std::vector<int> out;
+    int64_t frame = -1;
+    for (auto& c : board.calls) {
+      if (c.frame != frame) {
+        out.push_back(0);
+        frame = c.frame;
+      }
+      ++out.back();
+    }
+    return out;
+  }
+
+  platform::HeadlessEngine engine;
+  FakeBoard board;
+  CommandsRecorder* recorder = nullptr;
+};
+
+TEST_F(RecorderTest, CapturingBuildsThePagesListInOrder) {
+  Record(2, 3);
+  const auto& list = recorder->recordedCommands().CapturedCommands();
+  ASSERT_EQ(list.size(), 9u);
+  EXPECT_NE(dynamic_cast<PageCommand*>(list[0].get()), nullptr);
+  recorder->CaptureChangingBackgroundImage("/pictures/cat.png");
+  EXPECT_EQ(dynamic_cast<PageCommand*>(list[0].get())->BackgroundImage().value(),
+            "/pictures/cat.png");
+  recorder->CaptureNewPage(std::make_shared<PageCommand>(Color{0, 0, 0, 1}));
+  EXPECT_EQ(recorder->recordedCommands().CapturedCommands().size(), 1u);
+}
+
+TEST_F(RecorderTest, ABackgroundPathIsRecordedOnlyWhenTheListStartsWithAPage) {
+  auto stroke = std::make_shared<StrokeCommand>("Marker", Vector3{}, 0.5f);
+  recorder->CaptureNewStroke(stroke);
+  recorder->CaptureChangingBackgroundImage("/pictures/cat.png");  // nothing to store it in
+  EXPECT_EQ(recorder->recordedCommands().CapturedCommands().size(), 1u);
+}
+
+TEST_F(RecorderTest, AnAnimatedReplayWaitsAfterEverySpeedMultiplierthCommand) {
+  for (int multiplier : {6, 1, 4}) {
+    board.calls.clear();
+    recorder->speedMultiplier = multiplier;
+    Record(3, 5);  // 1 + 3 * 6 = 19 commands
+    auto t = recorder->StartReplayAsync(false);
+    t.Start();
+    RunToEnd(t);
+    ASSERT_EQ(board.calls.size(), 19u);
+    // A wait never ends within the frame it began: each frame draws `multiplier` commands.
+    std::vector<int> expected(19 / multiplier, multiplier);
+    if (19 % multiplier) expected.push_back(19 % multiplier);
+    EXPECT_EQ(CallsPerFrame(), expected) << "multiplier " << multiplier;
+    EXPECT_FALSE(recorder->IsReplaying());
+  }
+}
+
+TEST_F(RecorderTest, AnUndoneStrokesCommandsAreSkippedWithoutAWait) {
+  recorder->speedMultiplier = 3;
+  auto strokes = Record(3, 2);  // page 1, stroke 2 + 2 points, stroke 3 + 2, stroke 4 + 2
+  strokes[0]->SetIsUndone(true);  // commands 2, 3, 4: command 3 would have waited
+  auto t = recorder->StartReplayAsync(false);
+  t.Start();
+  RunToEnd(t);
+  ASSERT_EQ(board.calls.size(), 7u);
+  for (auto& c : board.calls) EXPECT_NE(c.id, strokes[0]->Id());
+  // Counting goes on over skipped commands: no wait after command 3 (skipped), waits after 6
+  // and 9: the page and commands 5-6, then 7-9, then 10.
+  EXPECT_EQ(CallsPerFrame(), (std::vector<int>{3, 3, 1}));
+}
+
+TEST_F(RecorderTest, ReCreatingAnOpenedDrawingDrawsEverythingInOneFrameOnTheOriginalBrushes) {
+  Record(5, 10);
+  recorder->SetRandomizeBrushesOnReplay(true);
+  auto t = recorder->StartReplayAsync(true);
+  t.Start();
+  EXPECT_TRUE(t.IsDone());  // no waits at all
+  ASSERT_EQ(board.calls.size(), 56u);
+  EXPECT_EQ(board.calls[0].what, "page+dispose");
+  EXPECT_EQ(board.calls[1].what, "stroke/original/random");
+}
+
+TEST_F(RecorderTest, ReplayingAPageCommandContinuesTheNumberingAfterTheLastCommand) {
+  SerializableRecordedCommands drawing(std::vector<std::shared_ptr<Command>>{
+      std::make_shared<PageCommand>(1, Color{1, 1, 1, 1}, std::nullopt),
+      std::make_shared<StrokeCommand>(40, "Marker", 40, Color{1, 0, 0, 1}, Vector3{}, 0.5f)});
+  recorder->SetRecordedCommands(std::move(drawing));
+  Utilities::ResetIntegerGenerator(0);
+  auto t = recorder->StartReplayAsync(true);
+  t.Start();
+  ASSERT_TRUE(t.IsDone());
+  EXPECT_EQ(StrokeCommand("Marker", Vector3{}, 0.5f).Id(), 41);
+}
+
+TEST_F(RecorderTest, AnEmptyListReplaysNothingAndASecondStartWhileOneRunsStartsNothing) {
+  auto empty = recorder->StartReplayAsync(false);
+  empty.Start();
+  EXPECT_TRUE(empty.IsDone());
+  EXPECT_TRUE(board.calls.empty());
+  EXPECT_FALSE(recorder->IsReplaying());
+
+  Record(2, 10);
+  auto first = recorder->StartReplayAsync(false);
+  first.Start();
+  EXPECT_TRUE(recorder->IsReplaying());
+  auto second = recorder->StartReplayAsync(false);
+  second.Start();
+  EXPECT_TRUE(second.IsDone());  // completes at once
+  RunToEnd(first);
+  EXPECT_EQ(board.calls.size(), 23u);  // played once
+}
+
+TEST_F(RecorderTest, PausingTwiceResumesAndStoppingAPausedReplayEndsItAfterOneMoreCommand) {
+  recorder->speedMultiplier = 1;
+  Record(1, 30);
+  auto t = recorder->StartReplayAsync(false);
+  t.Start();
+  engine.StepFrames(3);
+  size_t before = board.calls.size();
+  recorder->PauseReplay();
+  engine.StepFrames(10);
+  EXPECT_LE(board.calls.size(), before + 1);
+  EXPECT_TRUE(recorder->IsPaused());
+  recorder->PauseReplay();  // resume
+  engine.StepFrames(5);
+  EXPECT_GT(board.calls.size(), before + 2);
+
+  recorder->PauseReplay();
+  engine.StepFrames(5);
+  size_t paused = board.calls.size();
+  recorder->StopReplay();
+  RunToEnd(t);
+  EXPECT_LE(board.calls.size(), paused + 1);
+  EXPECT_FALSE(recorder->IsReplaying());
+}
+
+TEST_F(RecorderTest, AnErrorEndsTheReplayAtThatStrokeAndReachesTheCaller) {
+  Record(1, 2);
+  auto bad = std::make_shared<StrokeCommand>("Gone", Vector3{}, 0.5f);
+  recorder->CaptureNewStroke(bad);
+  recorder->CapturePointProccess(std::make_shared<ProccessPointCommand>(bad, Vector3{}, 0, 0));
+  board.failOnBrush = "Gone";
+  auto t = recorder->StartReplayAsync(true);
+  t.Start();
+  ASSERT_TRUE(t.IsDone());
+  EXPECT_THROW(t.Get(), std::invalid_argument);
+  EXPECT_EQ(board.calls.size(), 4u);  // the commands before it stay drawn
+  EXPECT_FALSE(recorder->IsReplaying());
+}
+
+TEST_F(RecorderTest, AListThatDoesNotBeginWithAPageReplaysItsStrokesOnly) {
+  auto stroke = std::make_shared<StrokeCommand>("Marker", Vector3{}, 0.5f);
+  recorder->CaptureNewStroke(stroke);
+  recorder->CapturePointProccess(std::make_shared<ProccessPointCommand>(stroke, Vector3{}, 0, 0));
+  auto t = recorder->StartReplayAsync(true);
+  t.Start();
+  ASSERT_TRUE(t.IsDone());
+  ASSERT_EQ(board.calls.size(), 2u);
+  EXPECT_EQ(board.calls[0].what, "stroke/original");
+}
+
+TEST_F(RecorderTest, ALoadThatFailsKeepsThePreviousList) {
+  Record(1, 1);
+  auto t = recorder->DeSerializeReplaysAsync(std::string(PLIMSY_SOURCE_DIR) + "/README.md");
+  t.Start();
+  ASSERT_TRUE(t.IsDone());
+  EXPECT_THROW(t.Get(), std::runtime_error);
+  EXPECT_EQ(recorder->recordedCommands().CapturedCommands().size(), 3u);
+}
+
+}  // namespace
+}  // namespace plimsy
