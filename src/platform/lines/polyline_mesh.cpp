@@ -38,9 +38,6 @@ Vector2 Perp(Vector2 d) {
 float Dot(Vector2 a, Vector2 b) {
   return a.x * b.x + a.y * b.y;
 }
-float Cross(Vector2 a, Vector2 b) {
-  return a.x * b.y - a.y * b.x;
-}
 Vector2 Normalized(Vector2 v) {
   float m = std::sqrt(v.x * v.x + v.y * v.y);
   return m > 0 ? Vector2{v.x / m, v.y / m} : Vector2{1, 0};
@@ -193,52 +190,63 @@ class Emitter {
   }
 
   // A round fan around pt from direction s0 sweeping `sweep` radians (counter-clockwise when
-  // positive). The first and last ring positions may reuse existing vertices; a closed fan
-  // (a dot) ends where it starts. centre < 0 creates the centre vertex.
-  void Pie(const Point& pt, Vector2 s0, float sweep, int32_t centre, RingIds first, RingIds last,
-           bool closed, float phase, Vector2 vNormal) {
-    int K = ArcSteps(pt.profile.outer, sweep, closed ? 4 : 2);
-    MeshColor core = CoreColor(pt), fringe = Fringe(core);
+  // positive): a cap, or a whole dot when `section` is null. A cap's first and last ring
+  // positions are the section's own left and right vertices, and its core is a fan from the
+  // section's left core vertex (or centre), so no vertex lies on another triangle's edge: the
+  // software renderer snaps such T-junctions apart into cracks.
+  //
+  // Four columns: core fan q_k = (in_0, in_k, in_k+1), fringe g_k = (in_k, out_k, out_k+1) and
+  // h_k = (in_k, out_k+1, in_k+1), drawn as odd q, all g, even q, all h. Three columns: fan
+  // p_k = (centre, out_k, out_k+1), drawn as even then odd p. Both orders keep consecutive
+  // triangles to one shared index, also across the section's neighbouring strips.
+  void Pie(const Point& pt, Vector2 s0, float sweep, const Section* section, float phase,
+           Vector2 vNormal) {
+    bool closed = section == nullptr;
     bool hasCore = columns_ == 4;
-    MeshColor inner = core;
-    if (!hasCore) inner.a = static_cast<uint8_t>((inner.a + 1) / 2);
-    float ro = pt.profile.outer;
-    float ri = hasCore ? pt.profile.core : 0.5f * ro;
+    int minSteps = closed ? 6 : (hasCore ? 3 : 5);
+    int K = ArcSteps(pt.profile.outer, sweep, minSteps);
+    MeshColor core = CoreColor(pt), fringe = Fringe(core);
+    float ro = pt.profile.outer, ri = pt.profile.core;
     float u = U(phase);
     auto vAt = [&](Vector2 offset) {
       return V(ro > 0 ? 0.5f - Dot(offset, vNormal) / (2.0f * ro) : 0.5f);
     };
-    if (centre < 0) centre = m_.AddVertex(pt.p, core, u, V(0.5f));
+    int32_t centre = -1;
+    if (!hasCore) centre = closed ? m_.AddVertex(pt.p, core, u, V(0.5f)) : section->first + 1;
 
     std::array<int32_t, kMaxArcSteps + 1> in{}, out{};
     float cs = std::cos(sweep / static_cast<float>(K)),
           sn = std::sin(sweep / static_cast<float>(K));
     Vector2 dir = s0;
     for (int k = 0; k <= K; ++k) {
+      auto i = static_cast<size_t>(k);
       if (k > 0) dir = {dir.x * cs - dir.y * sn, dir.x * sn + dir.y * cs};
-      if (k == K && closed) {
-        in[static_cast<size_t>(k)] = in[0];
-        out[static_cast<size_t>(k)] = out[0];
-        continue;
+      if (closed && k == K) {
+        in[i] = in[0];
+        out[i] = out[0];
+      } else if (!closed && (k == 0 || k == K)) {
+        RingIds r = k == 0 ? Left(*section) : Right(*section);
+        in[i] = r.in;
+        out[i] = r.out;
+      } else {
+        if (hasCore) in[i] = m_.AddVertex(pt.p + dir * ri, core, u, vAt(dir * ri));
+        out[i] = m_.AddVertex(pt.p + dir * ro, fringe, u, vAt(dir * ro));
       }
-      RingIds given = k == 0 ? first : (k == K ? last : RingIds{});
-      auto idx = static_cast<size_t>(k);
-      in[idx] = given.in >= 0 ? given.in : m_.AddVertex(pt.p + dir * ri, inner, u, vAt(dir * ri));
-      out[idx] =
-          given.out >= 0 ? given.out : m_.AddVertex(pt.p + dir * ro, fringe, u, vAt(dir * ro));
     }
-    auto f = [&](int k) {
-      m_.AddTriangle(centre, in[static_cast<size_t>(k)], in[static_cast<size_t>(k + 1)]);
+    auto at = [](const std::array<int32_t, kMaxArcSteps + 1>& a, int k) {
+      return a[static_cast<size_t>(k)];
     };
-    for (int k = 0; k < K; k += 2) f(k);
-    for (int k = 0; k < K; ++k) {
-      auto i = static_cast<size_t>(k);
-      m_.AddTriangle(in[i], out[i], out[i + 1]);
-    }
-    for (int k = 1; k < K; k += 2) f(k);
-    for (int k = 0; k < K; ++k) {
-      auto i = static_cast<size_t>(k);
-      m_.AddTriangle(in[i], out[i + 1], in[i + 1]);
+    if (hasCore) {
+      int lastFan = closed ? K - 2 : K - 1;  // a closed ring has K corners, an open one K + 1
+      auto q = [&](int k) { m_.AddTriangle(in[0], at(in, k), at(in, k + 1)); };
+      for (int k = 1; k <= lastFan; k += 2) q(k);
+      for (int k = 0; k < K; ++k) m_.AddTriangle(at(in, k), at(out, k), at(out, k + 1));
+      for (int k = 2; k <= lastFan; k += 2) q(k);
+      for (int k = 0; k < K; ++k) m_.AddTriangle(at(in, k), at(out, k + 1), at(in, k + 1));
+    } else {
+      auto p = [&](int k) { m_.AddTriangle(centre, at(out, k), at(out, k + 1)); };
+      for (int k = 0; k < K; k += 2) p(k);
+      for (int k = 1; k < K; k += 2) p(k);
     }
   }
 
@@ -248,28 +256,22 @@ class Emitter {
   RingIds Right(const Section& s) const {
     return columns_ == 4 ? RingIds{s.first + 2, s.first + 3} : RingIds{-1, s.first + 2};
   }
-  int32_t SharedCentre(const Section& s) const { return columns_ == 4 ? -1 : s.first + 1; }
 
+  // Caps both start on the section's left: a start cap turns through the back of the line, an
+  // end cap through its front.
   void StartCap(const Section& s, const Point& pt) {
-    Pie(pt, s.normal, kPi, SharedCentre(s), Left(s), Right(s), false, s.phase, s.normal);
+    Pie(pt, s.normal, kPi, &s, s.phase, s.normal);
   }
-  void EndCap(const Section& s, const Point& pt) {
-    Pie(pt, -1.0f * s.normal, kPi, SharedCentre(s), Right(s), Left(s), false, s.phase, s.normal);
-  }
-  void RoundDot(const Point& pt, float phase) {
-    Pie(pt, {1, 0}, 2 * kPi, -1, {}, {}, true, phase, {0, 1});
-  }
+  void EndCap(const Section& s, const Point& pt) { Pie(pt, s.normal, -kPi, &s, s.phase, s.normal); }
+  void RoundDot(const Point& pt, float phase) { Pie(pt, {1, 0}, 2 * kPi, nullptr, phase, {0, 1}); }
 
-  // The round fan on the outer side of a sharp turn from d0 to d1 between the incoming section
-  // e and the outgoing section s, both at pt.
-  void JoinPie(const Section& e, const Section& s, const Point& pt, Vector2 d0, Vector2 d1) {
-    float cross = Cross(d0, d1);
-    bool leftTurn = cross >= 0;
-    float theta = std::acos(std::clamp(Dot(d0, d1), -1.0f, 1.0f));
-    Vector2 s0 = leftTurn ? -1.0f * e.normal : e.normal;
-    RingIds first = leftTurn ? Right(e) : Left(e);
-    RingIds last = leftTurn ? Right(s) : Left(s);
-    Pie(pt, s0, leftTurn ? theta : -theta, SharedCentre(e), first, last, false, e.phase, e.normal);
+  // A sharp turn at pt: the incoming part ends with a cap and the outgoing one starts with
+  // one, so the outer side is round; the inner side overlaps.
+  Section SharpJoin(const Section& e, const Point& pt, Vector2 d1) {
+    EndCap(e, pt);
+    Section s = EmitSection(pt, Perp(d1), 1, e.phase);
+    StartCap(s, pt);
+    return s;
   }
 
   // How the ribbon turns at pt from d0 to d1: false for a round join, else the miter normal
@@ -397,9 +399,7 @@ bool PolylineMeshBuilder::Add(Vector2 position, Color color, float width) {
         out_ = em.SegmentTo(out_, prev_, last_, n, scale);
       } else {
         Section e = em.SegmentTo(out_, prev_, last_, Perp(dir_), 1);
-        Section s = em.EmitSection(last_, Perp(d), 1, e.phase);
-        em.JoinPie(e, s, last_, dir_, d);
-        out_ = s;
+        out_ = em.SharpJoin(e, last_, d);
       }
     }
     prev_ = last_;
@@ -465,6 +465,7 @@ void PolylineMeshBuilder::BuildClosed(const RibbonStyle& rawStyle, std::span<con
   auto dirAt = [&](size_t i) { return Normalized(pts[(i + 1) % n] - pts[i]); };  // i -> i+1
 
   Section firstIn, out;
+  bool closingCap = false;
   for (size_t i = 0; i < n; ++i) {
     Vector2 d0 = dirAt((i + n - 1) % n), d1 = dirAt(i);
     Vector2 nrm;
@@ -475,21 +476,23 @@ void PolylineMeshBuilder::BuildClosed(const RibbonStyle& rawStyle, std::span<con
       if (mild) {
         e = s = em.EmitSection(ps[0], nrm, scale, 0);
       } else {
+        // The loop closes into e, whose cap is drawn last; s starts the first segment.
         e = em.EmitSection(ps[0], Perp(d0), 1, 0);
         s = em.EmitSection(ps[0], Perp(d1), 1, 0);
-        em.JoinPie(e, s, ps[0], d0, d1);
+        em.StartCap(s, ps[0]);
+        closingCap = true;
       }
       firstIn = e;
     } else if (mild) {
       e = s = em.SegmentTo(out, ps[i - 1], ps[i], nrm, scale);
     } else {
       e = em.SegmentTo(out, ps[i - 1], ps[i], Perp(d0), 1);
-      s = em.EmitSection(ps[i], Perp(d1), 1, 0);
-      em.JoinPie(e, s, ps[i], d0, d1);
+      s = em.SharpJoin(e, ps[i], d1);
     }
     out = s;
   }
   em.Strip(out, firstIn);
+  if (closingCap) em.EndCap(firstIn, ps[0]);
 }
 
 }  // namespace plimsy::platform
