@@ -105,19 +105,26 @@ std::shared_ptr<Texture> Landscape(int w, int h) {
     for (int x = 0; x < w; ++x) {
       float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
       Color c = Mix({0.45f, 0.7f, 0.98f, 1}, {0.85f, 0.93f, 1, 1}, v * 1.4f);
-      float sun = std::hypot(u - 0.8f, v - 0.2f);
-      c = Mix(c, {1, 0.93f, 0.55f, 1}, 1 - Smooth(0.07f, 0.085f, sun));
+      float sun = std::hypot((u - 0.8f) * w / h, v - 0.2f);
+      c = Mix(c, {1, 0.93f, 0.55f, 1}, 1 - Smooth(0.1f, 0.11f, sun));
+      float px = 1.0f / h;  // one texel, for soft edges
       float hill1 = 0.58f + 0.06f * std::sin(u * 7.0f + 0.5f);
       float hill2 = 0.7f + 0.05f * std::sin(u * 11.0f + 2.0f);
-      if (v > hill1) c = Mix({0.45f, 0.72f, 0.4f, 1}, {0.3f, 0.55f, 0.3f, 1}, (v - hill1) * 3);
-      if (v > hill2) c = Mix({0.55f, 0.82f, 0.35f, 1}, {0.4f, 0.68f, 0.25f, 1}, (v - hill2) * 3);
-      float fx = std::fmod(u * 23.0f + std::floor(v * 17.0f) * 0.37f, 1.0f) - 0.5f;
-      float fy = std::fmod(v * 17.0f, 1.0f) - 0.5f;
-      if (v > hill2 + 0.03f && fx * fx + fy * fy < 0.03f)
-        c = Mix(c,
-                std::fmod(std::floor(u * 23.0f), 2.0f) ? Color{1, 0.4f, 0.6f, 1}
-                                                       : Color{1, 0.95f, 0.4f, 1},
-                0.9f);
+      c = Mix(c, Mix({0.45f, 0.72f, 0.4f, 1}, {0.3f, 0.55f, 0.3f, 1}, (v - hill1) * 3),
+              Smooth(hill1 - px, hill1 + px, v));
+      c = Mix(c, Mix({0.55f, 0.82f, 0.35f, 1}, {0.4f, 0.68f, 0.25f, 1}, (v - hill2) * 3),
+              Smooth(hill2 - px, hill2 + px, v));
+      // Flowers in rows across the meadow.
+      float row = std::floor(v * 17.0f);
+      float fx = (std::fmod(u * 23.0f + row * 0.37f, 1.0f) - 0.5f) * w / 23.0f;
+      float fy = (std::fmod(v * 17.0f, 1.0f) - 0.5f) * h / 17.0f;
+      float petal = std::hypot(fx, fy), size = 0.1f * h / 17.0f;
+      if (v > hill2 + 0.03f) {
+        bool pink = std::fmod(std::floor(u * 23.0f + row * 0.37f), 2.0f) != 0;
+        Color flower = pink ? Color{1, 0.45f, 0.65f, 1} : Color{1, 0.95f, 0.45f, 1};
+        c = Mix(c, flower, 1 - Smooth(size, size + 1.5f, petal));
+        c = Mix(c, {1, 1, 0.9f, 1}, 1 - Smooth(0.5f, 1.5f, petal));
+      }
       img.SetPixel(x, y, c);
     }
   }
@@ -144,7 +151,7 @@ std::shared_ptr<DotAtlas> Dots(int cell) {
         float u = (x + 0.5f) / cell * 2 - 1, v = (y + 0.5f) / cell * 2 - 1;
         float r = std::hypot(u, v), a = std::atan2(v, u), aa = 2.0f / cell, cov = 0;
         if (k == 0) cov = 1 - Smooth(0.5f, 0.95f, r);
-        if (k == 1) cov = 1 - Smooth(-aa, aa, r - (0.5f + 0.35f * std::cos(5 * a)) * 0.95f);
+        if (k == 1) cov = 1 - Smooth(-aa, aa, r - (0.62f + 0.3f * std::cos(5 * a)) * 0.95f);
         if (k == 2) cov = 1 - Smooth(-aa, aa, std::fabs(r - 0.65f) - 0.2f);
         if (k == 3) {
           float hx = u * 1.1f, hy = -v * 1.1f + 0.25f;
@@ -229,7 +236,7 @@ int main(int argc, char** argv) {
 
   // The page: a landscape picture stretched over the whole screen, covered by white paper
   // strokes on its right side (the eraser will uncover it again).
-  auto landscape = Sprite::Create(Landscape(320, 200), 20);  // 16 x 10 world units
+  auto landscape = Sprite::Create(Landscape(640, 400), 40);  // 16 x 10 world units
   GameObject* page = GameObject::Create("Page");
   page->SetLocalScale({2 * 5 * aspect / 16.0f, 1, 1});
   auto* pageRenderer = page->AddComponent<SpriteRenderer>();
@@ -341,13 +348,13 @@ int main(int argc, char** argv) {
     auto dots = DotSet::Create();
     dots->SetAtlas(atlas);
     dots->SetRenderOrder(order++);
-    for (int i = 0; i < 44; ++i) {
-      float t = i / 43.0f;
+    for (int i = 0; i < 16; ++i) {
+      float t = i / 15.0f;
       dots->SetDotCount(i + 1);
-      dots->SetDot(i, {{-1.3f + 4.6f * t, -3.9f + 0.5f * std::sin(t * 2.5f * kPi), 0},
-                       0.18f + 0.2f * std::fabs(std::sin(t * 9)),
+      dots->SetDot(i, {{-1.2f + 4.4f * t, -3.95f + 0.45f * std::sin(t * 2.5f * kPi), 0},
+                       0.36f + 0.12f * std::sin(t * 9),
                        i % 4,
-                       Hsv(t * 0.9f, 0.65f, 1)});
+                       Hsv(t * 0.9f, 0.6f, 1)});
     }
     drawables.push_back(dots);
   }

@@ -27,6 +27,7 @@
 #include <unordered_map>
 
 #include "platform/camera.h"
+#include "platform/lines/background_image.h"
 #include "platform/lines/line_mesh_cache.h"
 #include "platform/lines/polyline_mesh.h"
 #include "platform/lines/shape_mesh.h"
@@ -150,7 +151,7 @@ struct WorldRenderer::Impl {
   size_t canvasTriangles = 0;
 
   std::unordered_map<const Component*, ComponentMeshes> components;
-  Mesh backgroundMesh;
+  std::shared_ptr<Texture> backgroundPicture;  // the page as the screen shows it
 
   // ---- targets ----
 
@@ -404,34 +405,91 @@ struct WorldRenderer::Impl {
     return s.Value();
   }
 
-  size_t DrawSprite(const Item& it) {
+  static bool IsEraser(const Item& it) {
+    return it.kind == ItemKind::Sprite &&
+           static_cast<SpriteRenderer*>(it.component)->material() == SpriteMaterial::Eraser;
+  }
+
+  ComponentMeshes& SpriteMeshes(const Item& it) {
     auto* r = static_cast<SpriteRenderer*>(it.component);
     ComponentMeshes& m = components[it.component];
-    const Sprite& sp = *r->sprite();
-    bool eraser = r->material() == SpriteMaterial::Eraser;
     uint64_t key = BuildKey(it);
-    if (m.builtFor != key) {
-      m.builtFor = key;
-      m.mesh.Clear();
-      if (eraser) {
-        Vector2 c[4];
-        if (SpriteCorners(sp, it.toWorld, c)) {
-          float px =
-              std::max((c[1] - c[0]).Length(), (c[3] - c[0]).Length()) / params.unitsPerPixel;
-          int cells = std::clamp(static_cast<int>(std::ceil(px / kStampCellPixels)), 2, 16);
-          BuildCoverageGrid(sp, it.toWorld, r->color().a, cells, m.mesh);
-        }
-      } else {
-        BuildSpriteQuad(sp, it.toWorld, r->color(), m.mesh);
+    if (m.builtFor == key) return m;
+    m.builtFor = key;
+    m.mesh.Clear();
+    const Sprite& sp = *r->sprite();
+    if (r->material() == SpriteMaterial::Eraser) {
+      Vector2 c[4];
+      if (SpriteCorners(sp, it.toWorld, c)) {
+        float px = std::max((c[1] - c[0]).Length(), (c[3] - c[0]).Length()) / params.unitsPerPixel;
+        int cells = std::clamp(static_cast<int>(std::ceil(px / kStampCellPixels)), 2, 12);
+        BuildCoverageGrid(sp, it.toWorld, r->color().a, cells, m.mesh);
+      }
+    } else {
+      BuildSpriteQuad(sp, it.toWorld, r->color(), m.mesh);
+    }
+    return m;
+  }
+
+  size_t DrawSprite(const Item& it) {
+    ComponentMeshes& m = SpriteMeshes(it);
+    auto* r = static_cast<SpriteRenderer*>(it.component);
+    batch.Add(m.mesh, {Sdl(r->sprite()->texture), SDL_BLENDMODE_BLEND});
+    return m.mesh.TriangleCount();
+  }
+
+  // The stamps of one eraser stroke (items [from, to)): their coverage is gathered into a mask
+  // in the layer, the page is added under the mask, and the result is laid on the target once.
+  // Blending the page over itself stamp after stamp would drift darker (the software renderer
+  // rounds each blend down).
+  size_t DrawEraserGroup(size_t from, size_t to) {
+    size_t triangles = 0;
+    PixelBounds b;
+    for (size_t j = from; j < to; ++j) {
+      const Mesh& mesh = SpriteMeshes(items[j]).mesh;
+      triangles += mesh.TriangleCount();
+      for (const MeshVertex& v : mesh.vertices) {
+        float x = mapping.ToScreenX(v.x), y = mapping.ToScreenY(v.y);
+        b.minX = std::min(b.minX, x), b.maxX = std::max(b.maxX, x);
+        b.minY = std::min(b.minY, y), b.maxY = std::max(b.maxY, y);
       }
     }
-    if (eraser) {
-      if (!backgroundLayer) return 0;
-      batch.Add(m.mesh, {backgroundLayer, SDL_BLENDMODE_BLEND, UvSource::Screen});
-    } else {
-      batch.Add(m.mesh, {Sdl(sp.texture), SDL_BLENDMODE_BLEND});
+    if (!layer) layer = MakeTarget();
+    SDL_Rect rect = b.Clipped(width, height);
+    if (!layer || !backgroundLayer || rect.w <= 0 || rect.h <= 0) return triangles;
+    SDL_Texture* back = target;
+    SetTarget(layer);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderFillRect(renderer, &rect);
+    for (size_t j = from; j < to; ++j)
+      batch.Add(components[items[j].component].mesh, {nullptr, SDL_BLENDMODE_BLEND});
+    batch.Flush();
+    // ADD puts the page's colour into the mask's black and keeps the mask's alpha.
+    SDL_SetTextureBlendMode(backgroundLayer, SDL_BLENDMODE_ADD);
+    SDL_RenderCopy(renderer, backgroundLayer, &rect, &rect);
+    SDL_SetTextureBlendMode(backgroundLayer, SDL_BLENDMODE_NONE);
+    SetTarget(back);
+    SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(renderer, layer, &rect, &rect);
+    return triangles;
+  }
+
+  // Draws items [from, to), each eraser stroke as one group.
+  size_t DrawRange(size_t from, size_t to) {
+    size_t triangles = 0;
+    for (size_t j = from; j < to;) {
+      if (IsEraser(items[j])) {
+        size_t k = j + 1;
+        while (k < to && IsEraser(items[k]) && items[k].key == items[j].key) ++k;
+        triangles += DrawEraserGroup(j, k);
+        j = k;
+      } else {
+        triangles += Draw(items[j]);
+        ++j;
+      }
     }
-    return m.mesh.TriangleCount();
+    return triangles;
   }
 
   size_t DrawShape(const Item& it) {
@@ -532,17 +590,19 @@ struct WorldRenderer::Impl {
     return 0;
   }
 
-  void DrawBackgroundInto(SDL_Texture* t) {
-    SetTarget(t);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    if (!background) return;
-    backgroundMesh.Clear();
-    if (BuildSpriteQuad(*background->sprite(), backgroundToWorld, background->color(),
-                        backgroundMesh))
-      batch.Add(backgroundMesh, {Sdl(background->sprite()->texture), SDL_BLENDMODE_BLEND});
-    batch.Flush();
+  // The page as the screen shows it: resampled on the CPU (platform/lines/background_image.h).
+  SDL_Texture* BackgroundPicture() {
+    if (!backgroundPicture) {
+      backgroundPicture = Texture::Create(Image(), "page background");
+      backgroundPicture->filter = TextureFilter::Nearest;
+    }
+    const Sprite* sprite = background ? background->sprite().get() : nullptr;
+    Color tint = background ? background->color() : Color::White();
+    RenderBackgroundImage(sprite, backgroundToWorld, tint,
+                          {centerX, centerY, pixelsPerUnit, width, height},
+                          backgroundPicture->MutableImage());
+    backgroundPicture->Apply();
+    return textures->Get(backgroundPicture);
   }
 
   // ---- the canvas cache ----
@@ -598,22 +658,25 @@ struct WorldRenderer::Impl {
     return count;
   }
 
+  // Draws items [from, to) into the canvas, which holds the first `from`; both are group
+  // boundaries. Checkpoints go at group starts.
   void Bake(size_t from, size_t to) {
     if (from >= to) return;
     SetTarget(canvas);
-    // Where the newest group of items starts: the picture before it is the undo checkpoint.
-    size_t group = to - 1;
-    while (group > from && items[group - 1].key == items[to - 1].key) --group;
-    bool groupStarts = group > 0 && items[group - 1].key != items[group].key;
-    for (size_t j = from; j < to; ++j) {
+    size_t newest = to - 1;
+    while (newest > from && items[newest - 1].key == items[to - 1].key) --newest;
+    for (size_t g = from; g < to;) {
+      size_t end = g + 1;
+      while (end < to && items[end].key == items[g].key) ++end;
       size_t lastMark = checkpoints.empty() ? 0 : checkpoints.back().triangles;
-      if (j == group && groupStarts)
-        Snapshot(undo, j);
-      else if (canvasTriangles - lastMark >= kCheckpointTriangles)
-        AddCheckpoint(j);
-      canvasTriangles += Draw(items[j]);
-      baked.push_back(items[j].signature);
-      ++stats.bakedItems;
+      if (g == newest && g > 0)
+        Snapshot(undo, g);
+      else if (g > 0 && canvasTriangles - lastMark >= kCheckpointTriangles)
+        AddCheckpoint(g);
+      canvasTriangles += DrawRange(g, end);
+      for (size_t j = g; j < end; ++j) baked.push_back(items[j].signature);
+      stats.bakedItems += end - g;
+      g = end;
     }
     batch.Flush();
   }
@@ -627,8 +690,11 @@ struct WorldRenderer::Impl {
     size_t n = items.size();
     size_t held = baked.size(), same = 0;
     while (same < held && same < n && baked[same] == items[same].signature) ++same;
+    // Settled items up to a group boundary: a stroke is baked whole or not at all, so every
+    // group is drawn the same way with the cache on or off.
     size_t settled = 0;
     while (settled < n && items[settled].settled) ++settled;
+    while (settled > 0 && settled < n && items[settled - 1].key == items[settled].key) --settled;
     size_t count = held;
     if (same < held) count = Restore(same);
     if (settled > count) {
@@ -637,35 +703,25 @@ struct WorldRenderer::Impl {
     }
     Copy(canvas, screen);
     stats.fromCanvas = count;
-    for (size_t j = count; j < n; ++j) {
-      Draw(items[j]);
-      ++stats.directItems;
-    }
+    DrawRange(count, n);
+    stats.directItems = n - count;
     batch.Flush();
   }
 
+  // Everything onto the screen; the canvas is left as it is (it still names what it holds).
   void DrawUncached() {
-    InvalidateCanvas();
     Copy(backgroundLayer, screen);
-    for (const Item& it : items) {
-      Draw(it);
-      ++stats.directItems;
-    }
+    DrawRange(0, items.size());
+    stats.directItems = items.size();
     batch.Flush();
   }
 
   void DrawWithoutTargets() {
+    if (SDL_Texture* page = BackgroundPicture()) Copy(page, screen);
     SetTarget(screen);
-    if (background) {
-      backgroundMesh.Clear();
-      if (BuildSpriteQuad(*background->sprite(), backgroundToWorld, background->color(),
-                          backgroundMesh))
-        batch.Add(backgroundMesh, {Sdl(background->sprite()->texture), SDL_BLENDMODE_BLEND});
-    }
-    for (const Item& it : items) {
-      Draw(it);
-      ++stats.directItems;
-    }
+    for (size_t j = 0; j < items.size(); ++j)
+      if (!IsEraser(items[j])) Draw(items[j]);
+    stats.directItems = items.size();
     batch.Flush();
   }
 
@@ -710,7 +766,7 @@ struct WorldRenderer::Impl {
     } else {
       uint64_t bg = BackgroundSignature();
       if (!backgroundValid || bg != backgroundSignature) {
-        DrawBackgroundInto(backgroundLayer);
+        if (SDL_Texture* page = BackgroundPicture()) Copy(page, backgroundLayer);
         backgroundValid = true;
         backgroundSignature = bg;
         InvalidateCanvas();

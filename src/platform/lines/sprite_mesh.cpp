@@ -73,7 +73,7 @@ bool BuildCoverageGrid(const Sprite& sprite, const Affine& toWorld, float alpha,
       Vector2 p{Lerp(bottom.x, top.x, fy), Lerp(bottom.y, top.y, fy)};
       float u = (sprite.rect.x + fx * sprite.rect.w) / tw;
       float v = (sprite.rect.y + (1.0f - fy) * sprite.rect.h) / th;
-      MeshColor col = ToMeshColor(Color::White(), img.GetPixelBilinear(u, v).a * a);
+      MeshColor col = ToMeshColor(Color::Black(), img.GetPixelBilinear(u, v).a * a);
       cover[static_cast<size_t>(j * (n + 1) + i)] = col.a;
       out.AddVertex(p, col);
     }

@@ -2,9 +2,9 @@
 // Plain code with no SDL in it; main thread. Backends: [x] any
 //
 // The eraser's stamp is a grid over the sprite's quad whose vertex alphas are the sprite
-// picture's alpha, so the stamp's shape can be drawn with any other texture (the renderer draws
-// it with the page background's picture, sampled at the same screen place). This works on every
-// renderer, the software one included, which has no custom blend modes.
+// picture's alpha: a coverage mask the renderer fills with the page background's picture at the
+// same screen place. This works on every renderer, the software one included, which has no
+// custom blend modes.
 #pragma once
 
 #include "platform/engine.h"
@@ -19,9 +19,8 @@ namespace plimsy::platform {
 bool BuildSpriteQuad(const Sprite& sprite, const Affine& toWorld, Color tint, Mesh& out);
 
 // The eraser stamp of a sprite: a grid of cells x cells over its quad (cells from 1 to 32),
-// white, with the sprite's alpha times `alpha` at each grid point; cells with no coverage are
-// left out. Texture coordinates are 0: the renderer sets them from where the stamp lies on
-// screen. False when the sprite has no picture or the quad has no area.
+// black, with the sprite's alpha times `alpha` at each grid point (a coverage mask); cells with
+// no coverage are left out. False when the sprite has no picture or the quad has no area.
 bool BuildCoverageGrid(const Sprite& sprite, const Affine& toWorld, float alpha, int cells,
                        Mesh& out);
 
