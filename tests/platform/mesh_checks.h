@@ -12,9 +12,10 @@
 namespace plimsy::platform::testing {
 
 // Finite positions, indices in range, texture coordinates in [0, 1], no triangle with less than
-// `minPixelArea` square pixels of area, and no two consecutive triangles sharing two indices.
+// `minPixelArea` square pixels of area, and no two consecutive triangles sharing two indices
+// (except, with `quads`, the two halves of each quad: triangles 2k and 2k + 1).
 inline ::testing::AssertionResult MeshIsWellFormed(const Mesh& mesh, float unitsPerPixel,
-                                                   float minPixelArea = 1e-4f) {
+                                                   float minPixelArea = 1e-4f, bool quads = false) {
   if (mesh.indices.size() % 3 != 0)
     return ::testing::AssertionFailure() << "index count " << mesh.indices.size();
   for (size_t i = 0; i < mesh.vertices.size(); ++i) {
@@ -33,7 +34,7 @@ inline ::testing::AssertionResult MeshIsWellFormed(const Mesh& mesh, float units
     float area = std::fabs(TwiceSignedArea(mesh, t)) * 0.5f / pixelArea;
     if (!(area >= minPixelArea))
       return ::testing::AssertionFailure() << "triangle " << t << " has area " << area << " px^2";
-    if (t == 0) continue;
+    if (t == 0 || (quads && t % 2 == 1)) continue;
     int shared = 0;
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b)

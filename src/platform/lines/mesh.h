@@ -9,7 +9,8 @@
 //   - no triangle has zero area;
 //   - two triangles that follow each other never share two indices. The software renderer reads
 //     such pairs as possible rectangles and fills one-colour axis-aligned ones with truncated
-//     edges, which leaves one-pixel cracks along straight strips.
+//     edges, which leaves one-pixel cracks along straight strips. A quad that stands alone as
+//     one picture (a sprite, a dot) is the exception: drawn as a plain copy it is filtered.
 // Positions are in world units (or whatever space the builder was given); the renderer maps
 // them to pixels when it draws.
 #pragma once
