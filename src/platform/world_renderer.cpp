@@ -13,9 +13,9 @@
 //   4. rebuild the canvas from the best checkpoint if it holds something no longer there, then
 //      draw the settled items it lacks into it, taking checkpoints on the way;
 //   5. copy the canvas to the screen and draw the remaining items over it.
-// Checkpoints: one just before the newest group of items (so undoing the newest stroke costs a
-// copy), and one every kCheckpointTriangles triangles, at most kMaxCheckpoints of them (thinned
-// evenly as the drawing grows).
+// Checkpoints: one just before each of the kRecentCheckpoints newest groups of items (so undoing
+// the newest strokes costs a copy each), and one every kCheckpointTriangles triangles, at most
+// kMaxCheckpoints of them (thinned evenly as the drawing grows).
 #include "platform/world_renderer.h"
 
 #include <SDL.h>
@@ -42,6 +42,7 @@ namespace {
 
 constexpr size_t kCheckpointTriangles = 30000;
 constexpr size_t kMaxCheckpoints = 4;
+constexpr size_t kRecentCheckpoints = 3;
 constexpr int64_t kPruneEveryFrames = 120;
 constexpr float kOpaqueAlpha = 0.999f;
 constexpr float kShapeSamplePixels = 3;
@@ -143,7 +144,7 @@ struct WorldRenderer::Impl {
   SDL_Texture* layer = nullptr;
   std::vector<SDL_Texture*> spare;
   std::vector<Checkpoint> checkpoints;  // ascending counts
-  Checkpoint undo;                      // just before the newest group
+  std::vector<Checkpoint> recent;       // just before each of the newest groups
   bool backgroundValid = false;
   uint64_t backgroundSignature = 0;
   bool canvasValid = false;
@@ -164,12 +165,12 @@ struct WorldRenderer::Impl {
     release(backgroundLayer);
     release(canvas);
     release(layer);
-    release(undo.texture);
+    for (auto& c : recent) release(c.texture);
     for (auto& c : checkpoints) release(c.texture);
     for (auto& t : spare) release(t);
     checkpoints.clear();
+    recent.clear();
     spare.clear();
-    undo = {};
     InvalidateCanvas();
     backgroundValid = false;
     targetsChecked = false;
@@ -180,9 +181,9 @@ struct WorldRenderer::Impl {
     baked.clear();
     canvasTriangles = 0;
     for (auto& c : checkpoints) spare.push_back(c.texture);
+    for (auto& c : recent) spare.push_back(c.texture);
     checkpoints.clear();
-    undo.count = 0;
-    undo.triangles = 0;
+    recent.clear();
   }
 
   SDL_Texture* MakeTarget() {
@@ -634,24 +635,39 @@ struct WorldRenderer::Impl {
     checkpoints.erase(checkpoints.begin() + static_cast<long>(drop));
   }
 
+  // The picture just before group g, replacing the oldest recent one when all are taken.
+  void AddRecent(size_t g) {
+    for (const Checkpoint& c : recent)
+      if (c.count == g) return;
+    Checkpoint c;
+    if (recent.size() >= kRecentCheckpoints) {
+      auto oldest = std::min_element(
+          recent.begin(), recent.end(),
+          [](const Checkpoint& a, const Checkpoint& b) { return a.count < b.count; });
+      c.texture = oldest->texture;
+      recent.erase(oldest);
+    }
+    Snapshot(c, g);
+    if (c.texture) recent.push_back(c);
+  }
+
   // Rebuilds the canvas from the largest checkpoint holding at most `valid` items (all of them
   // still the frame's first items); returns how many items it holds.
   size_t Restore(size_t valid) {
     const Checkpoint* best = nullptr;
-    for (const Checkpoint& c : checkpoints)
-      if (c.count <= valid && (!best || c.count > best->count)) best = &c;
-    if (undo.texture && undo.count > 0 && undo.count <= valid &&
-        (!best || undo.count > best->count))
-      best = &undo;
+    for (const auto* list : {&checkpoints, &recent})
+      for (const Checkpoint& c : *list)
+        if (c.count <= valid && (!best || c.count > best->count)) best = &c;
     size_t count = best ? best->count : 0;
     Copy(best ? best->texture : backgroundLayer, canvas);
     canvasTriangles = best ? best->triangles : 0;
-    std::erase_if(checkpoints, [&](const Checkpoint& c) {
+    auto drop = [&](const Checkpoint& c) {
       if (c.count <= valid) return false;
       spare.push_back(c.texture);
       return true;
-    });
-    if (undo.count > valid) undo.count = 0;
+    };
+    std::erase_if(checkpoints, drop);
+    std::erase_if(recent, drop);
     baked.resize(count);
     stats.restored = true;
     stats.restoredFrom = count;
@@ -663,14 +679,21 @@ struct WorldRenderer::Impl {
   void Bake(size_t from, size_t to) {
     if (from >= to) return;
     SetTarget(canvas);
-    size_t newest = to - 1;
-    while (newest > from && items[newest - 1].key == items[to - 1].key) --newest;
+    // Where the newest groups start: the pictures just before them are the recent checkpoints.
+    size_t newest[kRecentCheckpoints];
+    size_t found = 0;
+    for (size_t end = to; found < kRecentCheckpoints && end > from;) {
+      size_t start = end - 1;
+      while (start > from && items[start - 1].key == items[end - 1].key) --start;
+      newest[found++] = start;
+      end = start;
+    }
     for (size_t g = from; g < to;) {
       size_t end = g + 1;
       while (end < to && items[end].key == items[g].key) ++end;
       size_t lastMark = checkpoints.empty() ? 0 : checkpoints.back().triangles;
-      if (g == newest && g > 0)
-        Snapshot(undo, g);
+      if (g > 0 && std::find(newest, newest + found, g) != newest + found)
+        AddRecent(g);
       else if (g > 0 && canvasTriangles - lastMark >= kCheckpointTriangles)
         AddCheckpoint(g);
       canvasTriangles += DrawRange(g, end);
@@ -778,7 +801,7 @@ struct WorldRenderer::Impl {
     }
     SetTarget(screen);
     stats.trianglesDrawn = batch.trianglesDrawn();
-    stats.checkpoints = checkpoints.size() + (undo.count > 0 ? 1 : 0);
+    stats.checkpoints = checkpoints.size() + recent.size();
     for (const Item& it : items) *it.memory = it.signature;
     items.clear();
     Prune();

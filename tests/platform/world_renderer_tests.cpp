@@ -416,6 +416,14 @@ TEST_F(WorldRendererTest, RemovingTheNewestStrokeCostsOneCopyFromACheckpoint) {
   CachedFrameMatchesUncached(strokes, "after redo");
   CachedFrameMatchesUncached(strokes, "the frame after redo");
   EXPECT_EQ(lastStats.fromCanvas, strokes.size());
+  // Undo three times in a row: each is a copy, none redraws a stroke.
+  for (size_t k = 1; k <= 3; ++k) {
+    Drawables left(strokes.begin(), strokes.end() - static_cast<long>(k));
+    CachedFrameMatchesUncached(left, "undo " + std::to_string(k));
+    EXPECT_TRUE(lastStats.restored);
+    EXPECT_EQ(lastStats.restoredFrom, left.size());
+    EXPECT_EQ(lastStats.bakedItems, 0u);
+  }
 }
 
 TEST_F(WorldRendererTest, HidingAndShowingAGroupCostsOneRedrawEach) {

@@ -7,7 +7,7 @@ namespace {
 uint8_t ToByte(float v) {
   if (!(v > 0)) return 0;  // also NaN
   if (v >= 1) return 255;
-  return static_cast<uint8_t>(std::lround(v * 255.0f));
+  return static_cast<uint8_t>(v * 255.0f + 0.5f);  // rounded (positive, so truncation rounds)
 }
 }  // namespace
 

@@ -25,6 +25,7 @@ using Profile = PolylineMeshBuilder::Profile;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kMergePixels = 0.1f;           // closer points are merged
+constexpr float kSpacingOfWidth = 0.25f;       // closer points only move the line's end
 constexpr float kCoreEpsilonPixels = 0.05f;    // half-width of a core that has collapsed
 constexpr float kMinFadePixels = 1.0f;         // every edge fades over at least this
 constexpr float kArcTolerancePixels = 0.3f;    // largest gap between an arc and its chords
@@ -179,12 +180,12 @@ class Emitter {
   }
 
   int ArcSteps(float radius, float sweep, int minSteps) const {
+    // The chord of an arc of radius r over an angle a strays r (1 - cos(a / 2)) from it, about
+    // r a^2 / 8: steps of 2 sqrt(2 tolerance / r) keep that within the tolerance.
     float rpx = radius / st_.unitsPerPixel;
     float step = kPi / 4;
-    if (rpx > kArcTolerancePixels) {
-      step = 2.0f * std::acos(std::max(-1.0f, 1.0f - kArcTolerancePixels / rpx));
-      step = std::clamp(step, kPi / 32, kPi / 4);
-    }
+    if (rpx > kArcTolerancePixels)
+      step = std::clamp(2.0f * std::sqrt(2.0f * kArcTolerancePixels / rpx), kPi / 32, kPi / 4);
     int k = static_cast<int>(std::ceil(std::fabs(sweep) / step));
     return std::clamp(k, minSteps, kMaxArcSteps);
   }
@@ -214,7 +215,7 @@ class Emitter {
     int32_t centre = -1;
     if (!hasCore) centre = closed ? m_.AddVertex(pt.p, core, u, V(0.5f)) : section->first + 1;
 
-    std::array<int32_t, kMaxArcSteps + 1> in{}, out{};
+    std::array<int32_t, kMaxArcSteps + 1> in, out;  // every used entry is set below
     float cs = std::cos(sweep / static_cast<float>(K)),
           sn = std::sin(sweep / static_cast<float>(K));
     Vector2 dir = s0;
@@ -356,6 +357,7 @@ void PolylineMeshBuilder::Begin(const RibbonStyle& style, Mesh* mesh) {
   mesh_ = mesh;
   columns_ = ColumnsFor(style_);
   count_ = 0;
+  hasTail_ = false;
   finished_ = false;
   full_ = false;
   commitVertices_ = mesh ? mesh->vertices.size() : 0;
@@ -382,8 +384,23 @@ bool PolylineMeshBuilder::Add(Vector2 position, Color color, float width) {
   if (count_ > 0) {
     Vector2 d = pt.p - last_.p;
     float merge = kMergePixels * style_.unitsPerPixel;
-    if (Dot(d, d) < merge * merge) return true;
+    float dist2 = Dot(d, d);
+    if (dist2 < merge * merge) return true;
+    float spacing = std::max(merge, kSpacingOfWidth * std::max(pt.width, last_.width));
+    if (dist2 < spacing * spacing) {  // too close to shape the line: only its newest end
+      tail_ = pt;
+      hasTail_ = true;
+      return true;
+    }
   }
+  hasTail_ = false;
+  Accept(pt);
+  commitVertices_ = mesh_->vertices.size();
+  commitIndices_ = mesh_->indices.size();
+  return true;
+}
+
+void PolylineMeshBuilder::Accept(const Point& pt) {
   Emitter em(*mesh_, style_, columns_);
   if (count_ == 0) {
     last_ = pt;
@@ -407,20 +424,33 @@ bool PolylineMeshBuilder::Add(Vector2 position, Color color, float width) {
     dir_ = d;
   }
   ++count_;
-  commitVertices_ = mesh_->vertices.size();
-  commitIndices_ = mesh_->indices.size();
-  return true;
 }
 
 void PolylineMeshBuilder::Finish() {
   if (!mesh_ || finished_ || count_ == 0) return;
+  // The newest point ends the line even when it is too close to shape it: drawn as if it
+  // were accepted, then forgotten again, so the next Add() sees the same state.
+  int count = count_;
+  Point prev = prev_, last = last_;
+  Vector2 dir = dir_;
+  Section out = out_;
+  if (hasTail_ && count_ == 1) Accept(tail_);
   Emitter em(*mesh_, style_, columns_);
   if (count_ == 1) {
     em.RoundDot(last_, StartPhase(style_));
   } else {
-    Section end = em.SegmentTo(out_, prev_, last_, Perp(dir_), 1);
-    em.EndCap(end, last_);
+    // With a tail the last segment runs to it instead of to the last accepted point (which
+    // lies within a quarter of the width): no extra joint, and the end is where the finger is.
+    const Point& end = hasTail_ && count == count_ ? tail_ : last_;
+    Vector2 d = hasTail_ && count == count_ ? Normalized(end.p - prev_.p) : dir_;
+    Section s = em.SegmentTo(out_, prev_, end, Perp(d), 1);
+    em.EndCap(s, end);
   }
+  count_ = count;
+  prev_ = prev;
+  last_ = last;
+  dir_ = dir;
+  out_ = out;
   finished_ = true;
 }
 

@@ -9,9 +9,11 @@
 // keeps its coverage by lowering its alpha instead of growing wider.
 //
 // Joins share one cross-section along the averaged normal (a miter, capped) where the turn is
-// mild, and get a round fan on the outer side where it is sharp. Both ends get round caps that
-// share the end cross-section's vertices; a single point is a round dot. Points closer than a
-// tenth of a pixel to the previous one are merged into it.
+// mild; where it is sharp the incoming part ends with a round cap and the outgoing one starts
+// with one. Both ends get round caps that share the end cross-section's vertices; a single point
+// is a round dot. A point closer to the previous one than a quarter of the width (detail the
+// ribbon would cover anyway) does not shape the line; only the newest such point still moves
+// its end, so a live line never lags behind the finger.
 //
 // A texture is laid along the line: its height spans the width and one repeat is as long as the
 // width times the texture's aspect ratio, shifted by `textureOffset` repeats. The strip is split
@@ -51,7 +53,7 @@ class PolylineMeshBuilder {
   bool Add(Vector2 position, Color color, float width);
   // Writes the open end: the last segment and the end cap, or a dot for a single point.
   void Finish();
-  // Points accepted so far (merged duplicates are not counted).
+  // Points that shape the line so far (points merged into a neighbour are not counted).
   int PointCount() const { return count_; }
   const RibbonStyle& style() const { return style_; }
 
@@ -82,12 +84,15 @@ class PolylineMeshBuilder {
  private:
   Point MakePoint(Vector2 p, Color c, float width) const;
   void Truncate();
+  void Accept(const Point& pt);
 
   RibbonStyle style_;
   Mesh* mesh_ = nullptr;
   int columns_ = 4;
   int count_ = 0;
   Point prev_, last_;
+  Point tail_;  // the newest point when it lies too close to the last accepted one
+  bool hasTail_ = false;
   Vector2 dir_;
   Section out_;
   size_t commitVertices_ = 0, commitIndices_ = 0;
