@@ -12,6 +12,7 @@
 #include "platform/lines.h"
 #include "platform/sdl/geometry_batch.h"
 #include "platform/sprites.h"
+#include "platform/texture.h"
 #include "support/test_support.h"
 
 namespace plimsy::platform {
@@ -527,6 +528,49 @@ TEST_F(WorldRendererTest, HugeCoordinatesAndMeshesDrawWithoutFailing) {
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
   EXPECT_GT(Renderer().LastFrameStats().trianglesDrawn, GeometryBatch::kMaxVerticesPerCall);
   EXPECT_EQ(img.GetPixel(5, 5).b, 1.0f);  // the huge width covers the corner
+}
+
+}  // namespace
+}  // namespace plimsy::platform
+
+namespace plimsy::platform {
+namespace {
+
+// The software renderer is rebuilt on a resize and takes its textures with it; the world
+// renderer tells from its texture cache's serial whether its canvas textures still exist.
+TEST(WorldRendererLifetime, AResizeRetiresTheOldRenderersTextures) {
+  auto engine = std::make_unique<HeadlessEngine>(64, 48, true);
+  uint64_t serial = 0;
+  engine->AddRenderPass(kWorldPass + 1,
+                        [&](const RenderContext& c) { serial = c.textures->serial(); });
+  auto line = Polyline::Create();
+  line->AddVertex({-1, 0, 0}, Color::White(), 0.2f);
+  line->AddVertex({1, 0, 0}, Color::White(), 0.2f);
+  line->Submit();
+  engine->Step(1.0 / 60);
+  uint64_t before = serial;
+  EXPECT_TRUE(TextureCache::IsAlive(before));
+  engine->Resize(80, 40);
+  EXPECT_FALSE(TextureCache::IsAlive(before));
+  line->Submit();
+  engine->Step(1.0 / 60);
+  EXPECT_NE(serial, before);
+  EXPECT_TRUE(TextureCache::IsAlive(serial));
+  engine->Resize(64, 48);
+  engine.reset();  // the world renderer goes with no frame after the resize
+  EXPECT_FALSE(TextureCache::IsAlive(serial));
+}
+
+TEST(WorldRendererLifetime, WithoutARendererOnlyTheBookkeepingHappens) {
+  HeadlessEngine engine;  // no renderer
+  auto line = Polyline::Create();
+  line->AddVertex({0, 0, 0}, Color::White(), 1);
+  line->Submit();
+  EXPECT_EQ(WorldRenderer::Of(engine).Pending().size(), 1u);
+  engine.Step(1.0 / 60);
+  EXPECT_TRUE(WorldRenderer::Of(engine).Pending().empty());
+  EXPECT_EQ(WorldRenderer::Of(engine).LastFrame().size(), 1u);
+  EXPECT_EQ(WorldRenderer::Of(engine).LastFrameStats().items, 0u);
 }
 
 }  // namespace
