@@ -25,7 +25,8 @@ using Profile = PolylineMeshBuilder::Profile;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kMergePixels = 0.1f;           // closer points are merged
-constexpr float kSpacingOfWidth = 0.25f;       // closer points only move the line's end
+constexpr float kSpacingOfWidth = 0.25f;       // closer points only move the line's end ...
+constexpr float kMaxSpacingPixels = 4.0f;      // ... up to this, so wide curves keep round edges
 constexpr float kCoreEpsilonPixels = 0.05f;    // half-width of a core that has collapsed
 constexpr float kMinFadePixels = 1.0f;         // every edge fades over at least this
 constexpr float kArcTolerancePixels = 0.3f;    // largest gap between an arc and its chords
@@ -386,7 +387,8 @@ bool PolylineMeshBuilder::Add(Vector2 position, Color color, float width) {
     float merge = kMergePixels * style_.unitsPerPixel;
     float dist2 = Dot(d, d);
     if (dist2 < merge * merge) return true;
-    float spacing = std::max(merge, kSpacingOfWidth * std::max(pt.width, last_.width));
+    float spacing = std::clamp(kSpacingOfWidth * std::max(pt.width, last_.width), merge,
+                               kMaxSpacingPixels * style_.unitsPerPixel);
     if (dist2 < spacing * spacing) {  // too close to shape the line: only its newest end
       tail_ = pt;
       hasTail_ = true;

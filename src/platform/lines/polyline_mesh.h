@@ -11,9 +11,9 @@
 // Joins share one cross-section along the averaged normal (a miter, capped) where the turn is
 // mild; where it is sharp the incoming part ends with a round cap and the outgoing one starts
 // with one. Both ends get round caps that share the end cross-section's vertices; a single point
-// is a round dot. A point closer to the previous one than a quarter of the width (detail the
-// ribbon would cover anyway) does not shape the line; only the newest such point still moves
-// its end, so a live line never lags behind the finger.
+// is a round dot. A point closer to the previous one than a quarter of the width (at most four
+// pixels: detail the ribbon would cover anyway) does not shape the line; only the newest such
+// point still moves its end, so a live line never lags behind the finger.
 //
 // A texture is laid along the line: its height spans the width and one repeat is as long as the
 // width times the texture's aspect ratio, shifted by `textureOffset` repeats. The strip is split
