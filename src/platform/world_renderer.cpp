@@ -419,6 +419,12 @@ struct WorldRenderer::Impl {
     m.builtFor = key;
     m.mesh.Clear();
     const Sprite& sp = *r->sprite();
+    if (!IsFinite(Vector3{it.toWorld.tx, it.toWorld.ty, it.toWorld.tz}) ||
+        !std::isfinite(it.toWorld.a * it.toWorld.d - it.toWorld.b * it.toWorld.c)) {
+      LogOnce(LogLevel::Warning, "sprite-non-finite",
+              "a sprite has a non-finite position or scale; skipped");
+      return m;
+    }
     if (r->material() == SpriteMaterial::Eraser) {
       Vector2 c[4];
       if (SpriteCorners(sp, it.toWorld, c)) {
@@ -504,6 +510,11 @@ struct WorldRenderer::Impl {
       std::vector<Vector2> pts, samples;
       for (Vector3 p : it.controller->spline.Points()) {
         Vector3 w = it.toWorld.Apply(p);
+        if (!IsFinite(w)) {
+          LogOnce(LogLevel::Warning, "sprite-shape-non-finite",
+                  "a sprite shape has a non-finite point; skipped");
+          continue;
+        }
         pts.push_back({w.x, w.y});
       }
       bool closed = !it.controller->spline.isOpenEnded;

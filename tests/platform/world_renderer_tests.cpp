@@ -508,10 +508,20 @@ TEST_F(WorldRendererTest, NonFiniteInputIsSkippedWithOneWarningAndTheRestIsDrawn
   set->SetLine(0, {nan, 0, 0}, {1, 1, 0}, Color::White(), 0.1f);
   set->SetLine(1, {0, 0, 0}, {1, 1, 0}, Color::White(), inf);
   auto negative = Line({AtPixel(40, 30), AtPixel(280, 30)}, -3, Color::White());
+  // A sprite placed at a non-finite position and a shape with a non-finite point are skipped.
+  auto square = Sprite::Create(Picture(4, 4, [](int, int) { return Color::White(); }), 4);
+  Stamp(square, {nan, 0, -0.1f}, 1, SpriteMaterial::Normal);
+  Stamp(square, {0, 0, -0.1f}, inf, SpriteMaterial::Eraser);
+  GameObject* g = GameObject::Create("Shape");
+  auto* ctrl = g->AddComponent<SpriteShapeController>();
+  g->AddComponent<SpriteShapeRenderer>();
+  for (Vector3 p : {Vector3{-1, -1, 0}, Vector3{1, -1, 0}, Vector3{1, 1, 0}})
+    ctrl->spline.InsertPointAt(ctrl->spline.GetPointCount(), p);
+  ctrl->spline.SetPosition(1, {nan, 0, 0});
   Image img = Frame({line, set, negative});
-  EXPECT_EQ(log.CountContaining("non-finite"), 2);  // once per drawable
-  EXPECT_EQ(Red(img, 160, 100), 255);               // the finite part is drawn
-  EXPECT_EQ(Red(img, 160, 30), 0);                  // a negative width draws nothing
+  EXPECT_EQ(log.CountContaining("line drawable was given a non-finite"), 2);  // once each
+  EXPECT_EQ(Red(img, 160, 100), 255);  // the finite part is drawn
+  EXPECT_EQ(Red(img, 160, 30), 0);     // a negative width draws nothing
   EXPECT_EQ(log.Count(LogLevel::Error), 0);
 }
 
