@@ -234,19 +234,22 @@ int main(int argc, char** argv) {
   std::vector<std::shared_ptr<LineDrawable>> drawables;
   int order = 1;
 
-  // The page: a landscape picture stretched over the whole screen, covered by white paper
-  // strokes on its right side (the eraser will uncover it again).
+  // The page: a landscape picture stretched over the whole screen. Broad strokes of white
+  // paint cover its sky on the right; the eraser will draw a heart through them.
   auto landscape = Sprite::Create(Landscape(640, 400), 40);  // 16 x 10 world units
   GameObject* page = GameObject::Create("Page");
   page->SetLocalScale({2 * 5 * aspect / 16.0f, 1, 1});
   auto* pageRenderer = page->AddComponent<SpriteRenderer>();
   pageRenderer->SetSprite(landscape);
   pageRenderer->SetPageBackground(true);
-  {
-    auto paper = Line(0.1f, order++);
-    for (int i = 0; i <= 14; ++i)
-      paper->AddVertex({1.2f + 0.38f * i, 4.3f - 0.62f * i, 0}, {0.99f, 0.97f, 0.92f, 1}, 2.2f);
-    drawables.push_back(paper);
+  for (int k = 0; k < 6; ++k) {
+    auto paint = Line(0.12f, order++);
+    for (int i = 0; i <= 12; ++i) {
+      float t = i / 12.0f;
+      paint->AddVertex({3.3f + 0.82f * k + 0.25f * std::sin(t * 5 + k), 4.6f - 5.2f * t, 0},
+                       {0.99f, 0.97f, 0.93f, 1}, 1.25f);
+    }
+    drawables.push_back(paint);
   }
 
   // 1. Widths and feathers: hard, soft and fully feathered waves.
@@ -363,7 +366,7 @@ int main(int argc, char** argv) {
   auto stamp = Sprite::Create(SoftStamp(64), 64);
   for (int i = 0; i < 5; ++i) {
     GameObject* s = GameObject::Create("Sprite");
-    s->SetPosition({0.2f + 0.55f * i, 3.5f + 0.2f * (i % 2), order / -10.0f});
+    s->SetPosition({0.0f + 0.55f * i, 3.6f + 0.2f * (i % 2), order / -10.0f});
     s->SetLocalScale({0.45f, 0.45f, 1});
     auto* r = s->AddComponent<SpriteRenderer>();
     r->SetSprite(stamp);
@@ -371,15 +374,15 @@ int main(int argc, char** argv) {
   }
   ++order;
 
-  // 9. The eraser: a wavy trail of soft stamps across the paper uncovers the landscape.
+  // 9. The eraser: a heart of soft stamps through the paint uncovers the sky and the sun.
   int eraserLayer = order++;
-  for (int i = 0; i < 90; ++i) {
-    float t = i / 89.0f;
+  for (int i = 0; i < 150; ++i) {
+    float t = i / 150.0f * 2 * kPi;
+    float hx = 16 * std::pow(std::sin(t), 3.0f);
+    float hy = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
     GameObject* e = GameObject::Create("Eraser Sprite");
-    e->SetPosition(
-        {1.9f + 4.2f * t, 0.9f + 1.4f * std::sin(t * 2 * kPi) - 1.1f * t, eraserLayer / -10.0f});
-    float s = 0.9f + 0.35f * std::sin(t * 7);
-    e->SetLocalScale({s, s, 1});
+    e->SetPosition({5.35f + 0.105f * hx, 2.0f + 0.105f * hy, eraserLayer / -10.0f});
+    e->SetLocalScale({0.75f, 0.75f, 1});
     auto* r = e->AddComponent<SpriteRenderer>();
     r->SetSprite(stamp);
     r->SetMaterial(SpriteMaterial::Eraser);
