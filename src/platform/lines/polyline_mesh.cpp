@@ -3,10 +3,12 @@
 // Vertex layout of a cross-section ("section"), left to right across the direction of travel:
 //   four columns  outer-left (alpha 0), core-left, core-right, outer-right (alpha 0)
 //   three columns outer-left (alpha 0), centre, outer-right (alpha 0)   when feather is 0.5
-// Round fans ("pies", for caps, dots and sharp joins) are rings around a centre: an inner ring
-// (the core edge, or half the radius at half the alpha when there is no core) and an outer ring.
-// The triangle orders below are fixed so that two consecutive triangles never share two indices,
-// within a piece and across the boundary to the next piece (see platform/lines/mesh.h).
+// Round fans ("pies": caps and dots) are an outer ring around the point and, with four columns,
+// a core ring; a sharp join ends the incoming part with a cap and starts the outgoing part with
+// another. No vertex lies on another triangle's edge: the software renderer snaps such
+// T-junctions apart into cracks. The triangle orders below are fixed so that two consecutive
+// triangles never share two indices, within a piece and across the boundary to the next piece
+// (see platform/lines/mesh.h).
 #include "platform/lines/polyline_mesh.h"
 
 #include <algorithm>
@@ -21,7 +23,6 @@ namespace {
 
 using Point = PolylineMeshBuilder::Point;
 using Section = PolylineMeshBuilder::Section;
-using Profile = PolylineMeshBuilder::Profile;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kMergePixels = 0.1f;           // closer points are merged
