@@ -56,8 +56,9 @@ TEST_F(EngineTest, AFrameRunsItsStepsInOrder) {
   t.Start();
   trace.clear();
   engine.Step(1.0 / 60);
-  EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "next frame", "a.LateUpdate",
-                                             "late hook", "render", "end of frame"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.Start", "a.Update", "next frame",
+                                             "a.LateUpdate", "late hook", "render",
+                                             "end of frame"}));
   EXPECT_EQ(engine.FrameCount(), 1);
   EXPECT_FLOAT_EQ(engine.DeltaTime(), 1.0f / 60);
 }
@@ -160,8 +161,8 @@ TEST_F(EngineTest, DestroyingDuringUpdateIsSafeAndTakesEffectAtTheEndOfTheFrame)
   EXPECT_FALSE(refChild);
   EXPECT_EQ(engine.scene().RootCount(), 0u);
   // Once marked, b is no longer updated; it is told at removal, children inside their parent.
-  EXPECT_EQ(trace, (std::vector<std::string>{"b.OnDisable", "bChild.OnDisable", "bChild.OnDestroy",
-                                             "b.OnDestroy"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"b.OnDisable", "bChild.OnDisable",
+                                             "bChild.OnDestroy", "b.OnDestroy"}));
 }
 
 TEST_F(EngineTest, FindByTypeSeesInactiveObjectsOnlyWhenAsked) {

@@ -127,8 +127,8 @@ TEST(Tasks, NextFrameAndEndOfFrameResumeAtTheirSteps) {
     trace.push_back("next frame " + std::to_string(Engine::Current().FrameCount()) + " step " +
                     std::to_string(Engine::Current().CurrentStep()));
     co_await EndOfFrame();
-    trace.push_back("end of frame " + std::to_string(Engine::Current().FrameCount()) + " step " +
-                    std::to_string(Engine::Current().CurrentStep()));
+    trace.push_back("end of frame " + std::to_string(Engine::Current().FrameCount()) +
+                    " step " + std::to_string(Engine::Current().CurrentStep()));
     co_await EndOfFrame();  // awaited in step 7: the next frame's step 7
     trace.push_back("end of frame " + std::to_string(Engine::Current().FrameCount()));
   };
@@ -184,9 +184,7 @@ TEST(Tasks, AConditionRegisteredDuringStep4IsFirstTestedNextFrame) {
   EXPECT_TRUE(t.IsDone());
 }
 
-Task<int> Immediate(int v) {
-  co_return v;
-}
+Task<int> Immediate(int v) { co_return v; }
 
 Task<long> SumOfManySynchronousAwaits(int count) {
   long sum = 0;
