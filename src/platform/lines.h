@@ -10,9 +10,19 @@
 // anything that came before rebuilds the mesh on the next draw.
 //
 // Widths: in WorldXY mode widths are world units in the drawing plane; in Pixels mode they are
-// screen pixels. feather is the fraction of the width that fades out at each edge; every edge
-// keeps at least one device pixel of fade. Non-finite positions or widths are skipped (one
-// warning per drawable); negative widths count as 0.
+// screen pixels; both are multiplied by widthMultiplier. feather is the fraction of the width
+// that fades out at each edge (0 to 0.5); every edge keeps at least one device pixel of fade.
+// Non-finite positions or widths are skipped (one warning per drawable); negative widths count
+// as 0. Tessellation: platform/lines/polyline_mesh.h; the mesh cache: line_mesh_cache.h.
+//
+// transparent on: colours' alpha is used, and a translucent drawable (every alpha below 1) is
+// drawn opaque into a layer that is laid on the picture with its alpha, so it does not darken
+// where it overlaps itself. transparent off (opaque geometry): colours' alpha counts as 1; the
+// edges still fade.
+//
+// A texture is laid along each polyline (and each line of a set): its height spans the width,
+// one repeat is the width times the texture's aspect ratio long, and textureOffset shifts it
+// along the line by that many repeats. Dots show their atlas rectangle on a square quad.
 #pragma once
 
 #include <cstdint>

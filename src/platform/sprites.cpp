@@ -1,5 +1,7 @@
 #include "platform/sprites.h"
 
+#include "platform/world_renderer.h"
+
 namespace plimsy::platform {
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, float pixelsPerUnit,
@@ -11,6 +13,23 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, float p
   s->pixelsPerUnit = pixelsPerUnit;
   s->pivot = pivot;
   return s;
+}
+
+namespace {
+// World components draw through the world renderer, which is created on first use.
+void EnsureWorldRenderer() {
+  if (Engine* engine = Engine::CurrentOrNull()) WorldRenderer::Of(*engine);
+}
+}  // namespace
+
+void SpriteRenderer::OnEnable() {
+  EnsureWorldRenderer();
+}
+void SpriteShapeRenderer::OnEnable() {
+  EnsureWorldRenderer();
+}
+void LineRenderer::OnEnable() {
+  EnsureWorldRenderer();
 }
 
 void Spline::SetPosition(int index, Vector3 p) {

@@ -70,6 +70,9 @@ class SpriteRenderer : public Component {
   }
   uint64_t version() const { return version_; }
 
+ protected:
+  void OnEnable() override;  // makes sure the world renderer exists
+
  private:
   std::shared_ptr<Sprite> sprite_;
   Color color_{1, 1, 1, 1};
@@ -128,6 +131,9 @@ class SpriteShapeRenderer : public Component {
   Color outlineTint{1, 1, 1, 1};  // multiplied with color()
   uint64_t version() const { return version_; }
 
+ protected:
+  void OnEnable() override;  // makes sure the world renderer exists
+
  private:
   Color color_{1, 1, 1, 1};
   int renderQueue_ = 3000;
@@ -162,6 +168,9 @@ class LineRenderer : public Component {
   }
   int sortingOrder = 0;  // its sort key among world items
   uint64_t version() const { return version_; }
+
+ protected:
+  void OnEnable() override;  // makes sure the world renderer exists
 
  private:
   std::vector<Vector3> positions_;

@@ -55,7 +55,7 @@ class Texture {
 // released by Collect(), which the render passes call once per frame.
 class TextureCache {
  public:
-  explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+  explicit TextureCache(SDL_Renderer* renderer);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -65,6 +65,10 @@ class TextureCache {
   void Collect();
   SDL_Renderer* renderer() const { return renderer_; }
   size_t Size() const { return entries_.size(); }
+  // A number naming this cache (and so its renderer) for the life of the process. Textures that
+  // others create on the renderer die with it; IsAlive tells whether that has happened.
+  uint64_t serial() const { return serial_; }
+  static bool IsAlive(uint64_t serial);
 
  private:
   struct Entry {
@@ -74,6 +78,7 @@ class TextureCache {
     int width = 0, height = 0;
   };
   SDL_Renderer* renderer_;
+  uint64_t serial_;
   std::unordered_map<uint64_t, Entry> entries_;
 };
 

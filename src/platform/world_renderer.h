@@ -5,12 +5,31 @@
 // or nothing when the engine has no renderer)
 //
 // Sort key: a line drawable's render order; a sprite's depth layer (-z * 10 rounded, the
-// stroke's layer); a sprite shape's render queue - 3500. The page background is below all of
-// it and the UI above. Items with the same texture and blend mode that follow each other are
-// drawn in one call. The picture of the longest run of items unchanged since the last frame is
-// kept in a canvas texture (with checkpoints), so a frame costs the changed items only.
+// stroke's layer); a sprite shape's render queue - 3500; a line renderer's sortingOrder. Equal
+// keys keep their order: submitted drawables in submission order, then scene components in
+// hierarchy order. The page background (the active sprite renderer marked isPageBackground,
+// stretched as its transform says) is below all of it, the UI above. World units map to pixels
+// through the main camera (orthographic, y up). Items with the same texture and blend mode
+// that follow each other are drawn in one call.
+//
+// The eraser material draws a sprite's stamp with the page as it looks without any strokes
+// (background picture and tint, or the clear colour beyond it), sampled at the same screen
+// place, with the sprite's alpha as coverage.
+//
+// Translucent line drawables (transparent, every colour alpha below 1) are drawn opaque into a
+// layer that is then laid on the picture with their alpha, so a stroke crossing itself does not
+// darken where it overlaps. Opaque drawables (transparent off) ignore their colours' alpha.
+//
+// The canvas cache: the picture of the longest run of items unchanged since they were last
+// seen (same items, same order, same content, by ids and versions) is kept in a canvas texture,
+// with checkpoints along the way, and a frame draws only what follows it. Removing the newest
+// stroke (undo), hiding or showing a group costs one redraw from the nearest valid checkpoint,
+// never a redraw per frame. Callers see none of this: they still submit every live stroke every
+// frame, and the picture is the same with the cache on or off. A resize, a camera change or a
+// background change starts the canvas afresh.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,11 +59,31 @@ class WorldRenderer {
   // Draws the world into the context's renderer (the engine's world pass calls this).
   void Render(const RenderContext& context);
 
+  // The canvas cache is on by default. Off, every item is drawn every frame: the same picture,
+  // slower (for comparisons and measurements).
+  void SetCanvasCacheEnabled(bool enabled);
+  bool CanvasCacheEnabled() const;
+
+  // What the last render did.
+  struct FrameStats {
+    size_t items = 0;           // world items in the frame (the background not counted)
+    size_t fromCanvas = 0;      // items whose picture came from the canvas
+    size_t bakedItems = 0;      // items drawn into the canvas this frame
+    size_t directItems = 0;     // items drawn onto the screen this frame
+    size_t trianglesDrawn = 0;  // triangles handed to the renderer
+    bool restored = false;      // the canvas was rebuilt from a checkpoint
+    size_t restoredFrom = 0;    // ... holding this many items
+    size_t checkpoints = 0;     // checkpoints kept (besides the canvas itself)
+  };
+  const FrameStats& LastFrameStats() const;
+
  private:
+  struct Impl;
   Engine& engine_;
   uint64_t passId_ = 0;
   std::vector<std::shared_ptr<LineDrawable>> pending_;
   std::vector<std::shared_ptr<LineDrawable>> lastFrame_;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace plimsy::platform

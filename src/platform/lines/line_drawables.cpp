@@ -3,13 +3,11 @@
 #include <cmath>
 
 #include "platform/lines.h"
+#include "platform/lines/line_mesh_cache.h"
 #include "platform/log.h"
 #include "platform/world_renderer.h"
 
 namespace plimsy::platform {
-
-// Defined by the tessellation code; an empty cache until then.
-struct LineMeshCache {};
 
 namespace {
 uint64_t NextDrawableId() {

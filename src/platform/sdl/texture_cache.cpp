@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <unordered_set>
+
 #include "platform/log.h"
 #include "platform/texture.h"
 
@@ -14,10 +16,26 @@ uint64_t NextTextureId() {
 Texture::Texture(Image image, std::string name)
     : image_(std::move(image)), name_(std::move(name)), id_(NextTextureId()) {}
 
+namespace {
+std::unordered_set<uint64_t>& LiveCaches() {
+  static std::unordered_set<uint64_t> live;
+  return live;
+}
+}  // namespace
+
+TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {
+  static uint64_t next = 1;
+  serial_ = next++;
+  LiveCaches().insert(serial_);
+}
+
 TextureCache::~TextureCache() {
+  LiveCaches().erase(serial_);
   for (auto& [id, e] : entries_)
     if (e.sdl) SDL_DestroyTexture(e.sdl);
 }
+
+bool TextureCache::IsAlive(uint64_t serial) { return LiveCaches().count(serial) != 0; }
 
 SDL_Texture* TextureCache::Get(const std::shared_ptr<Texture>& texture) {
   if (!texture || !renderer_ || texture->image().Empty()) return nullptr;

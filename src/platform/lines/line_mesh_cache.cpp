@@ -1,0 +1,198 @@
+// Mesh building for polylines, line sets and dot sets (platform/lines/line_mesh_cache.h).
+#include "platform/lines/line_mesh_cache.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace plimsy::platform {
+namespace {
+
+constexpr float kMinDotPixels = 0.01f;  // smaller dots have no area to draw
+
+RibbonStyle StyleOf(const LineDrawable& d, const LineMeshParams& params) {
+  RibbonStyle s;
+  s.feather = d.feather();
+  s.unitsPerPixel = params.unitsPerPixel;
+  s.ignoreColorAlpha = !d.transparent();
+  const auto& tex = d.texture();
+  s.textureAspect = tex && tex->width() > 0 && tex->height() > 0
+                        ? static_cast<float>(tex->width()) / static_cast<float>(tex->height())
+                        : 0.0f;
+  s.textureOffset = d.textureOffset();
+  return s;
+}
+
+Vector2 XY(Vector3 p) {
+  return {p.x, p.y};
+}
+
+// What the mesh's texture coordinates depend on besides the drawable's version: texture sizes
+// and atlas rectangles, which their owners may change in place.
+uint64_t TextureShape(const LineDrawable& d) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  auto size = [&](const Texture* t) {
+    mix(t ? static_cast<uint64_t>(t->width()) << 32 | static_cast<uint32_t>(t->height()) : 0);
+  };
+  size(d.texture().get());
+  if (auto* dots = dynamic_cast<const DotSet*>(&d); dots && dots->atlas()) {
+    size(dots->atlas()->texture.get());
+    for (const Rect& r : dots->atlas()->rectangles)
+      for (float f : {r.x, r.y, r.w, r.h}) mix(std::bit_cast<uint32_t>(f));
+  }
+  return h;
+}
+
+void UpdatePolyline(Polyline& line, LineMeshCache& c, const LineMeshParams& params, bool all) {
+  const auto& verts = line.Vertices();
+  if (all || line.StableVertexCount() < c.consumedVertices || verts.size() < c.consumedVertices) {
+    c.mesh.Clear();
+    c.builder.Begin(StyleOf(line, params), &c.mesh);
+    c.consumedVertices = 0;
+    c.maxColorAlpha = 0;
+  }
+  float scale = WorldWidthScale(line, params.unitsPerPixel);
+  for (size_t i = c.consumedVertices; i < verts.size(); ++i) {
+    const PolylineVertex& v = verts[i];
+    c.builder.Add(XY(v.position), v.color, v.width * scale);
+    c.maxColorAlpha = std::max(c.maxColorAlpha, v.color.a);
+  }
+  c.consumedVertices = verts.size();
+  c.builder.Finish();
+  c.firstColor = verts.empty() ? Color::White() : verts.front().color;
+  line.MarkMeshBuilt();
+  c.pieces.assign(1, &c.mesh);
+  c.triangleCount = c.mesh.TriangleCount();
+}
+
+void UpdateLineSet(LineSet& set, LineMeshCache& c, const LineMeshParams& params, bool all) {
+  RibbonStyle style = StyleOf(set, params);
+  float scale = WorldWidthScale(set, params.unitsPerPixel);
+  if (c.slotMeshes.size() != static_cast<size_t>(set.LineCount())) {
+    c.slotMeshes.assign(static_cast<size_t>(set.LineCount()), Mesh{});
+    all = true;
+  }
+  auto build = [&](int slot) {
+    const LineSetLine& l = set.Line(slot);
+    Mesh& m = c.slotMeshes[static_cast<size_t>(slot)];
+    m.Clear();
+    if (!l.set) return;
+    PolylineMeshBuilder b;
+    b.Begin(style, &m);
+    b.Add(XY(l.from), l.color, l.width * scale);
+    b.Add(XY(l.to), l.color, l.width * scale);
+    b.Finish();
+  };
+  if (all) {
+    c.setSlots.clear();
+    for (int i = 0; i < set.LineCount(); ++i) {
+      build(i);
+      if (set.Line(i).set) c.setSlots.push_back(i);
+    }
+  } else {
+    for (int slot : set.DirtySlots()) {
+      if (slot < 0 || slot >= set.LineCount()) continue;
+      build(slot);
+      auto it = std::lower_bound(c.setSlots.begin(), c.setSlots.end(), slot);
+      if (set.Line(slot).set && (it == c.setSlots.end() || *it != slot))
+        c.setSlots.insert(it, slot);
+    }
+  }
+  set.MarkMeshBuilt();
+  c.pieces.clear();
+  c.triangleCount = 0;
+  c.maxColorAlpha = 0;
+  for (int slot : c.setSlots) {
+    const Mesh& m = c.slotMeshes[static_cast<size_t>(slot)];
+    c.pieces.push_back(&m);
+    c.triangleCount += m.TriangleCount();
+    c.maxColorAlpha = std::max(c.maxColorAlpha, set.Line(slot).color.a);
+  }
+  c.firstColor = c.setSlots.empty() ? Color::White() : set.Line(c.setSlots.front()).color;
+}
+
+void UpdateDotSet(DotSet& dots, LineMeshCache& c, const LineMeshParams& params, bool all) {
+  size_t from = all ? 0 : std::min(dots.StableDotCount(), c.dotStarts.size());
+  if (from < c.dotStarts.size()) {
+    c.mesh.Truncate(c.dotStarts[from].vertex, c.dotStarts[from].index);
+    c.dotStarts.resize(from);
+  }
+  if (from == 0) c.mesh.Clear();
+  float scale = WorldWidthScale(dots, params.unitsPerPixel);
+  const DotAtlas* atlas = dots.atlas().get();
+  const Texture* tex = atlas ? atlas->texture.get() : nullptr;
+  float tw = tex ? static_cast<float>(tex->width()) : 0,
+        th = tex ? static_cast<float>(tex->height()) : 0;
+  bool textured = tw > 0 && th > 0;
+  bool opaque = !dots.transparent();
+  for (int i = static_cast<int>(from); i < dots.DotCount(); ++i) {
+    const Dot& d = dots.GetDot(i);
+    c.dotStarts.push_back({static_cast<uint32_t>(c.mesh.vertices.size()),
+                           static_cast<uint32_t>(c.mesh.indices.size())});
+    float s = d.size * scale;
+    if (!(s >= kMinDotPixels * params.unitsPerPixel)) continue;
+    if (c.mesh.vertices.size() + 4 > kMaxMeshVertices) continue;
+    float u0 = 0, u1 = 0, vTop = 0, vBottom = 0;
+    if (textured) {
+      Rect r = atlas->RectangleFor(d.rectangleIndex);
+      u0 = Clamp01(r.x / tw);
+      u1 = Clamp01((r.x + r.w) / tw);
+      vTop = Clamp01(r.y / th);
+      vBottom = Clamp01((r.y + r.h) / th);
+    }
+    MeshColor col = ToMeshColor(d.color, opaque ? 1.0f : d.color.a);
+    float h = 0.5f * s;
+    Vector2 p = XY(d.position);
+    int32_t a = c.mesh.AddVertex({p.x - h, p.y - h}, col, u0, vBottom);
+    c.mesh.AddVertex({p.x + h, p.y - h}, col, u1, vBottom);
+    c.mesh.AddVertex({p.x + h, p.y + h}, col, u1, vTop);
+    c.mesh.AddVertex({p.x - h, p.y + h}, col, u0, vTop);
+    c.mesh.AddTriangle(a, a + 1, a + 2);
+    c.mesh.AddTriangle(a, a + 2, a + 3);
+  }
+  dots.MarkMeshBuilt();
+  c.maxColorAlpha = 0;
+  for (int i = 0; i < dots.DotCount(); ++i)
+    c.maxColorAlpha = std::max(c.maxColorAlpha, dots.GetDot(i).color.a);
+  c.firstColor = dots.DotCount() > 0 ? dots.GetDot(0).color : Color::White();
+  c.pieces.assign(1, &c.mesh);
+  c.triangleCount = c.mesh.TriangleCount();
+}
+
+}  // namespace
+
+float WorldWidthScale(const LineDrawable& drawable, float unitsPerPixel) {
+  float m = drawable.widthMultiplier();
+  if (!std::isfinite(m) || m < 0) m = 0;
+  return drawable.widthMode() == LineWidthMode::Pixels ? m * unitsPerPixel : m;
+}
+
+LineMeshCache* UpdateLineMesh(LineDrawable& drawable, const LineMeshParams& params) {
+  if (drawable.IsDisposed()) return nullptr;
+  LineMeshCache& c = drawable.EnsureMeshCache();
+  uint64_t shape = TextureShape(drawable);
+  if (c.valid && c.params == params && c.builtVersion == drawable.version() &&
+      c.textureShape == shape)
+    return &c;
+  bool all =
+      !c.valid || !(c.params == params) || drawable.WholeMeshStale() || c.textureShape != shape;
+  if (auto* line = dynamic_cast<Polyline*>(&drawable)) {
+    UpdatePolyline(*line, c, params, all);
+  } else if (auto* set = dynamic_cast<LineSet*>(&drawable)) {
+    UpdateLineSet(*set, c, params, all);
+  } else if (auto* dots = dynamic_cast<DotSet*>(&drawable)) {
+    UpdateDotSet(*dots, c, params, all);
+  } else {
+    c.pieces.clear();
+    c.triangleCount = 0;
+  }
+  drawable.ClearWholeMeshStale();
+  c.valid = true;
+  c.params = params;
+  c.textureShape = shape;
+  c.builtVersion = drawable.version();
+  return &c;
+}
+
+}  // namespace plimsy::platform

@@ -1,0 +1,63 @@
+// platform/lines/line_mesh_cache.h: the tessellated mesh each line drawable keeps (its
+// LineMeshCache, platform/lines.h), and how it is brought up to date before a draw.
+// Plain code with no SDL in it; main thread. Backends: [x] any
+//
+// Meshes are in world units. A polyline whose vertices were only appended extends its mesh
+// (its last joint and end cap are rebuilt); a line set rebuilds only the slots that were set; a
+// dot set rebuilds from the first dot that changed. A change of a property that shapes the whole
+// mesh (feather, width mode or multiplier, texture, transparency) or of the pixel size rebuilds
+// all of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/lines.h"
+#include "platform/lines/mesh.h"
+#include "platform/lines/polyline_mesh.h"
+
+namespace plimsy::platform {
+
+// What a mesh depends on besides its drawable: the size of one device pixel in world units.
+struct LineMeshParams {
+  float unitsPerPixel = 1;
+  friend bool operator==(const LineMeshParams&, const LineMeshParams&) = default;
+};
+
+struct LineMeshCache {
+  bool valid = false;
+  LineMeshParams params;
+  uint64_t textureShape = 0;  // texture sizes and atlas rectangles the mesh was built for
+  uint64_t builtVersion = 0;
+  // The pieces to draw, in order (one mesh, or one per set slot of a line set).
+  std::vector<const Mesh*> pieces;
+  size_t triangleCount = 0;
+  // Largest colour alpha of any vertex, slot or dot: below 1 the drawable is translucent.
+  float maxColorAlpha = 0;
+  // The colour of its first vertex, slot or dot (what a translucent layer is cleared to).
+  Color firstColor{1, 1, 1, 1};
+
+  // Polylines and dot sets.
+  Mesh mesh;
+  PolylineMeshBuilder builder;
+  size_t consumedVertices = 0;
+  struct DotStart {
+    uint32_t vertex, index;
+  };
+  std::vector<DotStart> dotStarts;
+  // Line sets.
+  std::vector<Mesh> slotMeshes;
+  std::vector<int> setSlots;  // ascending
+
+  // The renderer's memory of this drawable: its signature when it was last seen.
+  uint64_t seenSignature = 0;
+};
+
+// Brings the drawable's mesh up to date and returns it (null for a disposed drawable).
+LineMeshCache* UpdateLineMesh(LineDrawable& drawable, const LineMeshParams& params);
+
+// Width of one unit of a drawable's widths, in world units.
+float WorldWidthScale(const LineDrawable& drawable, float unitsPerPixel);
+
+}  // namespace plimsy::platform

@@ -1,0 +1,531 @@
+// Ribbon tessellation (platform/lines/polyline_mesh.h).
+//
+// Vertex layout of a cross-section ("section"), left to right across the direction of travel:
+//   four columns  outer-left (alpha 0), core-left, core-right, outer-right (alpha 0)
+//   three columns outer-left (alpha 0), centre, outer-right (alpha 0)   when feather is 0.5
+// Round fans ("pies": caps and dots) are an outer ring around the point and, with four columns,
+// a core ring; a sharp join ends the incoming part with a cap and starts the outgoing part with
+// another. No vertex lies on another triangle's edge: the software renderer snaps such
+// T-junctions apart into cracks. The triangle orders below are fixed so that two consecutive
+// triangles never share two indices, within a piece and across the boundary to the next piece
+// (see platform/lines/mesh.h).
+#include "platform/lines/polyline_mesh.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "platform/log.h"
+
+namespace plimsy::platform {
+namespace {
+
+using Point = PolylineMeshBuilder::Point;
+using Section = PolylineMeshBuilder::Section;
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kMergePixels = 0.1f;           // closer points are merged
+constexpr float kSpacingOfWidth = 0.25f;       // closer points only move the line's end ...
+constexpr float kMaxSpacingPixels = 4.0f;      // ... up to this, so wide curves keep round edges
+constexpr float kCoreEpsilonPixels = 0.05f;    // half-width of a core that has collapsed
+constexpr float kMinFadePixels = 1.0f;         // every edge fades over at least this
+constexpr float kArcTolerancePixels = 0.3f;    // largest gap between an arc and its chords
+constexpr float kMiterDeviationPixels = 0.5f;  // a miter sticking out more than this turns round
+constexpr float kMaxRepeatsPerSegment = 64;    // texture repeats per segment (more are squeezed)
+constexpr int kMaxArcSteps = 64;
+
+Vector2 Perp(Vector2 d) {
+  return {-d.y, d.x};
+}
+float Dot(Vector2 a, Vector2 b) {
+  return a.x * b.x + a.y * b.y;
+}
+Vector2 Normalized(Vector2 v) {
+  float m = std::sqrt(v.x * v.x + v.y * v.y);
+  return m > 0 ? Vector2{v.x / m, v.y / m} : Vector2{1, 0};
+}
+float Clamp01f(float v) {
+  return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+Color LerpColor(Color a, Color b, float t) {
+  return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
+}
+
+void WarnFull() {
+  LogOnce(LogLevel::Warning, "ribbon-mesh-full",
+          "a line's mesh reached its vertex limit; the rest of the line is not drawn");
+}
+
+struct RingIds {
+  int32_t in = -1, out = -1;
+};
+
+// Writes the pieces of one ribbon into a mesh.
+class Emitter {
+ public:
+  Emitter(Mesh& mesh, const RibbonStyle& style, int columns)
+      : m_(mesh), st_(style), columns_(columns), textured_(style.textureAspect > 0) {}
+
+  MeshColor CoreColor(const Point& pt) const {
+    float a = pt.profile.alpha * (st_.ignoreColorAlpha ? 1.0f : Clamp01f(pt.color.a));
+    return ToMeshColor(pt.color, a);
+  }
+  static MeshColor Fringe(MeshColor c) {
+    c.a = 0;
+    return c;
+  }
+  float U(float phase) const { return textured_ ? Clamp01f(phase) : 0.0f; }
+  float V(float v) const { return textured_ ? Clamp01f(v) : 0.0f; }
+
+  // A cross-section at pt along the left normal n, its offsets stretched by `scale` (miters).
+  Section EmitSection(const Point& pt, Vector2 n, float scale, float phase) {
+    Section s;
+    s.first = static_cast<int32_t>(m_.vertices.size());
+    s.phase = phase;
+    s.normal = n;
+    MeshColor core = CoreColor(pt), fringe = Fringe(core);
+    float ro = pt.profile.outer * scale, rc = pt.profile.core * scale;
+    float u = U(phase);
+    Vector2 no = n * ro;
+    if (columns_ == 4) {
+      Vector2 nc = n * rc;
+      float vc = pt.profile.outer > 0 ? 0.5f * pt.profile.core / pt.profile.outer : 0.0f;
+      m_.AddVertex(pt.p + no, fringe, u, V(0));
+      m_.AddVertex(pt.p + nc, core, u, V(0.5f - vc));
+      m_.AddVertex(pt.p - nc, core, u, V(0.5f + vc));
+      m_.AddVertex(pt.p - no, fringe, u, V(1));
+    } else {
+      m_.AddVertex(pt.p + no, fringe, u, V(0));
+      m_.AddVertex(pt.p, core, u, V(0.5f));
+      m_.AddVertex(pt.p - no, fringe, u, V(1));
+    }
+    return s;
+  }
+
+  // The same vertices again with another texture coordinate (where the texture repeats).
+  Section Duplicate(const Section& s, float phase) {
+    Section d = s;
+    d.first = static_cast<int32_t>(m_.vertices.size());
+    d.phase = phase;
+    for (int c = 0; c < columns_; ++c) {
+      MeshVertex v = m_.vertices[static_cast<size_t>(s.first + c)];
+      v.u = U(phase);
+      m_.vertices.push_back(v);
+    }
+    return d;
+  }
+
+  // The quads between two sections, in an order where neighbours share at most one index.
+  void Strip(const Section& a, const Section& b) {
+    int32_t A = a.first, B = b.first;
+    if (columns_ == 4) {
+      for (int k = 0; k < 3; ++k) m_.AddTriangle(A + k, B + k, B + k + 1);
+      for (int k = 0; k < 3; ++k) m_.AddTriangle(A + k, B + k + 1, A + k + 1);
+    } else {
+      m_.AddTriangle(A, B + 1, A + 1);
+      m_.AddTriangle(A + 1, B + 2, A + 2);
+      m_.AddTriangle(A, B, B + 1);
+      m_.AddTriangle(A + 1, B + 1, B + 2);
+    }
+  }
+
+  // The segment from section a (at pa) to a new section at pb along nb stretched by scaleB,
+  // split where a texture repeats. Returns the end section.
+  Section SegmentTo(Section a, const Point& pa, const Point& pb, Vector2 nb, float scaleB) {
+    float phaseB = 0;
+    if (textured_) {
+      if (a.phase >= 1.0f) a = Duplicate(a, 0.0f);
+      Vector2 delta = pb.p - pa.p;
+      float len = std::sqrt(Dot(delta, delta));
+      float repeat = st_.textureAspect * std::max(0.5f * (pa.width + pb.width), st_.unitsPerPixel);
+      float du = std::min(len / repeat, kMaxRepeatsPerSegment);
+      float minT = len > 0 ? kMergePixels * st_.unitsPerPixel / len : 1.0f;
+      float u0 = a.phase;  // in [0, 1)
+      float uEnd = u0 + du;
+      float phase = uEnd;
+      if (du > 0) {
+        Vector2 segNormal = Perp(Normalized(delta));
+        float tStart = 0;  // where the current piece starts, as a fraction of the segment
+        for (float k = 1; k < uEnd; k += 1) {
+          float t = (k - u0) / du;
+          if (1.0f - t < minT) {  // repeats right at the end: end there with a full repeat
+            phase = 1.0f;
+            break;
+          }
+          if (t - tStart < minT) {  // repeats right at the start: only the coordinate changes
+            a = Duplicate(a, 0.0f);
+          } else {
+            Point px = LerpPoint(pa, pb, t);
+            Section x1 = EmitSection(px, segNormal, 1, 1.0f);
+            Strip(a, x1);
+            a = Duplicate(x1, 0.0f);
+          }
+          tStart = t;
+          phase = uEnd - k;
+        }
+      }
+      phaseB = std::min(phase, 1.0f);
+    }
+    Section b = EmitSection(pb, nb, scaleB, phaseB);
+    Strip(a, b);
+    return b;
+  }
+
+  Point LerpPoint(const Point& a, const Point& b, float t) const {
+    Point p;
+    p.p = {Lerp(a.p.x, b.p.x, t), Lerp(a.p.y, b.p.y, t)};
+    p.color = LerpColor(a.color, b.color, t);
+    p.width = Lerp(a.width, b.width, t);
+    p.profile = PolylineMeshBuilder::ComputeProfile(p.width, st_);
+    return p;
+  }
+
+  int ArcSteps(float radius, float sweep, int minSteps) const {
+    // The chord of an arc of radius r over an angle a strays r (1 - cos(a / 2)) from it, about
+    // r a^2 / 8: steps of 2 sqrt(2 tolerance / r) keep that within the tolerance.
+    float rpx = radius / st_.unitsPerPixel;
+    float step = kPi / 4;
+    if (rpx > kArcTolerancePixels)
+      step = std::clamp(2.0f * std::sqrt(2.0f * kArcTolerancePixels / rpx), kPi / 32, kPi / 4);
+    int k = static_cast<int>(std::ceil(std::fabs(sweep) / step));
+    return std::clamp(k, minSteps, kMaxArcSteps);
+  }
+
+  // A round fan around pt from direction s0 sweeping `sweep` radians (counter-clockwise when
+  // positive): a cap, or a whole dot when `section` is null. A cap's first and last ring
+  // positions are the section's own left and right vertices, and its core is a fan from the
+  // section's left core vertex (or centre), so no vertex lies on another triangle's edge: the
+  // software renderer snaps such T-junctions apart into cracks.
+  //
+  // Four columns: core fan q_k = (in_0, in_k, in_k+1), fringe g_k = (in_k, out_k, out_k+1) and
+  // h_k = (in_k, out_k+1, in_k+1), drawn as odd q, all g, even q, all h. Three columns: fan
+  // p_k = (centre, out_k, out_k+1), drawn as even then odd p. Both orders keep consecutive
+  // triangles to one shared index, also across the section's neighbouring strips.
+  void Pie(const Point& pt, Vector2 s0, float sweep, const Section* section, float phase,
+           Vector2 vNormal) {
+    bool closed = section == nullptr;
+    bool hasCore = columns_ == 4;
+    int minSteps = closed ? 6 : (hasCore ? 3 : 5);
+    int K = ArcSteps(pt.profile.outer, sweep, minSteps);
+    MeshColor core = CoreColor(pt), fringe = Fringe(core);
+    float ro = pt.profile.outer, ri = pt.profile.core;
+    float u = U(phase);
+    auto vAt = [&](Vector2 offset) {
+      return V(ro > 0 ? 0.5f - Dot(offset, vNormal) / (2.0f * ro) : 0.5f);
+    };
+    int32_t centre = -1;
+    if (!hasCore) centre = closed ? m_.AddVertex(pt.p, core, u, V(0.5f)) : section->first + 1;
+
+    std::array<int32_t, kMaxArcSteps + 1> in, out;  // every used entry is set below
+    float cs = std::cos(sweep / static_cast<float>(K)),
+          sn = std::sin(sweep / static_cast<float>(K));
+    Vector2 dir = s0;
+    for (int k = 0; k <= K; ++k) {
+      auto i = static_cast<size_t>(k);
+      if (k > 0) dir = {dir.x * cs - dir.y * sn, dir.x * sn + dir.y * cs};
+      if (closed && k == K) {
+        in[i] = in[0];
+        out[i] = out[0];
+      } else if (!closed && (k == 0 || k == K)) {
+        RingIds r = k == 0 ? Left(*section) : Right(*section);
+        in[i] = r.in;
+        out[i] = r.out;
+      } else {
+        if (hasCore) in[i] = m_.AddVertex(pt.p + dir * ri, core, u, vAt(dir * ri));
+        out[i] = m_.AddVertex(pt.p + dir * ro, fringe, u, vAt(dir * ro));
+      }
+    }
+    auto at = [](const std::array<int32_t, kMaxArcSteps + 1>& a, int k) {
+      return a[static_cast<size_t>(k)];
+    };
+    if (hasCore) {
+      int lastFan = closed ? K - 2 : K - 1;  // a closed ring has K corners, an open one K + 1
+      auto q = [&](int k) { m_.AddTriangle(in[0], at(in, k), at(in, k + 1)); };
+      for (int k = 1; k <= lastFan; k += 2) q(k);
+      for (int k = 0; k < K; ++k) m_.AddTriangle(at(in, k), at(out, k), at(out, k + 1));
+      for (int k = 2; k <= lastFan; k += 2) q(k);
+      for (int k = 0; k < K; ++k) m_.AddTriangle(at(in, k), at(out, k + 1), at(in, k + 1));
+    } else {
+      auto p = [&](int k) { m_.AddTriangle(centre, at(out, k), at(out, k + 1)); };
+      for (int k = 0; k < K; k += 2) p(k);
+      for (int k = 1; k < K; k += 2) p(k);
+    }
+  }
+
+  RingIds Left(const Section& s) const {
+    return columns_ == 4 ? RingIds{s.first + 1, s.first} : RingIds{-1, s.first};
+  }
+  RingIds Right(const Section& s) const {
+    return columns_ == 4 ? RingIds{s.first + 2, s.first + 3} : RingIds{-1, s.first + 2};
+  }
+
+  // Caps both start on the section's left: a start cap turns through the back of the line, an
+  // end cap through its front.
+  void StartCap(const Section& s, const Point& pt) {
+    Pie(pt, s.normal, kPi, &s, s.phase, s.normal);
+  }
+  void EndCap(const Section& s, const Point& pt) { Pie(pt, s.normal, -kPi, &s, s.phase, s.normal); }
+  void RoundDot(const Point& pt, float phase) { Pie(pt, {1, 0}, 2 * kPi, nullptr, phase, {0, 1}); }
+
+  // A sharp turn at pt: the incoming part ends with a cap and the outgoing one starts with
+  // one, so the outer side is round; the inner side overlaps.
+  Section SharpJoin(const Section& e, const Point& pt, Vector2 d1) {
+    EndCap(e, pt);
+    Section s = EmitSection(pt, Perp(d1), 1, e.phase);
+    StartCap(s, pt);
+    return s;
+  }
+
+  // How the ribbon turns at pt from d0 to d1: false for a round join, else the miter normal
+  // and stretch.
+  bool Miter(const Point& pt, Vector2 d0, Vector2 d1, Vector2& normal, float& scale) const {
+    float c = Dot(d0, d1);
+    if (c < 0) return false;  // more than a right angle: always round
+    float cosHalf = std::sqrt(0.5f * (1.0f + c));
+    if (cosHalf <= 0) return false;
+    float rpx = pt.profile.outer / st_.unitsPerPixel;
+    if (rpx * (1.0f / cosHalf - 1.0f) > kMiterDeviationPixels) return false;
+    normal = Normalized(Perp(d0) + Perp(d1));
+    scale = std::min(1.0f / cosHalf, kRibbonMiterLimit);
+    return true;
+  }
+
+ private:
+  Mesh& m_;
+  const RibbonStyle& st_;
+  int columns_;
+  bool textured_;
+};
+
+RibbonStyle Sanitised(RibbonStyle s) {
+  if (!std::isfinite(s.unitsPerPixel) || s.unitsPerPixel <= 0) s.unitsPerPixel = 1;
+  if (!std::isfinite(s.feather)) s.feather = 0;
+  s.feather = std::clamp(s.feather, 0.0f, 0.5f);
+  if (!std::isfinite(s.textureAspect) || s.textureAspect < 0) s.textureAspect = 0;
+  if (!std::isfinite(s.textureOffset)) s.textureOffset = 0;
+  return s;
+}
+
+int ColumnsFor(const RibbonStyle& s) {
+  return s.feather >= 0.4999f ? 3 : 4;
+}
+
+float StartPhase(const RibbonStyle& s) {
+  float f = s.textureOffset - std::floor(s.textureOffset);
+  return f >= 1.0f ? 0.0f : f;
+}
+
+}  // namespace
+
+PolylineMeshBuilder::Profile PolylineMeshBuilder::ComputeProfile(float width,
+                                                                 const RibbonStyle& style) {
+  float upp = style.unitsPerPixel;
+  float w = std::isfinite(width) && width > 0 ? width : 0.0f;
+  float h = 0.5f * w;
+  float fade = std::clamp(style.feather, 0.0f, 0.5f) * w;
+  float minFade = kMinFadePixels * upp;
+  Profile p;
+  if (fade < minFade) {
+    float mid = h - 0.5f * fade;  // keep the fade centred where it would have been
+    p.core = mid - 0.5f * minFade;
+    p.outer = mid + 0.5f * minFade;
+  } else {
+    p.core = h - fade;
+    p.outer = h;
+  }
+  float coreMin = ColumnsFor(style) == 4 ? kCoreEpsilonPixels * upp : 0.0f;
+  if (p.core < coreMin + 1e-3f * upp) {
+    // Thinner than its fade: keep the covered width by lowering the alpha of the centre.
+    float covered = std::max(0.0f, p.core + p.outer);  // twice the half-width's coverage
+    p.outer = std::max(p.outer, minFade);
+    p.core = coreMin;
+    p.alpha = std::min(1.0f, covered / (p.outer + p.core));
+  }
+  return p;
+}
+
+PolylineMeshBuilder::Point PolylineMeshBuilder::MakePoint(Vector2 p, Color c, float width) const {
+  Point pt;
+  pt.p = p;
+  pt.color = c;
+  pt.width = std::isfinite(width) && width > 0 ? width : 0.0f;
+  pt.profile = ComputeProfile(pt.width, style_);
+  return pt;
+}
+
+void PolylineMeshBuilder::Begin(const RibbonStyle& style, Mesh* mesh) {
+  style_ = Sanitised(style);
+  mesh_ = mesh;
+  columns_ = ColumnsFor(style_);
+  count_ = 0;
+  hasTail_ = false;
+  finished_ = false;
+  full_ = false;
+  commitVertices_ = mesh ? mesh->vertices.size() : 0;
+  commitIndices_ = mesh ? mesh->indices.size() : 0;
+}
+
+void PolylineMeshBuilder::Truncate() {
+  if (finished_) {
+    mesh_->Truncate(commitVertices_, commitIndices_);
+    finished_ = false;
+  }
+}
+
+bool PolylineMeshBuilder::Add(Vector2 position, Color color, float width) {
+  if (!mesh_ || full_) return false;
+  if (!IsFinite(position) || !std::isfinite(width)) return true;
+  Truncate();
+  if (mesh_->vertices.size() >= kMaxMeshVertices) {
+    full_ = true;
+    WarnFull();
+    return false;
+  }
+  Point pt = MakePoint(position, color, width);
+  if (count_ > 0) {
+    Vector2 d = pt.p - last_.p;
+    float merge = kMergePixels * style_.unitsPerPixel;
+    float dist2 = Dot(d, d);
+    if (dist2 < merge * merge) return true;
+    float spacing = std::clamp(kSpacingOfWidth * std::max(pt.width, last_.width), merge,
+                               kMaxSpacingPixels * style_.unitsPerPixel);
+    if (dist2 < spacing * spacing) {  // too close to shape the line: only its newest end
+      tail_ = pt;
+      hasTail_ = true;
+      return true;
+    }
+  }
+  hasTail_ = false;
+  Accept(pt);
+  commitVertices_ = mesh_->vertices.size();
+  commitIndices_ = mesh_->indices.size();
+  return true;
+}
+
+void PolylineMeshBuilder::Accept(const Point& pt) {
+  Emitter em(*mesh_, style_, columns_);
+  if (count_ == 0) {
+    last_ = pt;
+  } else {
+    Vector2 d = Normalized(pt.p - last_.p);
+    if (count_ == 1) {
+      out_ = em.EmitSection(last_, Perp(d), 1, StartPhase(style_));
+      em.StartCap(out_, last_);
+    } else {
+      Vector2 n;
+      float scale = 1;
+      if (em.Miter(last_, dir_, d, n, scale)) {
+        out_ = em.SegmentTo(out_, prev_, last_, n, scale);
+      } else {
+        Section e = em.SegmentTo(out_, prev_, last_, Perp(dir_), 1);
+        out_ = em.SharpJoin(e, last_, d);
+      }
+    }
+    prev_ = last_;
+    last_ = pt;
+    dir_ = d;
+  }
+  ++count_;
+}
+
+void PolylineMeshBuilder::Finish() {
+  if (!mesh_ || finished_ || count_ == 0) return;
+  // The newest point ends the line even when it is too close to shape it: drawn as if it
+  // were accepted, then forgotten again, so the next Add() sees the same state.
+  int count = count_;
+  Point prev = prev_, last = last_;
+  Vector2 dir = dir_;
+  Section out = out_;
+  if (hasTail_ && count_ == 1) Accept(tail_);
+  Emitter em(*mesh_, style_, columns_);
+  if (count_ == 1) {
+    em.RoundDot(last_, StartPhase(style_));
+  } else {
+    // With a tail the last segment runs to it instead of to the last accepted point (which
+    // lies within a quarter of the width): no extra joint, and the end is where the finger is.
+    const Point& end = hasTail_ && count == count_ ? tail_ : last_;
+    Vector2 d = hasTail_ && count == count_ ? Normalized(end.p - prev_.p) : dir_;
+    Section s = em.SegmentTo(out_, prev_, end, Perp(d), 1);
+    em.EndCap(s, end);
+  }
+  count_ = count;
+  prev_ = prev;
+  last_ = last;
+  dir_ = dir;
+  out_ = out;
+  finished_ = true;
+}
+
+void PolylineMeshBuilder::BuildClosed(const RibbonStyle& rawStyle, std::span<const Vector2> points,
+                                      Color color, float width, Mesh& mesh) {
+  RibbonStyle style = Sanitised(rawStyle);
+  style.textureAspect = 0;  // outlines are untextured
+  float merge = kMergePixels * style.unitsPerPixel;
+  std::vector<Vector2> pts;
+  pts.reserve(points.size());
+  for (Vector2 p : points) {
+    if (!IsFinite(p)) continue;
+    if (!pts.empty()) {
+      Vector2 d = p - pts.back();
+      if (Dot(d, d) < merge * merge) continue;
+    }
+    pts.push_back(p);
+  }
+  while (pts.size() > 1) {
+    Vector2 d = pts.back() - pts.front();
+    if (Dot(d, d) >= merge * merge) break;
+    pts.pop_back();
+  }
+  if (pts.size() < 3) {  // not a loop: a line or a dot
+    PolylineMeshBuilder b;
+    b.Begin(style, &mesh);
+    for (Vector2 p : pts) b.Add(p, color, width);
+    b.Finish();
+    return;
+  }
+  if (mesh.vertices.size() + pts.size() * 8 > kMaxMeshVertices) {
+    WarnFull();
+    return;
+  }
+  PolylineMeshBuilder tmp;
+  tmp.style_ = style;
+  int columns = ColumnsFor(style);
+  Emitter em(mesh, style, columns);
+  size_t n = pts.size();
+  std::vector<Point> ps(n);
+  for (size_t i = 0; i < n; ++i) ps[i] = tmp.MakePoint(pts[i], color, width);
+  auto dirAt = [&](size_t i) { return Normalized(pts[(i + 1) % n] - pts[i]); };  // i -> i+1
+
+  Section firstIn, out;
+  bool closingCap = false;
+  for (size_t i = 0; i < n; ++i) {
+    Vector2 d0 = dirAt((i + n - 1) % n), d1 = dirAt(i);
+    Vector2 nrm;
+    float scale = 1;
+    bool mild = em.Miter(ps[i], d0, d1, nrm, scale);
+    Section e, s;
+    if (i == 0) {
+      if (mild) {
+        e = s = em.EmitSection(ps[0], nrm, scale, 0);
+      } else {
+        // The loop closes into e, whose cap is drawn last; s starts the first segment.
+        e = em.EmitSection(ps[0], Perp(d0), 1, 0);
+        s = em.EmitSection(ps[0], Perp(d1), 1, 0);
+        em.StartCap(s, ps[0]);
+        closingCap = true;
+      }
+      firstIn = e;
+    } else if (mild) {
+      e = s = em.SegmentTo(out, ps[i - 1], ps[i], nrm, scale);
+    } else {
+      e = em.SegmentTo(out, ps[i - 1], ps[i], Perp(d0), 1);
+      s = em.SharpJoin(e, ps[i], d1);
+    }
+    out = s;
+  }
+  em.Strip(out, firstIn);
+  if (closingCap) em.EndCap(firstIn, ps[0]);
+}
+
+}  // namespace plimsy::platform

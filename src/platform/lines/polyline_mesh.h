@@ -1,0 +1,103 @@
+// platform/lines/polyline_mesh.h: tessellation of polylines into feathered ribbons.
+// Plain code with no SDL in it; main thread (a builder belongs to one drawable).
+// Backends: [x] any
+//
+// A ribbon's cross-section is an opaque core with an alpha fringe on each side that falls to 0
+// at the outer edge. `feather` is the fraction of the width that fades at each edge (0 to 0.5;
+// at 0.5 the whole width is fringe and only the centre line is opaque); every edge keeps at least
+// one device pixel of fade, so hard lines are anti-aliased too. A line thinner than its fade
+// keeps its coverage by lowering its alpha instead of growing wider.
+//
+// Joins share one cross-section along the averaged normal (a miter, capped) where the turn is
+// mild; where it is sharp the incoming part ends with a round cap and the outgoing one starts
+// with one. Both ends get round caps that share the end cross-section's vertices; a single point
+// is a round dot. A point closer to the previous one than a quarter of the width (at most four
+// pixels: detail the ribbon would cover anyway) does not shape the line; only the newest such
+// point still moves its end, so a live line never lags behind the finger.
+//
+// A texture is laid along the line: its height spans the width and one repeat is as long as the
+// width times the texture's aspect ratio, shifted by `textureOffset` repeats. The strip is split
+// where the texture repeats, so texture coordinates stay in [0, 1].
+//
+// Growing a line is O(1) per point: Add() keeps everything up to the joint before the new point
+// and Finish() adds the last segment and the end cap, which the next Add() takes away again.
+// Building a line at once and building it point by point give the same mesh.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/lines/mesh.h"
+#include "platform/math.h"
+
+namespace plimsy::platform {
+
+struct RibbonStyle {
+  float feather = 0;              // fraction of the width fading at each edge, 0 to 0.5
+  float unitsPerPixel = 1;        // one device pixel in mesh units (the least fade)
+  bool ignoreColorAlpha = false;  // opaque geometry: colour alpha counts as 1
+  float textureAspect = 0;        // texture width / height; 0 means untextured (UVs stay 0)
+  float textureOffset = 0;        // shifts the texture along the line, in repeats
+};
+
+// Widths at which a ribbon's miter is capped and its joins turn round (exposed for tests).
+inline constexpr float kRibbonMiterLimit = 2.0f;
+
+class PolylineMeshBuilder {
+ public:
+  // Starts a new open ribbon appended to `mesh` (which the caller owns and keeps alive).
+  void Begin(const RibbonStyle& style, Mesh* mesh);
+  // Appends a point; `width` in mesh units (negative counts as 0). Non-finite input is ignored
+  // (callers filter it and warn). Returns false once the mesh is full.
+  bool Add(Vector2 position, Color color, float width);
+  // Writes the open end: the last segment and the end cap, or a dot for a single point.
+  void Finish();
+  // Points that shape the line so far (points merged into a neighbour are not counted).
+  int PointCount() const { return count_; }
+  const RibbonStyle& style() const { return style_; }
+
+  // A closed loop through `points` (an outline), one colour and width, no caps.
+  static void BuildClosed(const RibbonStyle& style, std::span<const Vector2> points, Color color,
+                          float width, Mesh& mesh);
+
+  // The cross-section of a ribbon of this width: radii of the core and of the outer edge, and
+  // the alpha of the core (below 1 only for lines thinner than their fade).
+  struct Profile {
+    float core = 0, outer = 0, alpha = 1;
+  };
+  static Profile ComputeProfile(float width, const RibbonStyle& style);
+
+  // Public for the implementation's helpers (not part of the interface).
+  struct Point {
+    Vector2 p;
+    Color color;
+    float width = 0;
+    Profile profile;
+  };
+  struct Section {
+    int32_t first = -1;  // its vertices are first .. first + columns - 1, left to right
+    float phase = 0;     // texture coordinate along the line at this section
+    Vector2 normal;      // left normal used for the section (texture v is measured along it)
+  };
+
+ private:
+  Point MakePoint(Vector2 p, Color c, float width) const;
+  void Truncate();
+  void Accept(const Point& pt);
+
+  RibbonStyle style_;
+  Mesh* mesh_ = nullptr;
+  int columns_ = 4;
+  int count_ = 0;
+  Point prev_, last_;
+  Point tail_;  // the newest point when it lies too close to the last accepted one
+  bool hasTail_ = false;
+  Vector2 dir_;
+  Section out_;
+  size_t commitVertices_ = 0, commitIndices_ = 0;
+  bool finished_ = false;
+  bool full_ = false;
+};
+
+}  // namespace plimsy::platform

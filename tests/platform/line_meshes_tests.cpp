@@ -1,0 +1,341 @@
+// Mesh building for line sets, dot sets, sprites and sprite shapes, without a renderer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/lines.h"
+#include "platform/lines/background_image.h"
+#include "platform/lines/line_mesh_cache.h"
+#include "platform/lines/shape_mesh.h"
+#include "platform/lines/sprite_mesh.h"
+#include "platform/mesh_checks.h"
+
+namespace plimsy::platform {
+namespace {
+
+using testing::MeshIsWellFormed;
+
+constexpr float kUpp = 10.0f / 800.0f;
+const LineMeshParams kParams{kUpp};
+
+std::shared_ptr<Texture> Solid(int w, int h, Color c = Color::White()) {
+  return Texture::Create(Image(w, h, c));
+}
+
+Mesh Concatenated(const LineMeshCache& c) {
+  Mesh all;
+  for (const Mesh* m : c.pieces) {
+    auto base = static_cast<int32_t>(all.vertices.size());
+    all.vertices.insert(all.vertices.end(), m->vertices.begin(), m->vertices.end());
+    for (int32_t i : m->indices) all.indices.push_back(base + i);
+  }
+  return all;
+}
+
+// ---- Polylines through the cache ----
+
+TEST(LineMeshCache, AppendingToAPolylineKeepsEverythingBeforeItsLastJoint) {
+  auto line = Polyline::Create();
+  line->SetFeather(0.3f);
+  for (int i = 0; i < 20; ++i)
+    line->AddVertex({0.1f * i, std::sin(0.3f * i), 0}, Color::White(), 0.1f);
+  LineMeshCache* c = UpdateLineMesh(*line, kParams);
+  ASSERT_NE(c, nullptr);
+  std::vector<MeshVertex> before = c->mesh.vertices;
+  line->AddVertex({2.1f, 0.2f, 0}, Color::White(), 0.1f);
+  c = UpdateLineMesh(*line, kParams);
+  // Everything up to the previous joint is the same; only the tail was rebuilt.
+  size_t same = 0;
+  while (same < before.size() && same < c->mesh.vertices.size() &&
+         before[same] == c->mesh.vertices[same])
+    ++same;
+  EXPECT_GT(same, before.size() * 3 / 4);
+  EXPECT_TRUE(MeshIsWellFormed(c->mesh, kUpp));
+}
+
+TEST(LineMeshCache, ChangingAnEarlierVertexOrAPropertyRebuildsTheSameAsFromScratch) {
+  auto build = [](auto edit) {
+    auto line = Polyline::Create();
+    for (int i = 0; i < 10; ++i)
+      line->AddVertex({0.2f * i, 0.1f * (i % 3), 0}, Color::White(), 0.1f);
+    UpdateLineMesh(*line, kParams);
+    edit(*line);
+    return UpdateLineMesh(*line, kParams)->mesh;
+  };
+  auto fresh = [](auto edit) {
+    auto line = Polyline::Create();
+    for (int i = 0; i < 10; ++i)
+      line->AddVertex({0.2f * i, 0.1f * (i % 3), 0}, Color::White(), 0.1f);
+    edit(*line);
+    return UpdateLineMesh(*line, kParams)->mesh;
+  };
+  auto moveThird = [](Polyline& l) { l.SetVertex(2, {{0.4f, 0.5f, 0}, Color::White(), 0.2f}); };
+  auto feather = [](Polyline& l) { l.SetFeather(0.5f); };
+  auto pixels = [](Polyline& l) { l.SetWidthMode(LineWidthMode::Pixels); };
+  auto texture = [](Polyline& l) { l.SetTexture(Solid(8, 4)); };
+  EXPECT_EQ(build(moveThird), fresh(moveThird));
+  EXPECT_EQ(build(feather), fresh(feather));
+  EXPECT_EQ(build(pixels), fresh(pixels));
+  EXPECT_EQ(build(texture), fresh(texture));
+}
+
+TEST(LineMeshCache, WidthsFollowTheWidthModeAndMultiplier) {
+  auto widthOf = [](LineWidthMode mode, float multiplier) {
+    auto line = Polyline::Create();
+    line->SetWidthMode(mode);
+    line->SetWidthMultiplier(multiplier);
+    for (float x : {-1.0f, 0.0f, 1.0f}) line->AddVertex({x, 0, 0}, Color::White(), 8);
+    const Mesh& m = UpdateLineMesh(*line, kParams)->mesh;
+    float top = 0;
+    for (const MeshVertex& v : m.vertices)
+      if (v.x > -0.5f && v.x < 0.5f) top = std::fmax(top, v.y);
+    return 2 * top;  // outer width
+  };
+  EXPECT_NEAR(widthOf(LineWidthMode::WorldXY, 0.5f), 4 + kUpp, 1e-4f);     // 8 world x 0.5
+  EXPECT_NEAR(widthOf(LineWidthMode::Pixels, 1), 8 * kUpp + kUpp, 1e-5f);  // 8 px
+  EXPECT_NEAR(widthOf(LineWidthMode::Pixels, 2), 16 * kUpp + kUpp, 1e-5f);
+}
+
+TEST(LineMeshCache, OpaqueLinesIgnoreTheirColoursAlpha) {
+  auto line = Polyline::Create();
+  line->SetTransparent(false);
+  line->AddVertex({0, 0, 0}, {1, 0, 0, 0.3f}, 0.2f);
+  line->AddVertex({1, 0, 0}, {1, 0, 0, 0.3f}, 0.2f);
+  uint8_t most = 0;
+  for (const MeshVertex& v : UpdateLineMesh(*line, kParams)->mesh.vertices)
+    most = std::max(most, v.color.a);
+  EXPECT_EQ(most, 255);
+}
+
+// ---- Line sets ----
+
+TEST(LineMeshCache, ALineSetDrawsOnlyItsSetSlotsAndRebuildsOnlyTheOneChanged) {
+  auto set = LineSet::Create(5);
+  set->SetFeather(0.2f);
+  LineMeshCache* c = UpdateLineMesh(*set, kParams);
+  EXPECT_TRUE(c->pieces.empty());  // nothing set, nothing drawn
+  set->SetLine(1, {0, 0, 0}, {1, 0, 0}, Color::White(), 0.1f);
+  set->SetLine(3, {0, 1, 0}, {1, 2, 0}, {1, 0, 0, 1}, 0.05f);
+  c = UpdateLineMesh(*set, kParams);
+  ASSERT_EQ(c->pieces.size(), 2u);
+  EXPECT_TRUE(MeshIsWellFormed(Concatenated(*c), kUpp));
+  Mesh slot1 = c->slotMeshes[1];
+  set->SetLine(3, {0, 1, 0}, {2, 2, 0}, {1, 0, 0, 1}, 0.05f);
+  c = UpdateLineMesh(*set, kParams);
+  EXPECT_EQ(c->slotMeshes[1], slot1);  // untouched
+  EXPECT_EQ(c->pieces[0], &c->slotMeshes[1]);
+  EXPECT_EQ(c->pieces[1], &c->slotMeshes[3]);
+  // A slot from a point to itself is a round dot.
+  set->SetLine(4, {3, 3, 0}, {3, 3, 0}, Color::White(), 0.2f);
+  c = UpdateLineMesh(*set, kParams);
+  EXPECT_FALSE(c->slotMeshes[4].Empty());
+  EXPECT_TRUE(MeshIsWellFormed(c->slotMeshes[4], kUpp));
+}
+
+// ---- Dot sets ----
+
+TEST(LineMeshCache, DotsAreSquaresOfTheirSizeWithTheirAtlasRectangle) {
+  auto atlas = std::make_shared<DotAtlas>();
+  atlas->texture = Solid(64, 32);
+  atlas->rectangles = {{0, 0, 32, 32}, {32, 0, 32, 32}};
+  auto dots = DotSet::Create();
+  dots->SetAtlas(atlas);
+  dots->SetDotCount(3);
+  dots->SetDot(0, {{1, 2, 0}, 0.5f, 0, {1, 0, 0, 1}});
+  dots->SetDot(1, {{-1, 0, 0}, 1, 1, Color::White()});
+  dots->SetDot(2, {{0, 0, 0}, 1, -1, Color::White()});  // wraps to the last rectangle
+  const Mesh& m = UpdateLineMesh(*dots, kParams)->mesh;
+  ASSERT_EQ(m.vertices.size(), 12u);
+  EXPECT_TRUE(MeshIsWellFormed(m, kUpp, 1e-4f, /*quads=*/true));
+  EXPECT_FLOAT_EQ(m.vertices[0].x, 0.75f);
+  EXPECT_FLOAT_EQ(m.vertices[0].y, 1.75f);
+  EXPECT_FLOAT_EQ(m.vertices[2].x, 1.25f);
+  EXPECT_FLOAT_EQ(m.vertices[2].y, 2.25f);
+  EXPECT_EQ(m.vertices[0].color, (MeshColor{255, 0, 0, 255}));
+  EXPECT_FLOAT_EQ(m.vertices[0].u, 0);  // rectangle 0: left half
+  EXPECT_FLOAT_EQ(m.vertices[2].u, 0.5f);
+  EXPECT_FLOAT_EQ(m.vertices[4].u, 0.5f);  // rectangle 1: right half
+  EXPECT_FLOAT_EQ(m.vertices[6].u, 1);
+  EXPECT_FLOAT_EQ(m.vertices[8].u, 0.5f);  // -1: the last rectangle
+  EXPECT_FLOAT_EQ(m.vertices[2].v, 0);     // the top of the quad is the top of the picture
+  EXPECT_FLOAT_EQ(m.vertices[0].v, 1);
+}
+
+TEST(LineMeshCache, AGrowingDotSetGivesTheSameMeshAsOneBuiltAtOnce) {
+  auto grown = DotSet::Create(), atOnce = DotSet::Create();
+  auto dot = [](int i) {
+    return Dot{{0.1f * i, 0.05f * (i % 7), 0}, 0.2f + 0.01f * i, i, Color::White()};
+  };
+  for (int i = 0; i < 30; ++i) {
+    grown->SetDotCount(i + 1);
+    grown->SetDot(i, dot(i));
+    UpdateLineMesh(*grown, kParams);
+  }
+  grown->SetDot(5, dot(50));  // an earlier dot changes
+  atOnce->SetDotCount(30);
+  for (int i = 0; i < 30; ++i) atOnce->SetDot(i, i == 5 ? dot(50) : dot(i));
+  EXPECT_EQ(UpdateLineMesh(*grown, kParams)->mesh, UpdateLineMesh(*atOnce, kParams)->mesh);
+  grown->SetDotCount(10);
+  atOnce->SetDotCount(10);
+  EXPECT_EQ(UpdateLineMesh(*grown, kParams)->mesh, UpdateLineMesh(*atOnce, kParams)->mesh);
+}
+
+TEST(LineMeshCache, ADisposedDrawableHasNoMesh) {
+  auto line = Polyline::Create();
+  line->AddVertex({0, 0, 0}, Color::White(), 1);
+  line->Dispose();
+  EXPECT_EQ(UpdateLineMesh(*line, kParams), nullptr);
+}
+
+// ---- Sprites ----
+
+TEST(SpriteMesh, AQuadFollowsItsRectanglePivotScaleAndRotation) {
+  auto sprite = Sprite::Create(Solid(40, 20), 20, {0, 0});  // 2 x 1 units from its corner
+  sprite->rect = {10, 0, 20, 20};                           // the middle square: 1 x 1
+  TransformData t;
+  t.localPosition = {3, 4, 0};
+  t.localScale = {2, 2, 1};
+  t.localRotationZ = 90;
+  Mesh m;
+  ASSERT_TRUE(BuildSpriteQuad(*sprite, Affine::FromTRS(t), {1, 1, 1, 0.5f}, m));
+  ASSERT_EQ(m.vertices.size(), 4u);
+  EXPECT_NEAR(m.vertices[0].x, 3, 1e-5f);  // the pivot corner stays at the position
+  EXPECT_NEAR(m.vertices[0].y, 4, 1e-5f);
+  EXPECT_NEAR(m.vertices[1].x, 3, 1e-5f);  // +x turned to +y, scaled by 2
+  EXPECT_NEAR(m.vertices[1].y, 6, 1e-5f);
+  EXPECT_FLOAT_EQ(m.vertices[0].u, 0.25f);
+  EXPECT_FLOAT_EQ(m.vertices[1].u, 0.75f);
+  EXPECT_EQ(m.vertices[0].color.a, 128);
+  TransformData flat;
+  flat.localScale = {0, 1, 1};
+  Mesh none;
+  EXPECT_FALSE(BuildSpriteQuad(*sprite, Affine::FromTRS(flat), Color::White(), none));
+  EXPECT_TRUE(none.Empty());
+}
+
+TEST(SpriteMesh, AnEraserStampCarriesTheSpritesAlphaAsCoverage) {
+  Image img(16, 16, Color::Clear());
+  for (int y = 4; y < 12; ++y)
+    for (int x = 4; x < 12; ++x) img.SetPixel(x, y, Color::White());
+  auto sprite = Sprite::Create(Texture::Create(img), 16);
+  Mesh m;
+  ASSERT_TRUE(BuildCoverageGrid(*sprite, Affine{}, 1, 8, m));
+  EXPECT_TRUE(MeshIsWellFormed(m, 1.0f / 16));
+  // Opaque in the middle, transparent at the rim, and the empty border cells are left out.
+  uint8_t centre = 0, rim = 255;
+  for (const MeshVertex& v : m.vertices) {
+    if (std::fabs(v.x) < 0.01f && std::fabs(v.y) < 0.01f) centre = v.color.a;
+    if (std::fabs(v.x) > 0.49f && std::fabs(v.y) > 0.49f) rim = std::min(rim, v.color.a);
+    EXPECT_EQ(v.color.r, 0);  // a black mask
+  }
+  EXPECT_EQ(centre, 255);
+  EXPECT_EQ(rim, 0);
+  EXPECT_LT(m.TriangleCount(), 2u * 8 * 8);
+  Mesh clear;
+  auto invisible = Sprite::Create(Texture::Create(Image(8, 8, Color::Clear())), 8);
+  EXPECT_FALSE(BuildCoverageGrid(*invisible, Affine{}, 1, 4, clear));
+  EXPECT_TRUE(clear.vertices.empty());
+}
+
+TEST(BackgroundImage, ThePageIsResampledForTheScreenOverBlack) {
+  Image pic(2, 1);
+  pic.SetPixel(0, 0, {1, 0, 0, 1});
+  pic.SetPixel(1, 0, {0, 0, 1, 1});
+  auto sprite = Sprite::Create(Texture::Create(pic), 1);  // 2 x 1 world units, centred
+  Image out;
+  RenderBackgroundImage(sprite.get(), Affine{}, Color::White(), {0, 0, 10, 40, 20}, out);
+  ASSERT_EQ(out.width, 40);
+  EXPECT_EQ(out.GetPixel(0, 0), Color::Black());  // outside the sprite: the clear colour
+  EXPECT_EQ(out.GetPixel(11, 10), (Color{1, 0, 0, 1}));
+  EXPECT_EQ(out.GetPixel(28, 10), (Color{0, 0, 1, 1}));
+  Color middle = out.GetPixel(20, 10);  // filtered between the two texels
+  EXPECT_GT(middle.r, 0.3f);
+  EXPECT_GT(middle.b, 0.3f);
+  RenderBackgroundImage(sprite.get(), Affine{}, {1, 1, 1, 0.5f}, {0, 0, 10, 40, 20}, out);
+  EXPECT_NEAR(out.GetPixel(11, 10).r, 0.5f, 0.01f);  // a half-transparent tint over black
+}
+
+// ---- Sprite shapes ----
+
+TEST(ShapeMesh, TheSplineRunsThroughEveryPoint) {
+  std::vector<Vector2> pts{{0, 0}, {2, 0.1f}, {2.1f, 2}, {0.05f, 2.2f}, {1, 1}};
+  for (bool closed : {true, false}) {
+    std::vector<Vector2> samples;
+    SampleCatmullRom(pts, closed, 0.05f, samples);
+    EXPECT_GT(samples.size(), pts.size() * 5);
+    for (Vector2 p : pts) {
+      float best = 1e9f;
+      for (Vector2 s : samples) best = std::fmin(best, (s - p).Length());
+      EXPECT_LT(best, 1e-5f);
+    }
+  }
+}
+
+TEST(ShapeMesh, ASelfCrossingOutlineIsFilledEverywhereItEncloses) {
+  // A loop that goes round twice: even-odd would leave the doubly wound middle empty.
+  std::vector<Vector2> outline;
+  for (int i = 0; i < 80; ++i) {
+    float a = i / 80.0f * 4 * 3.14159f;
+    float r = 1 + 0.3f * (i >= 40);
+    outline.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  Mesh m;
+  ASSERT_TRUE(FillOutline(outline, {255, 0, 0, 255}, 0, 1e-7f, m));
+  EXPECT_TRUE(MeshIsWellFormed(m, kUpp, 0));
+  float area = 0;
+  for (size_t t = 0; t < m.TriangleCount(); ++t) area += std::fabs(TwiceSignedArea(m, t)) / 2;
+  EXPECT_NEAR(area, 3.14159f * 1.3f * 1.3f, 0.1f);  // the whole outer disc, no holes
+  // A figure eight: both lobes are filled.
+  std::vector<Vector2> eight;
+  for (int i = 0; i < 60; ++i) {
+    float t = i / 60.0f * 2 * 3.14159f;
+    eight.push_back({std::sin(t), 0.5f * std::sin(2 * t)});
+  }
+  Mesh e;
+  ASSERT_TRUE(FillOutline(eight, {255, 0, 0, 255}, 0, 1e-7f, e));
+  float left = 0, right = 0;
+  for (size_t t = 0; t < e.TriangleCount(); ++t) {
+    float cx = 0;
+    for (int k = 0; k < 3; ++k) cx += e.vertices[static_cast<size_t>(e.indices[t * 3 + k])].x / 3;
+    (cx < 0 ? left : right) += std::fabs(TwiceSignedArea(e, t)) / 2;
+  }
+  EXPECT_GT(left, 0.5f);
+  EXPECT_NEAR(left, right, 0.05f);
+}
+
+TEST(ShapeMesh, ATiledFillIsSplitWhereTheTextureRepeats) {
+  std::vector<Vector2> square{{-1.3f, -0.7f}, {1.1f, -0.7f}, {1.1f, 0.9f}, {-1.3f, 0.9f}};
+  Mesh m;
+  ASSERT_TRUE(FillOutline(square, {255, 255, 255, 255}, 0.5f, 1e-7f, m));
+  EXPECT_TRUE(MeshIsWellFormed(m, kUpp, 0));
+  // No triangle spans more than one tile, so every texture coordinate maps into one repeat.
+  for (size_t t = 0; t < m.TriangleCount(); ++t) {
+    float cx = 0, cy = 0;
+    for (int k = 0; k < 3; ++k) {
+      cx += m.vertices[static_cast<size_t>(m.indices[t * 3 + k])].x / 3;
+      cy += m.vertices[static_cast<size_t>(m.indices[t * 3 + k])].y / 3;
+    }
+    for (int k = 0; k < 3; ++k) {
+      const MeshVertex& v = m.vertices[static_cast<size_t>(m.indices[t * 3 + k])];
+      EXPECT_NEAR(v.u, cx / 0.5f - std::floor(cx / 0.5f) + (v.x - cx) / 0.5f, 1e-3f);
+    }
+    (void)cy;
+  }
+}
+
+TEST(ShapeMesh, NeighbouringTrianglesAreSeparated) {
+  Mesh m;
+  for (int i = 0; i < 6; ++i)
+    m.AddVertex({static_cast<float>(i % 3), static_cast<float>(i / 3)}, {});
+  m.AddTriangle(0, 1, 4);  // a strip where each triangle shares an edge with the next
+  m.AddTriangle(0, 4, 3);
+  m.AddTriangle(1, 2, 5);
+  m.AddTriangle(1, 5, 4);
+  SeparateNeighbours(m, 0);
+  EXPECT_TRUE(MeshIsWellFormed(m, 1));
+  EXPECT_EQ(m.TriangleCount(), 4u);
+}
+
+}  // namespace
+}  // namespace plimsy::platform

@@ -1,0 +1,587 @@
+#include "platform/world_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/images.h"
+#include "platform/lines.h"
+#include "platform/sdl/geometry_batch.h"
+#include "platform/sprites.h"
+#include "platform/texture.h"
+#include "support/test_support.h"
+
+namespace plimsy::platform {
+namespace {
+
+using plimsy::testing::ImagesEqual;
+using plimsy::testing::LogCapture;
+
+constexpr int kW = 320, kH = 200;
+constexpr float kUpp = 10.0f / kH;  // world units per pixel
+
+using Drawables = std::vector<std::shared_ptr<LineDrawable>>;
+
+// World position of a pixel-space point (x right, y down from the top-left corner).
+Vector3 AtPixel(float x, float y) {
+  return {(x - kW / 2.0f) * kUpp, (kH / 2.0f - y) * kUpp, 0};
+}
+
+int Red(const Image& img, int x, int y) {
+  return static_cast<int>(img.GetPixel(x, y).r * 255 + 0.5f);
+}
+
+std::shared_ptr<Polyline> Line(std::vector<Vector3> pts, float width, Color c, float feather = 0,
+                               int order = 0) {
+  auto p = Polyline::Create();
+  p->SetFeather(feather);
+  p->SetRenderOrder(order);
+  for (Vector3 q : pts) p->AddVertex(q, c, width);
+  return p;
+}
+
+std::shared_ptr<Texture> Picture(int w, int h, auto colourAt) {
+  Image img(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.SetPixel(x, y, colourAt(x, y));
+  return Texture::Create(std::move(img));
+}
+
+class WorldRendererTest : public ::testing::Test {
+ protected:
+  WorldRenderer& Renderer() { return WorldRenderer::Of(engine); }
+
+  // Submits the drawables, runs one frame and returns the screen.
+  Image Frame(const Drawables& drawables) {
+    for (const auto& d : drawables) d->Submit();
+    engine.Step(1.0 / 60);
+    Image img;
+    EXPECT_TRUE(engine.mainCamera().CaptureScreen(img));
+    return img;
+  }
+
+  // A frame through the canvas cache, then the same frame drawn from scratch: they must match.
+  Image CachedFrameMatchesUncached(const Drawables& drawables, const std::string& when) {
+    Renderer().SetCanvasCacheEnabled(true);
+    Image cached = Frame(drawables);
+    WorldRenderer::FrameStats stats = Renderer().LastFrameStats();
+    Renderer().SetCanvasCacheEnabled(false);
+    Image fresh = Frame(drawables);
+    Renderer().SetCanvasCacheEnabled(true);
+    EXPECT_TRUE(ImagesEqual(fresh, cached)) << when;
+    lastStats = stats;
+    return cached;
+  }
+
+  GameObject* Page(std::shared_ptr<Texture> picture) {
+    GameObject* page = GameObject::Create("Page");
+    auto sprite = Sprite::Create(picture, static_cast<float>(picture->height()) / 10.0f);
+    page->SetLocalScale({kW * kUpp / sprite->Size().x, 1, 1});  // stretched over the screen
+    auto* r = page->AddComponent<SpriteRenderer>();
+    r->SetSprite(sprite);
+    r->SetPageBackground(true);
+    return page;
+  }
+
+  SpriteRenderer* Stamp(std::shared_ptr<Sprite> sprite, Vector3 at, float scale,
+                        SpriteMaterial material, GameObject* parent = nullptr) {
+    GameObject* g = GameObject::Create("Stamp", parent);
+    g->SetPosition(at);
+    g->SetLocalScale({scale, scale, 1});
+    auto* r = g->AddComponent<SpriteRenderer>();
+    r->SetSprite(std::move(sprite));
+    r->SetMaterial(material);
+    return r;
+  }
+
+  HeadlessEngine engine{kW, kH, true};
+  WorldRenderer::FrameStats lastStats;
+};
+
+// ---- Edge profile ----------------------------------------------------------------------------
+
+TEST_F(WorldRendererTest, AnEdgeIsOpaqueInItsCoreAndFadesMonotonicallyToNothing) {
+  struct Case {
+    float width, feather;  // pixels
+  };
+  const Case cases[] = {{2, 0},     {6, 0},  {6, 0.25f},  {12, 0},    {12, 0.25f},
+                        {12, 0.5f}, {30, 0}, {30, 0.25f}, {30, 0.5f}, {3, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("width " + std::to_string(c.width) + " feather " + std::to_string(c.feather));
+    // A white horizontal line a quarter pixel into row 100 (the software renderer snaps
+    // vertices to whole pixels, so no offset lies exactly half-way).
+    auto line = Line({AtPixel(-40, 100.25f), AtPixel(kW + 40, 100.25f)}, c.width, Color::White(),
+                     c.feather);
+    line->SetWidthMode(LineWidthMode::Pixels);
+    Image img = Frame({line});
+    float half = c.width / 2, fade = std::max(c.feather * c.width, 1.0f);
+    float core = c.feather * c.width >= 1 ? half - fade : half - 0.5f;
+    float outer = c.feather * c.width >= 1 ? half : half + 0.5f;
+    for (int x : {60, 161, 250}) {
+      int partial[2] = {0, 0};
+      for (int side = 0; side < 2; ++side) {
+        int previous = 255;
+        for (int d = 0; d < 40; ++d) {
+          int row = side ? 100 + d : 99 - d;
+          float dist = std::fabs(row + 0.5f - 100.25f);  // row centre to the line's centre
+          int v = Red(img, x, row);
+          EXPECT_LE(v, previous + 1) << "fading on side " << side << " at row " << row;
+          if (dist <= core - 1) {
+            EXPECT_GE(v, 250) << "core at row " << row;
+          }
+          if (dist >= outer + 1) {
+            EXPECT_EQ(v, 0) << "beyond the edge at row " << row;
+          }
+          partial[side] += v > 5 && v < 250;
+          previous = v;
+        }
+      }
+      // Both edges fade, over about as many rows as the feather asks for.
+      EXPECT_GE(partial[0], 1);
+      EXPECT_GE(partial[1], 1);
+      EXPECT_LE(std::abs(partial[0] - partial[1]), 2);
+      if (fade >= 3) {
+        EXPECT_GE(partial[0] + partial[1], 2 * static_cast<int>(fade) - 4);
+      }
+    }
+  }
+}
+
+// ---- Watertight strokes ------------------------------------------------------------------------
+
+float DistanceToPath(Vector3 p, const std::vector<Vector3>& pts) {
+  float best = 1e9f;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    Vector3 a = pts[i], b = pts[i + 1], ab = b - a;
+    float t = Clamp01(Vector3::Dot(p - a, ab) / std::max(Vector3::Dot(ab, ab), 1e-12f));
+    best = std::min(best, Vector3::Distance(p, a + ab * t));
+  }
+  return best;
+}
+
+TEST_F(WorldRendererTest, EveryCorePixelOfAStrokeHasTheStrokesColour) {
+  struct Case {
+    std::string name;
+    std::vector<Vector3> points;
+  };
+  std::vector<Case> cases = {
+      {"straight", {AtPixel(20, 100), AtPixel(120, 100), AtPixel(300, 100)}},
+      {"diagonal", {AtPixel(20, 20), AtPixel(90, 80), AtPixel(180, 170)}},
+      {"zig-zag", {}},
+      {"slow curve", {}},
+  };
+  for (int i = 0; i <= 10; ++i)
+    cases[2].points.push_back(AtPixel(20.0f + 28 * i, i % 2 ? 40.0f : 160.0f));
+  for (int i = 0; i <= 120; ++i)
+    cases[3].points.push_back(
+        AtPixel(20.0f + 2.3f * i, 100 + 60 * std::sin(i * 0.05f) + 0.3f * std::cos(i * 1.7f)));
+  const Color colour{0.2f, 0.6f, 1.0f, 1};
+  const float width = 14 * kUpp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image img = Frame({Line(c.points, width, colour, 0.1f)});
+    int checked = 0;
+    float reach = width / 2 / kUpp;  // pixels
+    float minX = kW, maxX = 0, minY = kH, maxY = 0;
+    for (Vector3 p : c.points) {
+      float px = p.x / kUpp + kW / 2.0f, py = kH / 2.0f - p.y / kUpp;
+      minX = std::min(minX, px - reach), maxX = std::max(maxX, px + reach);
+      minY = std::min(minY, py - reach), maxY = std::max(maxY, py + reach);
+    }
+    for (int y = std::max(0, static_cast<int>(minY)); y < std::min(kH, static_cast<int>(maxY) + 1);
+         ++y) {
+      for (int x = std::max(0, static_cast<int>(minX));
+           x < std::min(kW, static_cast<int>(maxX) + 1); ++x) {
+        Vector3 centre = AtPixel(x + 0.5f, y + 0.5f);
+        // Inside the core by more than the one pixel the software renderer may move an edge.
+        if (DistanceToPath(centre, c.points) > width / 2 - 0.1f * width - 1.6f * kUpp) continue;
+        ++checked;
+        // Within two levels: where a sharp turn's caps overlap, the software renderer's
+        // rounding of a fringe blended over the same colour can take off two.
+        Color got = img.GetPixel(x, y);
+        ASSERT_NEAR(got.r, colour.r, 2.5f / 255) << "at " << x << ", " << y;
+        ASSERT_NEAR(got.g, colour.g, 2.5f / 255) << "at " << x << ", " << y;
+        ASSERT_NEAR(got.b, colour.b, 2.5f / 255) << "at " << x << ", " << y;
+      }
+    }
+    EXPECT_GT(checked, 300);
+  }
+}
+
+TEST_F(WorldRendererTest, ATranslucentStrokeCrossingItselfStaysUniform) {
+  std::vector<Vector3> loop;
+  for (int i = 0; i <= 80; ++i) {
+    float t = i / 80.0f * 6.2832f;
+    loop.push_back(AtPixel(160 + 90 * std::sin(t), 100 + 50 * std::sin(2 * t)));
+  }
+  Image img = Frame({Line(loop, 16 * kUpp, {1, 0.2f, 0.2f, 0.5f}, 0.1f)});
+  // At the crossing in the middle the stroke overlaps itself; at its right end it does not.
+  Color crossing = img.GetPixel(160, 100);
+  Color side = img.GetPixel(160 + 90, 100);
+  EXPECT_NEAR(crossing.r, side.r, 3.0f / 255);
+  EXPECT_NEAR(crossing.g, side.g, 3.0f / 255);
+  EXPECT_NEAR(crossing.r, 0.5f, 0.02f);  // half red over black
+}
+
+// ---- Order ----------------------------------------------------------------------------------
+
+TEST_F(WorldRendererTest, ALaterItemCoversAnEarlierOneWhateverTheSubmissionOrder) {
+  const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+  auto horizontal = [&](Color c, int order) {
+    return Line({AtPixel(40, 100), AtPixel(280, 100)}, 30 * kUpp, c, 0, order);
+  };
+  auto vertical = [&](Color c, int order) {
+    return Line({AtPixel(160, 20), AtPixel(160, 180)}, 30 * kUpp, c, 0, order);
+  };
+  struct Case {
+    std::string name;
+    Drawables drawables;
+    Color top;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"later order submitted first", {vertical(red, 5), horizontal(blue, 2)}, red});
+  cases.push_back({"later order submitted last", {horizontal(blue, 2), vertical(red, 5)}, red});
+  cases.push_back(
+      {"equal orders: submission order", {vertical(red, 3), horizontal(blue, 3)}, blue});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image img = Frame(c.drawables);
+    Color at = img.GetPixel(160, 100);
+    EXPECT_NEAR(at.r, c.top.r, 0.01f);
+    EXPECT_NEAR(at.b, c.top.b, 0.01f);
+  }
+}
+
+TEST_F(WorldRendererTest, SpritesShapesAndLinesShareOneOrder) {
+  auto square = Sprite::Create(Picture(8, 8, [](int, int) { return Color::White(); }), 8);
+  // A green sprite on layer 4 (z = -0.4) between a blue line at order 2 and a red one at 6.
+  SpriteRenderer* sprite = Stamp(square, {0, 0, -0.4f}, 3, SpriteMaterial::Normal);
+  sprite->SetColor({0, 1, 0, 1});
+  auto low = Line({{-4, 0.5f, 0}, {4, 0.5f, 0}}, 0.6f, {0, 0, 1, 1}, 0, 2);
+  auto high = Line({{-4, -0.5f, 0}, {4, -0.5f, 0}}, 0.6f, {1, 0, 0, 1}, 0, 6);
+  // A yellow shape at render queue 3501 (layer 1) under all of them.
+  GameObject* g = GameObject::Create("Shape");
+  auto* ctrl = g->AddComponent<SpriteShapeController>();
+  auto* shape = g->AddComponent<SpriteShapeRenderer>();
+  for (Vector3 p : {Vector3{-3, -2, 0}, Vector3{3, -2, 0}, Vector3{3, 2, 0}, Vector3{-3, 2, 0}})
+    ctrl->spline.InsertPointAt(ctrl->spline.GetPointCount(), p);
+  shape->SetColor({1, 1, 0, 1});
+  shape->SetRenderQueue(3501);
+  shape->drawOutline = false;
+  Image img = Frame({high, low});
+  auto at = [&](Vector3 w) {
+    return img.GetPixel(static_cast<int>(w.x / kUpp + kW / 2.0f),
+                        static_cast<int>(kH / 2.0f - w.y / kUpp));
+  };
+  EXPECT_EQ(at({0, -0.5f, 0}), (Color{1, 0, 0, at({0, -0.5f, 0}).a}));  // red over green
+  EXPECT_EQ(at({0, 0.5f, 0}).g, 1.0f);                                  // green over blue
+  EXPECT_EQ(at({-2.5f, 0.5f, 0}).b, 1.0f);                              // blue over yellow
+  EXPECT_EQ(at({-2.5f, 1.5f, 0}), (Color{1, 1, 0, at({-2.5f, 1.5f, 0}).a}));
+}
+
+// ---- The eraser
+// ----------------------------------------------------------------------------------
+
+TEST_F(WorldRendererTest, AnEraserStampShowsTheBackgroundPicturesPixels) {
+  // A picture of coloured blocks as the page, covered by a wide white stroke.
+  auto picture = Picture(32, 20, [](int x, int y) {
+    return Color{(x * 37 % 256) / 255.0f, (y * 53 % 256) / 255.0f, ((x + y) * 29 % 256) / 255.0f,
+                 1};
+  });
+  Page(picture);
+  auto paper = Line({{-7, 0, 0}, {7, 0, 0}}, 8, Color::White(), 0, 1);
+  Image page = Frame({});  // the page alone
+  Image covered = Frame({paper});
+  EXPECT_EQ(Red(covered, 160, 100), 255);
+  // An opaque square stamp on a later layer erases the middle of the paper.
+  auto square = Sprite::Create(Picture(16, 16, [](int, int) { return Color::White(); }), 16);
+  Stamp(square, {0.3f, -0.2f, -0.2f}, 3, SpriteMaterial::Eraser);
+  Image erased = Frame({paper});
+  int checked = 0;
+  for (int y = 76; y < 124; ++y) {
+    for (int x = 136; x < 184; ++x) {
+      Vector3 w = AtPixel(x + 0.5f, y + 0.5f);
+      if (std::fabs(w.x - 0.3f) > 1.4f || std::fabs(w.y + 0.2f) > 1.4f) continue;  // inside
+      ++checked;
+      Color want = page.GetPixel(x, y), got = erased.GetPixel(x, y);
+      ASSERT_NEAR(got.r, want.r, 3.0f / 255) << "at " << x << ", " << y;
+      ASSERT_NEAR(got.g, want.g, 3.0f / 255) << "at " << x << ", " << y;
+      ASSERT_NEAR(got.b, want.b, 3.0f / 255) << "at " << x << ", " << y;
+    }
+  }
+  EXPECT_GT(checked, 1000);
+  // Outside the stamp the paper stays.
+  EXPECT_EQ(Red(erased, 40, 100), 255);
+  EXPECT_EQ(erased.GetPixel(40, 100).g, 1.0f);
+}
+
+TEST_F(WorldRendererTest, AnEraserTrailOverTheBareBackgroundChangesItByAtMostTwoLevels) {
+  auto picture = Picture(64, 40, [](int x, int y) {
+    return Color{0.3f + x / 200.0f, 0.5f + y / 150.0f, 0.9f, 1};  // a smooth gradient
+  });
+  Page(picture);
+  Image page = Frame({});
+  auto soft = Sprite::Create(Picture(32, 32,
+                                     [](int x, int y) {
+                                       float d = std::hypot(x + 0.5f - 16, y + 0.5f - 16) / 16;
+                                       return Color{1, 1, 1, Clamp01(1.2f - d)};
+                                     }),
+                             32);
+  GameObject* stroke = GameObject::Create("Eraser stroke");
+  for (int i = 0; i < 40; ++i)
+    Stamp(soft, {-3 + 0.15f * i, 0.6f * std::sin(i * 0.3f), -0.1f}, 1.5f, SpriteMaterial::Eraser,
+          stroke);
+  Image erased = Frame({});
+  EXPECT_TRUE(ImagesEqual(page, erased, 2, false));
+}
+
+// ---- Texture coordinates
+// -------------------------------------------------------------------------
+
+TEST_F(WorldRendererTest, TexturedItemsDrawWithoutAnyRendererError) {
+  LogCapture log;
+  auto tex = Picture(16, 8, [](int x, int) { return Color{x / 15.0f, 1, 1, 1}; });
+  Drawables drawables;
+  for (float offset : {0.0f, 0.3f, 0.999f, 1.0f, -2.5f, 17.25f}) {
+    auto line =
+        Line({{-6, 0, 0}, {-2, 1, 0}, {2, -1, 0}, {6, 0.5f, 0}}, 0.3f, Color::White(), 0.2f);
+    line->SetTexture(tex);
+    line->SetTextureOffset(offset);
+    drawables.push_back(line);
+  }
+  auto atlas = std::make_shared<DotAtlas>();
+  atlas->texture = tex;
+  atlas->rectangles = {
+      {0, 0, 8, 8}, {8, 0, 8, 8}, {12, 4, 20, 20}};  // the last lies partly outside
+  auto dots = DotSet::Create();
+  dots->SetAtlas(atlas);
+  dots->SetDotCount(9);
+  for (int i = 0; i < 9; ++i) dots->SetDot(i, {{-4.0f + i, -2, 0}, 0.6f, i - 3, Color::White()});
+  drawables.push_back(dots);
+  GameObject* g = GameObject::Create("Shape");
+  auto* ctrl = g->AddComponent<SpriteShapeController>();
+  auto* shape = g->AddComponent<SpriteShapeRenderer>();
+  for (int i = 0; i < 9; ++i)
+    ctrl->spline.InsertPointAt(i, {2.5f * std::cos(i * 0.7f), 2.5f * std::sin(i * 1.4f), 0});
+  shape->fillTexture = tex;
+  shape->fillTextureScale = 0.37f;
+  Frame(drawables);
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  EXPECT_GT(Renderer().LastFrameStats().trianglesDrawn, 100u);
+}
+
+// ---- The canvas cache
+// ------------------------------------------------------------------------------
+
+TEST_F(WorldRendererTest, TheCanvasIsInvisibleAsAStrokeGrows) {
+  Drawables finished;
+  for (int i = 0; i < 6; ++i)
+    finished.push_back(Line({AtPixel(20, 20.0f + 25 * i), AtPixel(300, 30.0f + 25 * i)},
+                            (4 + 3 * i) * kUpp, {0.2f * i, 0.5f, 1 - 0.1f * i, 1}, 0.3f, i + 1));
+  auto live = Polyline::Create();
+  live->SetFeather(0.5f);
+  live->SetRenderOrder(10);
+  for (int f = 0; f < 12; ++f) {
+    for (int k = 0; k < 3; ++k) {
+      float t = static_cast<float>(f * 3 + k);
+      live->AddVertex(AtPixel(30 + 7 * t, 100 + 60 * std::sin(t * 0.2f)), {1, 0.5f, 0, 1}, 0.4f);
+    }
+    Drawables all = finished;
+    all.push_back(live);
+    CachedFrameMatchesUncached(all, "after " + std::to_string(f + 1) + " appends");
+  }
+  // The finished strokes come from the canvas; only the live one is drawn each frame.
+  EXPECT_EQ(lastStats.fromCanvas, finished.size());
+  EXPECT_EQ(lastStats.directItems, 1u);
+  EXPECT_FALSE(lastStats.restored);
+}
+
+TEST_F(WorldRendererTest, RemovingTheNewestStrokeCostsOneCopyFromACheckpoint) {
+  Drawables strokes;
+  for (int i = 0; i < 8; ++i)
+    strokes.push_back(Line({AtPixel(20.0f + 30 * i, 20), AtPixel(40.0f + 30 * i, 180)}, 10 * kUpp,
+                           {1, 0.1f * i, 0.3f, 1}, 0.2f, i + 1));
+  for (int f = 0; f < 3; ++f) CachedFrameMatchesUncached(strokes, "all strokes");
+  EXPECT_EQ(lastStats.fromCanvas, strokes.size());
+  Drawables undone(strokes.begin(), strokes.end() - 1);
+  CachedFrameMatchesUncached(undone, "after undo");
+  EXPECT_TRUE(lastStats.restored);
+  EXPECT_EQ(lastStats.restoredFrom, undone.size());  // the checkpoint before the newest stroke
+  EXPECT_EQ(lastStats.bakedItems, 0u);
+  CachedFrameMatchesUncached(undone, "the frame after undo");
+  EXPECT_FALSE(lastStats.restored);  // not a redraw per frame
+  CachedFrameMatchesUncached(strokes, "after redo");
+  CachedFrameMatchesUncached(strokes, "the frame after redo");
+  EXPECT_EQ(lastStats.fromCanvas, strokes.size());
+  // Undo three times in a row: each is a copy, none redraws a stroke.
+  for (size_t k = 1; k <= 3; ++k) {
+    Drawables left(strokes.begin(), strokes.end() - static_cast<long>(k));
+    CachedFrameMatchesUncached(left, "undo " + std::to_string(k));
+    EXPECT_TRUE(lastStats.restored);
+    EXPECT_EQ(lastStats.restoredFrom, left.size());
+    EXPECT_EQ(lastStats.bakedItems, 0u);
+  }
+}
+
+TEST_F(WorldRendererTest, HidingAndShowingAGroupCostsOneRedrawEach) {
+  Drawables strokes;
+  for (int i = 0; i < 10; ++i)
+    strokes.push_back(Line({AtPixel(10, 10.0f + 18 * i), AtPixel(310, 20.0f + 18 * i)}, 12 * kUpp,
+                           {0.1f * i, 0.8f, 0.4f, 1}, 0.25f, i + 1));
+  for (int f = 0; f < 2; ++f) CachedFrameMatchesUncached(strokes, "all");
+  Drawables hidden;
+  for (size_t i = 0; i < strokes.size(); ++i)
+    if (i < 3 || i > 6) hidden.push_back(strokes[i]);
+  CachedFrameMatchesUncached(hidden, "strokes 4 to 7 hidden");
+  EXPECT_TRUE(lastStats.restored);
+  EXPECT_LE(lastStats.restoredFrom, 3u);
+  CachedFrameMatchesUncached(hidden, "hidden, next frame");
+  EXPECT_FALSE(lastStats.restored);
+  EXPECT_EQ(lastStats.fromCanvas, hidden.size());
+  CachedFrameMatchesUncached(strokes, "shown again");
+  CachedFrameMatchesUncached(strokes, "shown, next frame");
+  EXPECT_FALSE(lastStats.restored);
+  EXPECT_EQ(lastStats.fromCanvas, strokes.size());
+}
+
+TEST_F(WorldRendererTest, TheCanvasIsInvisibleWithSpritesErasersShapesAndAResize) {
+  auto picture = Picture(40, 25, [](int x, int y) {
+    return Color{0.5f + 0.5f * std::sin(x * 0.4f), 0.6f, 0.4f + y / 60.0f, 1};
+  });
+  Page(picture);
+  auto soft = Sprite::Create(Picture(16, 16,
+                                     [](int x, int y) {
+                                       float d = std::hypot(x + 0.5f - 8, y + 0.5f - 8) / 8;
+                                       return Color{1, 1, 1, Clamp01(1.5f - d)};
+                                     }),
+                             16);
+  Drawables strokes;
+  for (int i = 0; i < 4; ++i)
+    strokes.push_back(Line({AtPixel(20, 30.0f + 40 * i), AtPixel(300, 50.0f + 30 * i)}, 20 * kUpp,
+                           {1, 1, 1, i == 2 ? 0.6f : 1.0f}, 0.3f, i + 1));
+  GameObject* shapeObject = GameObject::Create("Shape");
+  auto* ctrl = shapeObject->AddComponent<SpriteShapeController>();
+  auto* shape = shapeObject->AddComponent<SpriteShapeRenderer>();
+  shape->SetRenderQueue(3500 + 5);
+  shape->SetColor({0.9f, 0.4f, 0.1f, 1});
+  GameObject* eraser = GameObject::Create("Eraser stroke");
+  for (int f = 0; f < 10; ++f) {
+    // An eraser stroke grows by two stamps a frame on layer 6; a shape grows on layer 5.
+    for (int k = 0; k < 2; ++k)
+      Stamp(soft, {-4 + 0.35f * (f * 2 + k), 0.8f * std::sin(f * 0.5f), -0.6f}, 1.2f,
+            SpriteMaterial::Eraser, eraser);
+    ctrl->spline.InsertPointAt(ctrl->spline.GetPointCount(),
+                               {2 + 1.5f * std::cos(f * 0.7f), -2 + 1.5f * std::sin(f * 1.1f), 0});
+    CachedFrameMatchesUncached(strokes, "frame " + std::to_string(f));
+  }
+  // The eraser stroke finished: it moves into the canvas.
+  for (int f = 0; f < 2; ++f) CachedFrameMatchesUncached(strokes, "eraser finished");
+  EXPECT_GE(lastStats.fromCanvas, strokes.size() + 20);
+  // Undo the eraser stroke: deactivating its objects.
+  eraser->SetActive(false);
+  CachedFrameMatchesUncached(strokes, "eraser undone");
+  eraser->SetActive(true);
+  CachedFrameMatchesUncached(strokes, "eraser redone");
+  engine.Resize(240, 180);
+  CachedFrameMatchesUncached(strokes, "after a resize");
+  CachedFrameMatchesUncached(strokes, "after a resize, next frame");
+  EXPECT_EQ(lastStats.directItems, 0u);
+}
+
+// ---- Bad input
+// ---------------------------------------------------------------------------------------
+
+TEST_F(WorldRendererTest, NonFiniteInputIsSkippedWithOneWarningAndTheRestIsDrawn) {
+  LogCapture log;
+  auto line = Polyline::Create();
+  const float nan = std::nanf(""), inf = INFINITY;
+  line->AddVertex(AtPixel(40, 100), Color::White(), 0.5f);
+  line->AddVertex({nan, 0, 0}, Color::White(), 0.5f);
+  line->AddVertex({0, inf, 0}, Color::White(), 0.5f);
+  line->AddVertex(AtPixel(280, 100), Color::White(), nan);
+  line->AddVertex(AtPixel(280, 100), Color::White(), 0.5f);
+  auto set = LineSet::Create(3);
+  set->SetLine(0, {nan, 0, 0}, {1, 1, 0}, Color::White(), 0.1f);
+  set->SetLine(1, {0, 0, 0}, {1, 1, 0}, Color::White(), inf);
+  auto negative = Line({AtPixel(40, 30), AtPixel(280, 30)}, -3, Color::White());
+  // A sprite placed at a non-finite position and a shape with a non-finite point are skipped.
+  auto square = Sprite::Create(Picture(4, 4, [](int, int) { return Color::White(); }), 4);
+  Stamp(square, {nan, 0, -0.1f}, 1, SpriteMaterial::Normal);
+  Stamp(square, {0, 0, -0.1f}, inf, SpriteMaterial::Eraser);
+  GameObject* g = GameObject::Create("Shape");
+  auto* ctrl = g->AddComponent<SpriteShapeController>();
+  g->AddComponent<SpriteShapeRenderer>();
+  for (Vector3 p : {Vector3{-1, -1, 0}, Vector3{1, -1, 0}, Vector3{1, 1, 0}})
+    ctrl->spline.InsertPointAt(ctrl->spline.GetPointCount(), p);
+  ctrl->spline.SetPosition(1, {nan, 0, 0});
+  Image img = Frame({line, set, negative});
+  EXPECT_EQ(log.CountContaining("line drawable was given a non-finite"), 2);  // once each
+  EXPECT_EQ(Red(img, 160, 100), 255);  // the finite part is drawn
+  EXPECT_EQ(Red(img, 160, 30), 0);     // a negative width draws nothing
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+TEST_F(WorldRendererTest, HugeCoordinatesAndMeshesDrawWithoutFailing) {
+  LogCapture log;
+  auto far = Line({{-1e30f, 0, 0}, {0, 0, 0}, {1e30f, 1e29f, 0}}, 0.3f, Color::White());
+  auto wide = Line({{-2, -3, 0}, {2, -3, 0}}, 1e6f, {0, 0, 1, 1});  // covers everything
+  auto many = Polyline::Create();
+  many->SetRenderOrder(5);
+  for (int i = 0; i < 60000; ++i)  // one call could not hold it all
+    many->AddVertex({-4 + 8 * (i % 300) / 300.0f, -3 + 6 * (i / 300) / 200.0f, 0}, {1, 0, 0, 1},
+                    0.04f);
+  Image img = Frame({wide, far, many});
+  EXPECT_EQ(log.Count(LogLevel::Error), 0);
+  EXPECT_GT(Renderer().LastFrameStats().trianglesDrawn, GeometryBatch::kMaxVerticesPerCall);
+  EXPECT_EQ(img.GetPixel(5, 5).b, 1.0f);  // the huge width covers the corner
+}
+
+}  // namespace
+}  // namespace plimsy::platform
+
+namespace plimsy::platform {
+namespace {
+
+// The software renderer is rebuilt on a resize and takes its textures with it; the world
+// renderer tells from its texture cache's serial whether its canvas textures still exist.
+TEST(WorldRendererLifetime, AResizeRetiresTheOldRenderersTextures) {
+  auto engine = std::make_unique<HeadlessEngine>(64, 48, true);
+  uint64_t serial = 0;
+  engine->AddRenderPass(kWorldPass + 1,
+                        [&](const RenderContext& c) { serial = c.textures->serial(); });
+  auto line = Polyline::Create();
+  line->AddVertex({-1, 0, 0}, Color::White(), 0.2f);
+  line->AddVertex({1, 0, 0}, Color::White(), 0.2f);
+  line->Submit();
+  engine->Step(1.0 / 60);
+  uint64_t before = serial;
+  EXPECT_TRUE(TextureCache::IsAlive(before));
+  engine->Resize(80, 40);
+  EXPECT_FALSE(TextureCache::IsAlive(before));
+  line->Submit();
+  engine->Step(1.0 / 60);
+  EXPECT_NE(serial, before);
+  EXPECT_TRUE(TextureCache::IsAlive(serial));
+  engine->Resize(64, 48);
+  engine.reset();  // the world renderer goes with no frame after the resize
+  EXPECT_FALSE(TextureCache::IsAlive(serial));
+}
+
+TEST(WorldRendererLifetime, WithoutARendererOnlyTheBookkeepingHappens) {
+  HeadlessEngine engine;  // no renderer
+  auto line = Polyline::Create();
+  line->AddVertex({0, 0, 0}, Color::White(), 1);
+  line->Submit();
+  EXPECT_EQ(WorldRenderer::Of(engine).Pending().size(), 1u);
+  engine.Step(1.0 / 60);
+  EXPECT_TRUE(WorldRenderer::Of(engine).Pending().empty());
+  EXPECT_EQ(WorldRenderer::Of(engine).LastFrame().size(), 1u);
+  EXPECT_EQ(WorldRenderer::Of(engine).LastFrameStats().items, 0u);
+}
+
+}  // namespace
+}  // namespace plimsy::platform
