@@ -34,7 +34,7 @@ void DesktopShortcuts::Handle(const platform::KeyPress& k) {
     }
     if (k.key >= '1' && k.key <= '9' && !board.IsReplayMode) {
       auto brushes = scene->VisibleBrushes();
-      size_t index = static_cast<size_t>(k.key - '1');
+      size_t index = static_cast<size_t>(k.key - '1') + (k.shift ? 9 : 0);
       if (index < brushes.size()) scene->factory->SelectDrawerForDrawing(brushes[index]->TemplateName());
     } else if (k.key == 'c') {
       NextColour();

@@ -1,5 +1,5 @@
 // app/desktop_shortcuts.h: keyboard shortcuts of the desktop application.
-//   1 to 9         select the brushes of the panel, in panel order
+//   1 to 9         select the brushes of the panel, in panel order (Shift+1 ... the tenth on)
 //   Ctrl+Z         undo;  Ctrl+Shift+Z or Ctrl+Y  redo
 //   C              the selected brush's next palette colour
 //   Ctrl+N         a new page;  Ctrl+S  save;  Ctrl+O  open the newest drawing

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# End-to-end: the real application in a real X window under Xvfb. Drags the mouse across the
+# board with xdotool and checks the traced finger callbacks, checks in a screenshot that a stroke
+# of the Marker's colour lies where the mouse went, that Ctrl+Z removes it and Ctrl+Y brings it
+# back, that the program's own read-back of its last frame matches the screen, and that it ends
+# cleanly (on a signal, after --frames, and with no display at all).
+#   tests/e2e/draw_in_window.sh BUILD_DIR
+# Exits non-zero on the first failure. Time-outs are generous for slow CI machines.
+set -euo pipefail
+
+build=$(cd "${1:?usage: draw_in_window.sh BUILD_DIR}" && pwd)
+exe="$build/src/main/plimsy"
+[ -x "$exe" ] || { echo "draw_in_window: no program at $exe"; exit 1; }
+
+if [ -z "${PLIMSY_E2E_INSIDE_XVFB:-}" ]; then
+  for tool in xvfb-run xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "draw_in_window: $tool is missing (scripts/setup.sh test)"; exit 1; }
+  done
+  # Without any display the program says so on one line and fails.
+  set +e
+  message=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$exe" --frames 1 2>&1 >/dev/null)
+  status=$?
+  set -e
+  if [ $status -eq 0 ] || ! grep -q "no display" <<<"$message"; then
+    echo "draw_in_window: without a display expected a failure naming it, got status $status: $message"
+    exit 1
+  fi
+  echo "draw_in_window: no display -> \"$message\" (status $status)"
+  export PLIMSY_E2E_INSIDE_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/plimsy-e2e.XXXXXX")
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "draw_in_window: FAILED: $*"
+  echo "--- program output"; tail -20 "$work/out" 2>/dev/null || true
+  echo "--- program errors"; cat "$work/err" 2>/dev/null || true
+  exit 1
+}
+
+# Waits up to $2 seconds for $3 (default 1) lines matching $1 in the program's output.
+wait_for_lines() {
+  local pattern=$1 seconds=$2 count=${3:-1} waited=0
+  until [ "$(grep -cE "$pattern" "$work/out" 2>/dev/null || true)" -ge "$count" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for \"$pattern\""
+    [ "$waited" -ge $((seconds * 10)) ] && fail "no \"$pattern\" within $seconds s"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+# The colour of pixel (x, y) of a PNG (top-left origin) as "r g b".
+pixel() {
+  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 |
+    sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'
+}
+
+# Whether two "r g b" colours differ by at most $3 in every channel.
+near() {
+  local -a a=($1) b=($2)
+  for i in 0 1 2; do
+    local d=$((a[i] - b[i]))
+    [ ${d#-} -le "$3" ] || return 1
+  done
+}
+
+# Whether "r g b" is the Marker's first colour, red: a strong red channel, weak others.
+is_red() {
+  local -a c=($1)
+  [ "${c[0]}" -ge 200 ] && [ "${c[1]}" -le 70 ] && [ "${c[2]}" -le 70 ]
+}
+
+SDL_VIDEODRIVER=x11 PLIMSY_TRACE_INPUT=1 "$exe" --data-dir "$work/data" --trace-latency \
+  --screenshot "$work/own.png" >"$work/out" 2>"$work/err" &
+pid=$!
+
+wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plimsy$' | head -1) ||
+  fail "no window appeared within 60 s"
+[ -n "$wid" ] || fail "no window id"
+wait_for_lines '^ready ' 60
+read -r _ width height < <(grep '^ready ' "$work/out")
+echo "draw_in_window: window $wid, ${width}x${height}"
+
+# A drag across the board: X's y grows downwards, the program's upwards (y = height - yX).
+xdotool mousemove --window "$wid" 300 400
+sleep 0.2
+xdotool mousedown 1
+for x in 400 500 600 700 800 900; do
+  sleep 0.05
+  xdotool mousemove --window "$wid" "$x" 400
+done
+sleep 0.05
+xdotool mouseup 1
+wait_for_lines '^finger up ' 30
+
+mapfile -t traced < <(grep '^finger ' "$work/out")
+[ ${#traced[@]} -eq 8 ] || fail "expected 8 finger lines (down, 6 moves, up), got ${#traced[@]}"
+read -r _ kind index x y <<<"${traced[0]}"
+[ "$kind $index" = "down 0" ] || fail "the first line is \"${traced[0]}\""
+awk -v x="$x" -v y="$y" -v ey=$((height - 400)) 'BEGIN { exit !((x-300)^2 <= 1 && (y-ey)^2 <= 1) }' ||
+  fail "the press was traced at ($x, $y), expected (300, $((height - 400)))"
+read -r _ kind _ x y <<<"${traced[6]}"
+[ "$kind" = "move" ] && awk -v x="$x" 'BEGIN { exit !((x-900)^2 <= 1) }' ||
+  fail "the last move is \"${traced[6]}\""
+echo "draw_in_window: drag traced as expected"
+
+shot() {  # waits for a few frames, then takes a screenshot into $1
+  sleep 0.5
+  import -window root "$1" || fail "no screenshot"
+}
+
+shot "$work/drawn.png"
+page=$(pixel "$work/drawn.png" 600 600)
+for x in 400 600 800; do
+  c=$(pixel "$work/drawn.png" "$x" 400)
+  is_red "$c" || fail "at ($x, 400) the stroke should be the Marker's red, is ($c); the page is ($page)"
+done
+echo "draw_in_window: a red stroke lies where the mouse went (page colour $page)"
+
+xdotool key --window "$wid" ctrl+z
+shot "$work/undone.png"
+c=$(pixel "$work/undone.png" 600 400)
+near "$c" "$(pixel "$work/undone.png" 600 600)" 16 || fail "after Ctrl+Z the stroke is still there ($c)"
+echo "draw_in_window: Ctrl+Z removed it"
+
+xdotool key --window "$wid" ctrl+y
+shot "$work/redone.png"
+c=$(pixel "$work/redone.png" 600 400)
+is_red "$c" || fail "after Ctrl+Y the stroke did not come back ($c)"
+echo "draw_in_window: Ctrl+Y brought it back"
+
+# A clean end on SIGTERM (SDL turns it into a quit), with the last frame read back.
+kill -TERM "$pid"
+status=0
+timeout 60 tail --pid="$pid" -f /dev/null || fail "the program did not end within 60 s of SIGTERM"
+wait "$pid" || status=$?
+pid=
+[ $status -eq 0 ] || fail "the program ended with status $status"
+[ -s "$work/own.png" ] || fail "the program wrote no screenshot of its own"
+for spot in "600 400" "600 600" "100 100"; do
+  read -r x y <<<"$spot"
+  a=$(pixel "$work/redone.png" "$x" "$y")
+  b=$(pixel "$work/own.png" "$x" "$y")
+  near "$a" "$b" 3 || fail "at ($x, $y) the screen shows ($a) but the program read back ($b)"
+done
+echo "draw_in_window: the program's read-back matches the screen"
+grep -E '^latency: ' "$work/out" || fail "no latency line"
+
+# --frames ends the program by itself.
+SDL_VIDEODRIVER=x11 timeout 120 "$exe" --data-dir "$work/data" --frames 30 >"$work/out" 2>"$work/err" ||
+  fail "--frames 30 did not end cleanly (status $?)"
+echo "draw_in_window: passed"
