@@ -1,0 +1,263 @@
+// The application as a whole: the scene from the shipped designer data, drawing through the
+// board, saving, and the command-line uses of the program.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+#include "app/desktop_shortcuts.h"
+#include "app/drawing_scene.h"
+#include "recording/drawing_json.h"
+#include "brushes/polyline_brushes.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/world_renderer.h"
+#include "support/test_support.h"
+#include "util/utilities.h"
+
+namespace plimsy {
+namespace {
+
+using platform::HeadlessEngine;
+
+struct ProgramRun {
+  int status;
+  std::string err;
+};
+
+// Runs the program with the given arguments; its standard error is returned.
+ProgramRun Plimsy(const std::string& args, const testing::TempDir& dir) {
+  std::string errFile = dir.File("stderr.txt");
+  std::string command = std::string("SDL_VIDEODRIVER=dummy '") + PLIMSY_EXE + "' " + args +
+                        " 2>'" + errFile + "' >/dev/null";
+  int raw = std::system(command.c_str());
+  std::ifstream in(errFile);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ss.str()};
+}
+
+// A headless application scene with its own engine.
+struct App {
+  App(int w, int h, bool palette = true) : engine(w, h, true) {
+    platform::WorldRenderer::Of(engine);
+    auto options = DrawingScene::DefaultOptions();
+    options.choosePaletteColours = palette;
+    scene = DrawingScene::Build(options);
+    auto page = scene->board->NewPageAsync();
+    page.Start();
+    engine.Step(1.0 / 60);
+  }
+  // A wave through the board, one move per frame.
+  void Wave(float x, float y, float w, float h) {
+    platform::Input& input = engine.input();
+    input.PushFingerDown(1, {x, y}, 0.055f, 0);
+    engine.Step(1.0 / 60);
+    for (int i = 1; i <= 24; ++i) {
+      float t = i / 24.0f;
+      input.PushFingerMove(1, {x + w * t, y + h * std::sin(t * 6.283f)}, 0.055f, 0);
+      engine.Step(1.0 / 60);
+    }
+    input.PushFingerUp(1, {x + w, y}, 0);
+    engine.Step(1.0 / 60);
+  }
+  template <class T>
+  T Await(platform::Task<T> t) {
+    t.Start();
+    for (int i = 0; i < 5000 && !t.IsDone(); ++i) {
+      engine.Step(1.0 / 60);
+      if (!t.IsDone()) SDL_Delay(1);
+    }
+    EXPECT_TRUE(t.IsDone());
+    return t.Get();
+  }
+  platform::Image Capture() {
+    engine.Step(1.0 / 60);
+    platform::Image shot;
+    EXPECT_TRUE(engine.mainCamera().CaptureScreen(shot));
+    return shot;
+  }
+
+  HeadlessEngine engine;
+  std::unique_ptr<DrawingScene> scene;
+};
+
+TEST(App, RenderingASavedDrawingGivesThePixelsTheApplicationShowedBeforeSaving) {
+  testing::TempDir dir;
+  platform::Image shown;
+  {
+    App app(640, 400);
+    int i = 0;
+    // One stroke of every visible brush, the random ones included, then a second colour.
+    for (const DrawerData* d : app.scene->VisibleBrushes()) {
+      app.scene->factory->SelectDrawerForDrawing(d->TemplateName());
+      float x = 20.0f + 150.0f * (i % 4), y = 340.0f - 95.0f * (i / 4);
+      app.Wave(x, y, 120, 25);
+      ++i;
+    }
+    app.scene->factory->SelectDrawerForDrawing("Marker");
+    app.scene->board->brushDrawerFactory->SelectedBrushDrawer()->brushColorsAsset->SetPrefferedColor(
+        {0, 0, 1, 1});
+    app.Wave(30, 30, 500, 20);
+    app.scene->board->Undo();  // an undone stroke is saved but not shown
+    app.Wave(30, 60, 500, 20);
+    shown = app.Capture();
+    ASSERT_TRUE(app.Await(app.scene->recorder->SerializeReplaysAsync(dir.File("d.json"))));
+  }
+  ProgramRun run = Plimsy("render '" + dir.File("d.json") + "' '" + dir.File("out.png") +
+                       "' --size 640x400",
+                   dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string error;
+  auto rendered = platform::LoadImageFile(dir.File("out.png"), 0, &error);
+  ASSERT_TRUE(rendered) << error;
+  EXPECT_TRUE(testing::ImagesEqual(shown, *rendered, 0, false));
+}
+
+TEST(App, RenderAndConvertAnswerWithTheirExitStatus) {
+  testing::TempDir dir;
+  std::ofstream(dir.File("not.json")) << "not a drawing";
+  struct Case {
+    std::string args;
+    int status;
+    std::string message;  // part of the one line on standard error
+  };
+  const Case cases[] = {
+      {"render", 2, "render needs"},
+      {"render a.json", 2, "render needs"},
+      {"render a.json b.png --size 0x10", 2, "--size needs"},
+      {"render a.json b.png --sise 10x10", 2, "unknown option"},
+      {"convert only-one.json", 2, "convert needs"},
+      {"render '" + dir.File("not.json") + "' '" + dir.File("o.png") + "'", 1, "cannot read"},
+      {"convert '" + dir.File("missing.json") + "' '" + dir.File("o.json") + "'", 1,
+       "cannot read"},
+      {"convert '" + dir.File("not.json") + "' '" + dir.File("o.json") + "'", 1, "cannot read"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = Plimsy(c.args, dir);
+    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
+    EXPECT_EQ(run.err.find("plimsy: "), 0u) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("o.json")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("o.png")));
+}
+
+TEST(App, ConvertWritesADrawingBackWithEverythingItReads) {
+  testing::TempDir dir;
+  {
+    App app(320, 200);
+    app.Wave(20, 100, 200, 30);
+    app.scene->factory->SelectDrawerForDrawing("Confetti");
+    app.Wave(20, 50, 200, 30);
+    ASSERT_TRUE(app.Await(app.scene->recorder->SerializeReplaysAsync(dir.File("a.json"))));
+  }
+  ProgramRun run = Plimsy("convert '" + dir.File("a.json") + "' '" + dir.File("b.json") + "'", dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = Plimsy("convert '" + dir.File("b.json") + "' '" + dir.File("c.json") + "'", dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The drawn points are not read (replay computes them again), so they are written as zeros;
+  // everything read comes back, and a second conversion changes nothing.
+  std::string a = platform::ReadText(dir.File("a.json")).data;
+  std::string b = platform::ReadText(dir.File("b.json")).data;
+  EXPECT_EQ(b, platform::ReadText(dir.File("c.json")).data);
+  auto fromA = ParseDrawingJson(a, "Plimsy");
+  auto fromB = ParseDrawingJson(b, "Plimsy");
+  ASSERT_EQ(fromA.size(), fromB.size());
+  for (size_t i = 0; i < fromA.size(); ++i) {
+    EXPECT_EQ(fromA[i]->Id(), fromB[i]->Id());
+    if (auto* p = dynamic_cast<ProccessPointCommand*>(fromA[i].get())) {
+      auto* q = dynamic_cast<ProccessPointCommand*>(fromB[i].get());
+      ASSERT_NE(q, nullptr);
+      EXPECT_EQ(p->InputPoint(), q->InputPoint());
+      EXPECT_EQ(p->Speed(), q->Speed());
+      EXPECT_EQ(p->Pressure(), q->Pressure());
+      EXPECT_EQ(p->Stroke()->Id(), q->Stroke()->Id());
+    }
+  }
+}
+
+TEST(App, AColourMatchingNoPaletteEntryOnBrushesWithNoPreferredColourDrawsInThatColour) {
+  // As on the command line: nothing has chosen any brush's colour.
+  App app(320, 200, /*palette=*/false);
+  Color odd{0.3f, 0.6f, 0.9f, 1};
+  auto* board = app.scene->board;
+  for (const DrawerData& d : app.scene->catalog->drawers->drawersData) {
+    SCOPED_TRACE(d.TemplateName());
+    auto stroke = std::make_shared<StrokeCommand>(Utilities::GetNextInteger(), d.TemplateName(),
+                                                  50, odd, Vector3{-1, 0, -5}, 0.5f);
+    board->ReplayStrokeCommand(stroke, true, false);
+    for (int i = 1; i <= 8; ++i) {
+      ProccessPointCommand p(stroke->Id(), stroke, Vector3{-1 + 0.3f * i, 0.2f * (i % 2), -5},
+                             0.5f, 0.5f);
+      board->ReplayProccessPointCommand(p);
+    }
+    EXPECT_EQ(stroke->StrokeColor(), odd);  // the recorded colour is never replaced
+    app.engine.Step(1.0 / 60);
+  }
+  // The plain colour brushes drew in the recorded colour.
+  auto* marker = dynamic_cast<ColoredPolylineAtEachStroke*>(app.scene->factory->GetDrawer("Marker"));
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->CurrentStroke()->Element()->Vertex(3).color, odd);
+}
+
+TEST(App, UndoingADebugStrokeFromTheKeyboardDoesNotTakeTheApplicationDown) {
+  App app(320, 200);
+  auto* shortcuts =
+      platform::GameObject::Create("Shortcuts")->AddComponent<DesktopShortcuts>();
+  shortcuts->scene = app.scene.get();
+  app.scene->factory->SelectDrawerForDrawing("Debug");
+  app.Wave(20, 100, 200, 30);
+  testing::LogCapture log;
+  platform::KeyPress undo;
+  undo.key = 'z';
+  undo.ctrl = true;
+  app.engine.input().PushKeyDown(undo);
+  app.engine.Step(1.0 / 60);
+  EXPECT_EQ(log.CountContaining("not implemented"), 1);
+  app.scene->factory->SelectDrawerForDrawing("Marker");
+  app.Wave(20, 50, 200, 30);  // drawing goes on
+  EXPECT_EQ(app.scene->board->LastStrokeCommand()->BrushDrawer(), "Marker");
+}
+
+TEST(App, TheNumberKeysSelectTheBrushesOfThePanelInOrder) {
+  App app(320, 200);
+  auto* shortcuts =
+      platform::GameObject::Create("Shortcuts")->AddComponent<DesktopShortcuts>();
+  shortcuts->scene = app.scene.get();
+  auto visible = app.scene->VisibleBrushes();
+  for (int key : {'1', '4', '9'}) {
+    platform::KeyPress k;
+    k.key = key;
+    shortcuts->Handle(k);
+    EXPECT_EQ(app.scene->factory->SelectedBrushDrawer()->name(),
+              visible[static_cast<size_t>(key - '1')]->TemplateName());
+  }
+  platform::KeyPress shifted;
+  shifted.key = '1';
+  shifted.shift = true;
+  shortcuts->Handle(shifted);
+  EXPECT_EQ(app.scene->factory->SelectedBrushDrawer()->name(), visible[9]->TemplateName());
+  // C moves the selected brush to its next palette colour.
+  platform::KeyPress one;
+  one.key = '1';
+  shortcuts->Handle(one);
+  auto& colours = *app.scene->factory->SelectedBrushDrawer()->brushColorsAsset;
+  EXPECT_EQ(colours.PrefferedStrokeColor, colours.GetAllColors()[0]);
+  platform::KeyPress c;
+  c.key = 'c';
+  shortcuts->Handle(c);
+  EXPECT_EQ(colours.PrefferedStrokeColor, colours.GetAllColors()[1]);
+}
+
+}  // namespace
+}  // namespace plimsy
