@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every check: the suite in a debug build with warnings as errors, the suite
 # under AddressSanitizer + UndefinedBehaviorSanitizer, the suite in a release build (which also
-# proves the release build has no debug logging), and the end-to-end tests in a real window
-# under Xvfb.
+# proves the release build has no debug logging), the suite built with clang-14, a short run of
+# the drawing-file fuzzer, and the end-to-end tests in a real window under Xvfb.
 #   scripts/test.sh            everything
 #   scripts/test.sh --quick    the debug suite only
 set -euo pipefail
@@ -39,6 +39,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 configure "$root/build/release-tests" -DCMAKE_BUILD_TYPE=Release -DPLIMSY_WERROR=ON
 suite "$root/build/release-tests" "release"
 "$root/scripts/check_release_logging.sh" "$root/build/release-tests"
+
+configure "$root/build/clang" -DCMAKE_BUILD_TYPE=Debug -DPLIMSY_WERROR=ON -DPLIMSY_BUILD_FUZZ=ON \
+  -DPLIMSY_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+suite "$root/build/clang" "clang-14"
+
+echo "== fuzzer: ${PLIMSY_FUZZ_SECONDS:-30} s from the seed corpus"
+"$root/fuzz/run.sh" "$root/build/clang" "${PLIMSY_FUZZ_SECONDS:-30}"
 
 for e2e in "$root"/tests/e2e/*.sh; do
   [ -e "$e2e" ] || continue
