@@ -15,6 +15,7 @@
 
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/images.h"
 #include "platform/lines.h"
 #include "platform/sprites.h"
@@ -26,65 +27,11 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// ---- A small PNG writer (stored deflate blocks), so this example needs no image library ----
-
-uint32_t Crc(const uint8_t* p, size_t n, uint32_t c = 0xffffffffu) {
-  static uint32_t table[256];
-  if (!table[1])
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t v = i;
-      for (int k = 0; k < 8; ++k) v = v & 1 ? 0xedb88320u ^ (v >> 1) : v >> 1;
-      table[i] = v;
-    }
-  for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xff] ^ (c >> 8);
-  return c;
-}
-
-bool WritePng(const Image& img, const std::string& path) {
-  std::vector<uint8_t> raw;
-  for (int y = 0; y < img.height; ++y) {
-    raw.push_back(0);  // no filter
-    const uint8_t* row = &img.rgba[static_cast<size_t>(y) * img.width * 4];
-    for (int x = 0; x < img.width; ++x) {
-      // RGB only: the screen is opaque (blending leaves its alpha a little below 255).
-      raw.insert(raw.end(), row + x * 4, row + x * 4 + 3);
-    }
-  }
-  std::vector<uint8_t> z{0x78, 0x01};
-  uint32_t a = 1, b = 0;
-  for (uint8_t v : raw) a = (a + v) % 65521, b = (b + a) % 65521;
-  for (size_t i = 0; i < raw.size(); i += 65535) {
-    size_t n = std::min<size_t>(65535, raw.size() - i);
-    z.push_back(i + n == raw.size() ? 1 : 0);
-    z.push_back(n & 0xff), z.push_back(n >> 8), z.push_back(~n & 0xff),
-        z.push_back((~n >> 8) & 0xff);
-    z.insert(z.end(), raw.begin() + static_cast<long>(i), raw.begin() + static_cast<long>(i + n));
-  }
-  uint32_t adler = b << 16 | a;
-  for (int s = 24; s >= 0; s -= 8) z.push_back(static_cast<uint8_t>(adler >> s));
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  auto be32 = [&](uint32_t v) {
-    uint8_t q[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-    std::fwrite(q, 1, 4, f);
-  };
-  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
-    be32(static_cast<uint32_t>(data.size()));
-    std::vector<uint8_t> td(type, type + 4);
-    td.insert(td.end(), data.begin(), data.end());
-    std::fwrite(td.data(), 1, td.size(), f);
-    be32(Crc(td.data(), td.size()) ^ 0xffffffffu);
-  };
-  static const uint8_t sig[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-  std::fwrite(sig, 1, 8, f);
-  std::vector<uint8_t> ihdr;
-  for (uint32_t v : {static_cast<uint32_t>(img.width), static_cast<uint32_t>(img.height)})
-    for (int s = 24; s >= 0; s -= 8) ihdr.push_back(static_cast<uint8_t>(v >> s));
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
-  chunk("IHDR", ihdr);
-  chunk("IDAT", z);
-  chunk("IEND", {});
-  return std::fclose(f) == 0;
+// The screen is opaque; blending leaves its alpha a little below 255, so write it opaque.
+bool WritePng(Image img, const std::string& path) {
+  for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  std::vector<uint8_t> png = EncodePng(img);
+  return !png.empty() && WriteFileAtomic(path, png);
 }
 
 // ---- Procedural pictures ----
