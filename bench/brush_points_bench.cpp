@@ -24,78 +24,9 @@
 #include "platform/engine.h"
 #include "util/utilities.h"
 
-// ---- Counted allocations ----------------------------------------------------------------------
+#include "allocation_counter.h"
 
-// Under AddressSanitizer the sanitizer owns operator new (a shared library's allocation would
-// meet our delete), so allocations are counted in ordinary builds only.
-#if defined(__SANITIZE_ADDRESS__)
-#define PLIMSY_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PLIMSY_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef PLIMSY_COUNT_ALLOCATIONS
-#define PLIMSY_COUNT_ALLOCATIONS 1
-#endif
-
-namespace {
-size_t allocations = 0;
-}  // namespace
-
-#if PLIMSY_COUNT_ALLOCATIONS
-namespace {
-void* Allocate(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) {
-  ++allocations;
-  std::size_t a = static_cast<std::size_t>(align);
-  std::size_t rounded = (size + a - 1) / a * a;
-  if (void* p = std::aligned_alloc(a, rounded ? rounded : a)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-  return Allocate(size);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-  return AllocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-  return AllocateAligned(size, align);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-#endif
+using bench_allocations::allocations;
 
 namespace plimsy {
 namespace {

@@ -27,61 +27,10 @@
 #include "recording/drawing_json.h"
 #include "util/utilities.h"
 
-// ---- Counting allocator ---------------------------------------------------------------------
-// Every plain and array new in the process goes through here, so the live heap size can be read
-// before and after building a drawing. Sizes are what malloc really handed out (its rounding
-// included, its 8-byte chunk header not).
+#include "allocation_counter.h"
 
-namespace {
-size_t gAllocations = 0;
-size_t gLiveBytes = 0;
-
-void* Allocate(size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) return nullptr;
-  ++gAllocations;
-  gLiveBytes += malloc_usable_size(p);
-  return p;
-}
-void Release(void* p) noexcept {
-  if (!p) return;
-  gLiveBytes -= malloc_usable_size(p);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) {
-  if (void* p = Allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-  Release(p);
-}
-void operator delete[](void* p) noexcept {
-  Release(p);
-}
-void operator delete(void* p, size_t) noexcept {
-  Release(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-  Release(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  Release(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  Release(p);
-}
+using bench_allocations::allocations;
+using bench_allocations::liveBytes;
 
 namespace plimsy {
 namespace {
@@ -315,16 +264,16 @@ void BM_MemoryPerRecordedPoint(benchmark::State& state) {
   const std::string& text = DrawingText();
   for (auto _ : state) {
     // Recorded live: the commands as the board makes them, held by the list.
-    size_t liveBefore = gLiveBytes, countBefore = gAllocations;
+    size_t liveBefore = liveBytes, countBefore = allocations;
     CommandList recorded = MakeDrawing();
-    size_t recordedBytes = gLiveBytes - liveBefore;
-    size_t recordedAllocations = gAllocations - countBefore;
+    size_t recordedBytes = liveBytes - liveBefore;
+    size_t recordedAllocations = allocations - countBefore;
     // Read from the file: what the loaded list keeps once the parser is gone.
-    liveBefore = gLiveBytes;
-    countBefore = gAllocations;
+    liveBefore = liveBytes;
+    countBefore = allocations;
     CommandList read = ParseDrawingJson(text, "Plimsy");
-    size_t readBytes = gLiveBytes - liveBefore;
-    size_t readAllocations = gAllocations - countBefore;
+    size_t readBytes = liveBytes - liveBefore;
+    size_t readAllocations = allocations - countBefore;
     state.counters["recorded_heap_bytes_per_point"] = static_cast<double>(recordedBytes) / kPoints;
     state.counters["recorded_allocations_per_point"] =
         static_cast<double>(recordedAllocations) / kPoints;

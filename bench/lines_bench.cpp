@@ -10,6 +10,8 @@
 // count, then strokes of float32 x, y in pixels of a 1280 x 800 canvas and a pressure).
 #include <benchmark/benchmark.h>
 
+#include "bench_inputs.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -31,34 +33,10 @@ constexpr float kUpp = 10.0f / kCanvasH;  // world units per pixel on the 800-pi
 constexpr float kFeather = 0.5f;          // the polyline brushes' default
 constexpr float kWidth = 0.2f;            // their widest stroke: 16 pixels
 
-struct InputPoint {
-  float x, y, pressure;
-};
-using Stroke = std::vector<InputPoint>;
-
-std::vector<Stroke> Load(const std::string& name, size_t pointsPerStroke) {
-  std::string path = std::string(PLIMSY_SHARED_BENCH_DIR) + "/" + name;
-  std::vector<Stroke> strokes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return strokes;
-  uint32_t n = 0;
-  if (std::fread(&n, 4, 1, f) == 1 && n < 100000) {
-    strokes.resize(n, Stroke(pointsPerStroke));
-    for (Stroke& s : strokes)
-      if (std::fread(s.data(), sizeof(InputPoint), s.size(), f) != s.size()) strokes.clear();
-  }
-  std::fclose(f);
-  return strokes;
-}
-
-const std::vector<Stroke>& One() {
-  static std::vector<Stroke> s = Load("input_1x1000.bin", 1000);
-  return s;
-}
-const std::vector<Stroke>& Many() {
-  static std::vector<Stroke> s = Load("inputs_1000x100.bin", 100);
-  return s;
-}
+using bench_inputs::InputPoint;
+using bench_inputs::Many;
+using bench_inputs::One;
+using bench_inputs::Stroke;
 
 Vector2 World(const InputPoint& p) {
   return {(p.x - kCanvasW / 2.0f) * kUpp, (kCanvasH / 2.0f - p.y) * kUpp};

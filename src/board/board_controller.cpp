@@ -10,6 +10,7 @@
 #include "platform/crash_reporting.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "util/recycling_allocator.h"
 
 namespace plimsy {
 
@@ -143,8 +144,11 @@ void BoardController::OnPointerMove(Vector2 screenPosition, int fingerIndex) {
   if (IsPointerOverUi(screenPosition)) return;
   if (!lastStrokeCommand_) return;
 
-  auto point = std::make_shared<ProccessPointCommand>(
-      lastStrokeCommand_, ScreenToWorld(screenPosition), smoothSpeed_, smoothPressure_);
+  // Most moves of a slow finger are rejected by the brush's distance filter; their commands are
+  // dropped at once, so their memory is recycled for the next move.
+  auto point = std::allocate_shared<ProccessPointCommand>(
+      RecyclingAllocator<ProccessPointCommand>(), lastStrokeCommand_,
+      ScreenToWorld(screenPosition), smoothSpeed_, smoothPressure_);
   point->SetSpeed(smoothSpeed_);
   point->SetPressure(smoothPressure_);
 
