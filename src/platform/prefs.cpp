@@ -1,5 +1,7 @@
 #include "platform/prefs.h"
 
+#include "platform/json_text.h"
+
 #include <simdjson.h>
 #include <sys/stat.h>
 
@@ -24,44 +26,6 @@ constexpr uint64_t kMaxFileBytes = 4u << 20;
 
 bool ValidUtf8(std::string_view text) {
   return simdjson::validate_utf8(text.data(), text.size());
-}
-
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
 }
 
 template <class N>

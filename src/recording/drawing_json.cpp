@@ -1,5 +1,7 @@
 #include "recording/drawing_json.h"
 
+#include "platform/json_text.h"
+
 // simdjson's inlined iterator code trips -Wnull-dereference at -O2 and above (a false positive in
 // the library's header).
 #pragma GCC diagnostic push
@@ -71,83 +73,12 @@ void AppendInt(std::string& out, Int value) {
   out.append(buf, result.ptr);
 }
 
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when it is not one (overlong forms,
-// surrogates and code points above U+10FFFF are invalid).
-size_t Utf8SequenceLength(std::string_view s, size_t i) {
-  auto at = [&](size_t k) -> unsigned { return static_cast<unsigned char>(s[k]); };
-  auto cont = [&](size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
-    return k < s.size() && at(k) >= lo && at(k) <= hi;
-  };
-  unsigned c = at(i);
-  if (c >= 0xC2 && c <= 0xDF) return cont(i + 1) ? 2 : 0;
-  if (c == 0xE0) return cont(i + 1, 0xA0) && cont(i + 2) ? 3 : 0;
-  if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(i + 1) && cont(i + 2) ? 3 : 0;
-  if (c == 0xED) return cont(i + 1, 0x80, 0x9F) && cont(i + 2) ? 3 : 0;
-  if (c == 0xF0) return cont(i + 1, 0x90) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-  if (c >= 0xF1 && c <= 0xF3) return cont(i + 1) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-  if (c == 0xF4) return cont(i + 1, 0x80, 0x8F) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-  return 0;
-}
-
-void AppendJsonString(std::string& out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x80) {
-      size_t length = Utf8SequenceLength(s, i);
-      if (length == 0) {
-        out += "\xEF\xBF\xBD";  // U+FFFD for a byte that starts no valid sequence
-        ++i;
-      } else {
-        out.append(s.data() + i, length);
-        i += length;
-      }
-      continue;
-    }
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-    ++i;
-  }
-  out += '"';
-}
-
 class Writer {
  public:
   explicit Writer(std::string_view moduleTag) {
     auto tag = [&](std::string_view cls) {
       std::string t = "\"$type\":";
-      AppendJsonString(t, std::string(cls) + ", " + std::string(moduleTag));
+      platform::AppendJsonString(t, std::string(cls) + ", " + std::string(moduleTag));
       return t;
     };
     pageType_ = tag(kPageClass);
@@ -237,7 +168,7 @@ class Writer {
     out_ += ",\"BackgroundImage\":";
     const auto& image = page.BackgroundImage();
     if (image && !image->empty()) {
-      AppendJsonString(out_, *image);
+      platform::AppendJsonString(out_, *image);
     } else {
       out_ += "null";
     }
@@ -259,7 +190,7 @@ class Writer {
       out_ += ',';
     }
     out_ += "\"BrushDrawer\":";
-    AppendJsonString(out_, stroke.BrushDrawer());
+    platform::AppendJsonString(out_, stroke.BrushDrawer());
     out_ += ",\"StrokeColor\":";
     Colour(stroke.StrokeColor(), "StrokeColor");
     out_ += ",\"InputPoint\":";

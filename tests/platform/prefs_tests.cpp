@@ -23,17 +23,8 @@ using plimsy::testing::LogCapture;
 using plimsy::testing::TempDir;
 using namespace std::string_literals;
 
-void WriteRaw(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string ReadRaw(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using plimsy::testing::ReadRaw;
+using plimsy::testing::WriteRaw;
 
 std::string Numbered(std::string prefix, size_t i) {
   prefix += std::to_string(i);

@@ -40,6 +40,11 @@ class LogCapture {
                                        const platform::Image& actual, int tolerance = 0,
                                        bool compareAlpha = true);
 
+// The bytes of a file (empty when it cannot be read), and writing bytes to one, without the
+// platform's file facility (the tests of that facility use these too).
+std::string ReadRaw(const std::string& path);
+void WriteRaw(const std::string& path, const std::string& bytes);
+
 // A fresh temporary folder, removed when the object goes away.
 class TempDir {
  public:
