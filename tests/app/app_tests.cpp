@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "app/desktop_shortcuts.h"
+#include "app/drawing_files.h"
 #include "app/drawing_scene.h"
 #include "recording/drawing_json.h"
 #include "brushes/polyline_brushes.h"
@@ -257,6 +259,60 @@ TEST(App, TheNumberKeysSelectTheBrushesOfThePanelInOrder) {
   c.key = 'c';
   shortcuts->Handle(c);
   EXPECT_EQ(colours.PrefferedStrokeColor, colours.GetAllColors()[1]);
+}
+
+TEST(App, CtrlSSavesTheDrawingWithItsThumbnailAndCtrlOOpensTheNewest) {
+  testing::TempDir dir;
+  platform::SetDataFolderOverride(dir.path());
+  App app(320, 200);
+  auto* shortcuts = platform::GameObject::Create("Shortcuts")->AddComponent<DesktopShortcuts>();
+  shortcuts->scene = app.scene.get();
+  auto press = [&](int key, bool ctrl) {
+    platform::KeyPress k;
+    k.key = key;
+    k.ctrl = ctrl;
+    app.engine.input().PushKeyDown(k);
+    for (int i = 0; i < 400; ++i) {  // saving waits for the writer thread
+      app.engine.Step(1.0 / 60);
+      SDL_Delay(1);
+      if (platform::RunningFireAndForgetCount() == 0 && i > 2) break;
+    }
+  };
+  app.Wave(20, 100, 200, 30);
+  app.Wave(20, 60, 200, 30);
+  press('s', true);
+  ASSERT_FALSE(shortcuts->LastSavedDrawingName.empty());
+  EXPECT_EQ(shortcuts->LastSavedDrawingName.rfind("Drawing-", 0), 0u);
+  std::string base = dir.File(shortcuts->LastSavedDrawingName);
+  ASSERT_TRUE(std::filesystem::exists(base + ".json"));
+  auto thumbnail = platform::LoadImageFile(base + ".png", 0);
+  ASSERT_TRUE(thumbnail);
+  EXPECT_EQ(thumbnail->width, 100);
+  EXPECT_EQ(thumbnail->height, 100);
+  EXPECT_FALSE(app.scene->board->IsDirty);
+
+  press('n', true);
+  EXPECT_EQ(app.scene->recorder->recordedCommands().CapturedCommands().size(), 1u);
+  EXPECT_TRUE(shortcuts->LastSavedDrawingName.empty());
+  press('o', true);
+  auto* marker = dynamic_cast<ColoredPolylineAtEachStroke*>(app.scene->factory->GetDrawer("Marker"));
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->Strokes().size(), 2u);  // re-created on the user's own brush
+  EXPECT_EQ(shortcuts->LastSavedDrawingName, base.substr(dir.path().size() + 1));
+  EXPECT_EQ(app.scene->board->UndoCount(), 0u);
+  platform::SetDataFolderOverride("");
+}
+
+TEST(App, EveryDateAndTimeGivesAZeroPaddedDrawingName) {
+  std::tm when{};
+  when.tm_year = 2024 - 1900;
+  when.tm_mon = 2;
+  when.tm_mday = 5;
+  when.tm_hour = 14;
+  when.tm_min = 7;
+  when.tm_sec = 9;
+  when.tm_isdst = -1;
+  EXPECT_EQ(DrawingFiles::NewStem(std::mktime(&when)), "Drawing-03-05-2024 14-07-09");
 }
 
 }  // namespace
