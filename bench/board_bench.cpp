@@ -1,7 +1,7 @@
 // Benchmarks of the board with the shipped brushes and designer data:
-//   BM_PointThroughBoard/<brush>  one accepted input point from OnPointerMove to the appended
-//                                 mesh (board, filter, brush, recorder, mesh update), with the
-//                                 heap allocations per point
+//   BM_PointThroughBoard/<brush>  one input point from OnPointerMove to the appended mesh
+//                                 (board, filter, brush, recorder, mesh update), per event and
+//                                 per accepted point, with the heap allocations per event
 //   BM_OpenDrawing                opening a drawing of 100,000 points: read, new page, replayed
 //                                 onto the brushes (no frame drawn)
 //   BM_OpenDrawingAndDrawIt       the same plus the first frame that shows it, software renderer
@@ -17,6 +17,9 @@
 #include "allocation_counter.h"
 #include "app/drawing_scene.h"
 #include "bench_inputs.h"
+#include "brushes/dots_based.h"
+#include "brushes/mandala.h"
+#include "brushes/meshed_corners.h"
 #include "brushes/polyline_brushes.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -43,6 +46,21 @@ std::unique_ptr<DrawingScene> MakeScene() {
   return scene;
 }
 
+// Brings the meshes of the selected drawer's current stroke up to date, as drawing the next
+// frame does.
+void UpdateCurrentMeshes(BrushDrawerBase* drawer, const platform::LineMeshParams& params) {
+  if (auto* p = dynamic_cast<PolylineBased*>(drawer)) {
+    platform::UpdateLineMesh(*p->CurrentDrawable(), params);
+  } else if (auto* d = dynamic_cast<DotsBased*>(drawer)) {
+    platform::UpdateLineMesh(*d->CurrentDrawable(), params);
+  } else if (auto* m = dynamic_cast<Mandala*>(drawer)) {
+    for (const auto& line : m->CurrentDrawables()) platform::UpdateLineMesh(*line, params);
+  } else if (auto* w = dynamic_cast<MeshedCorners*>(drawer)) {
+    platform::UpdateLineMesh(*w->CurrentPolyline(), params);
+    platform::UpdateLineMesh(*w->InnerLines(), params);
+  }
+}
+
 void BM_PointThroughBoard(benchmark::State& state, const char* brush) {
   HeadlessEngine engine(bench_inputs::kCanvasWidth, bench_inputs::kCanvasHeight, false);
   auto scene = MakeScene();
@@ -65,10 +83,11 @@ void BM_PointThroughBoard(benchmark::State& state, const char* brush) {
     size_t recordedBefore = scene->recorder->recordedCommands().CapturedCommands().size();
     size_t allocationsBefore = bench_allocations::allocations;
     board.OnPointerMove(Screen(curve[index++]), 0);
-    auto* drawer = static_cast<PolylineBased*>(scene->factory->SelectedBrushDrawer());
-    platform::UpdateLineMesh(*drawer->CurrentDrawable(), params);
+    // An accepted point changed the stroke: its mesh is extended (a rejected one changed none).
+    size_t added = scene->recorder->recordedCommands().CapturedCommands().size() - recordedBefore;
+    if (added) UpdateCurrentMeshes(scene->factory->SelectedBrushDrawer(), params);
     allocated += bench_allocations::allocations - allocationsBefore;
-    accepted += scene->recorder->recordedCommands().CapturedCommands().size() - recordedBefore;
+    accepted += added;
     ++points;
   }
   state.SetItemsProcessed(static_cast<int64_t>(points));
@@ -84,6 +103,9 @@ BENCHMARK_CAPTURE(BM_PointThroughBoard, Marker, "Marker");
 BENCHMARK_CAPTURE(BM_PointThroughBoard, Chalk, "Chalk");
 BENCHMARK_CAPTURE(BM_PointThroughBoard, Rainbow, "Rainbow");
 BENCHMARK_CAPTURE(BM_PointThroughBoard, Crayon, "Crayon");
+BENCHMARK_CAPTURE(BM_PointThroughBoard, Mandala, "Mandala");
+BENCHMARK_CAPTURE(BM_PointThroughBoard, Confetti, "Confetti");
+BENCHMARK_CAPTURE(BM_PointThroughBoard, Web, "Web");
 
 // A drawing file of 100,000 recorded points: the curves of 100 points, drawn through the board
 // with the Marker (again from the first curve when they run out), each spread three times

@@ -31,11 +31,17 @@ void BrushDrawerFactory::SelectDefaultOrLastSelectedBrush() {
 }
 
 BrushDrawerBase* BrushDrawerFactory::GetDrawer(const std::string& drawerName) {
+  // Every finger move looks its drawer up: try the entry found last time first.
   BrushDrawerBase* found = nullptr;
-  for (auto& [key, drawer] : drawersPool_) {
-    if (key == drawerName) {
-      found = drawer.Get();
-      break;
+  if (lastFound_ < drawersPool_.size() && drawersPool_[lastFound_].first == drawerName) {
+    found = drawersPool_[lastFound_].second.Get();
+  } else {
+    for (size_t i = 0; i < drawersPool_.size(); ++i) {
+      if (drawersPool_[i].first == drawerName) {
+        found = drawersPool_[i].second.Get();
+        lastFound_ = i;
+        break;
+      }
     }
   }
   ChangeBrushSelectionStatus(found, false);
@@ -71,6 +77,7 @@ void BrushDrawerFactory::SelectDrawer(const std::string& drawerName, bool useFor
     BrushDrawerBase* drawer = InstantiateBrushFromTemplate(*data);
     drawer->gameObject().SetName(key);
     std::erase_if(drawersPool_, [&](auto& e) { return e.first == key; });  // a destroyed one
+    lastFound_ = drawersPool_.size();
     drawersPool_.emplace_back(key, drawer);
     selectedBrushDrawer_ = drawer;
   }

@@ -82,6 +82,7 @@ class BrushDrawerFactory : public platform::Component {
   platform::Ref<BrushDrawerBase> selectedBrushDrawer_;
   platform::Ref<BrushDrawerBase> lastSelectedBrush_;
   std::vector<std::pair<std::string, platform::Ref<BrushDrawerBase>>> drawersPool_;
+  size_t lastFound_ = 0;  // index of the entry GetDrawer found last
 };
 
 }  // namespace plimsy

@@ -389,19 +389,29 @@ class Engine {
   // the engine keeps them alive and destroys them, newest first, before its scene.
   template <class T>
   T& Service() {
+    // Looked up on hot paths (every finger move asks for the UI), so by a key unique to the
+    // type (a pointer comparison) rather than by dynamic_cast or type_info names.
+    const void* key = ServiceKey<T>();
     for (auto& s : services_)
-      if (auto* t = dynamic_cast<Holder<T>*>(s.get())) return t->value;
+      if (s->key == key) return static_cast<Holder<T>*>(s.get())->value;
     services_.push_back(std::make_unique<Holder<T>>(*this));
     return static_cast<Holder<T>*>(services_.back().get())->value;
   }
 
  private:
+  template <class T>
+  static const void* ServiceKey() {
+    static const char key = 0;
+    return &key;
+  }
   struct HolderBase {
+    explicit HolderBase(const void* k) : key(k) {}
     virtual ~HolderBase() = default;
+    const void* key;
   };
   template <class T>
   struct Holder : HolderBase {
-    explicit Holder(Engine& e) : value(e) {}
+    explicit Holder(Engine& e) : HolderBase(ServiceKey<T>()), value(e) {}
     T value;
   };
 

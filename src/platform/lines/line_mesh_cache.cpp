@@ -73,16 +73,22 @@ void UpdateLineSet(LineSet& set, LineMeshCache& c, const LineMeshParams& params,
     c.slotMeshes.assign(static_cast<size_t>(set.LineCount()), Mesh{});
     all = true;
   }
+  // Each slot is built in one scratch mesh and copied at its exact size, so a chord costs two
+  // allocations instead of the growth steps of its vectors.
+  static thread_local Mesh scratch;
   auto build = [&](int slot) {
     const LineSetLine& l = set.Line(slot);
     Mesh& m = c.slotMeshes[static_cast<size_t>(slot)];
     m.Clear();
     if (!l.set) return;
+    scratch.Clear();
     PolylineMeshBuilder b;
-    b.Begin(style, &m);
+    b.Begin(style, &scratch);
     b.Add(XY(l.from), l.color, l.width * scale);
     b.Add(XY(l.to), l.color, l.width * scale);
     b.Finish();
+    m.vertices.assign(scratch.vertices.begin(), scratch.vertices.end());
+    m.indices.assign(scratch.indices.begin(), scratch.indices.end());
   };
   if (all) {
     c.setSlots.clear();
@@ -99,7 +105,19 @@ void UpdateLineSet(LineSet& set, LineMeshCache& c, const LineMeshParams& params,
         c.setSlots.insert(it, slot);
     }
   }
+  // The common case, one more chord after the others: extend the list of pieces.
+  const std::vector<int>& dirty = set.DirtySlots();
+  bool appendedOne = !all && dirty.size() == 1 && !c.setSlots.empty() &&
+                     c.setSlots.back() == dirty.front() &&
+                     c.pieces.size() + 1 == c.setSlots.size();
   set.MarkMeshBuilt();
+  if (appendedOne) {
+    const Mesh& m = c.slotMeshes[static_cast<size_t>(c.setSlots.back())];
+    c.pieces.push_back(&m);
+    c.triangleCount += m.TriangleCount();
+    c.maxColorAlpha = std::max(c.maxColorAlpha, set.Line(c.setSlots.back()).color.a);
+    return;
+  }
   c.pieces.clear();
   c.triangleCount = 0;
   c.maxColorAlpha = 0;
