@@ -190,6 +190,31 @@ TEST_F(SdlEngineTest, TheMouseIsFingerZeroWhileAnyButtonIsHeld) {
                                               "move 0 (30, 460) 0.09", "up 0 (30, 460) 0"}));
 }
 
+TEST_F(SdlEngineTest, KeyPressesReachInputWithTheirModifiersAsShortcutCodes) {
+  std::vector<std::string> keys;
+  engine->input().OnKeyDown([&](const KeyPress& k) {
+    keys.push_back(std::to_string(k.key) + (k.ctrl ? " ctrl" : "") + (k.shift ? " shift" : "") +
+                   (k.repeat ? " repeat" : ""));
+  });
+  auto push = [](SDL_Keycode sym, Uint16 mod, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    SDL_PushEvent(&e);
+  };
+  push(SDLK_z, KMOD_LCTRL);
+  push(SDLK_z, KMOD_RCTRL | KMOD_LSHIFT);
+  push(SDLK_3, KMOD_NONE);
+  push(SDLK_KP_PLUS, KMOD_NONE, 1);
+  push(SDLK_ESCAPE, KMOD_NONE);
+  push(SDLK_F5, KMOD_NONE);  // no shortcut uses it: not delivered
+  Frame();
+  EXPECT_EQ(keys, (std::vector<std::string>{"122 ctrl", "122 ctrl shift", "51", "43 repeat",
+                                            "27"}));
+}
+
 TEST_F(SdlEngineTest, LosingTheFocusWhileTheMouseIsHeldEndsThePress) {
   PushButton(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, 10, 10);
   PushMotion(0, 20, 20);
