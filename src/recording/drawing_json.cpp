@@ -712,51 +712,39 @@ class Reader {
   }
 
   void ReadPoint(od::value& value, Vector3& out, int depth) {
-    od::object object;
-    if (auto error = value.get_object().get(object)) {
-      if (error == simdjson::INCORRECT_TYPE)
-        WrongType(value, "expected a point {\"x\", \"y\", \"z\"}");
-      Check(error);
-    }
     out = {};
-    for (auto entry : object) {
-      od::field field;
-      Check(std::move(entry).get(field));
-      std::string_view key = Key(field);
-      KeyScope scope(*this, key);
-      if (KeyIs(key, "x")) {
-        out.x = ReadFloat(field.value());
-      } else if (KeyIs(key, "y")) {
-        out.y = ReadFloat(field.value());
-      } else if (KeyIs(key, "z")) {
-        out.z = ReadFloat(field.value());
-      } else {
-        Validate(field.value(), depth + 1);
-      }
-    }
+    float* const fields[] = {&out.x, &out.y, &out.z};
+    ReadLetterFields(value, "xyz", fields, "expected a point {\"x\", \"y\", \"z\"}", depth);
   }
 
   void ReadColor(od::value& value, Color& out, int depth) {
+    out = {};
+    float* const fields[] = {&out.r, &out.g, &out.b, &out.a};
+    ReadLetterFields(value, "rgba", fields, "expected a colour {\"r\", \"g\", \"b\", \"a\"}",
+                     depth);
+  }
+
+  // An object whose keys are single letters (points and colours): the key letters[i], in either
+  // case, fills *fields[i]; any other key is checked and ignored.
+  template <size_t N>
+  void ReadLetterFields(od::value& value, const char* letters, float* const (&fields)[N],
+                        const char* expected, int depth) {
     od::object object;
     if (auto error = value.get_object().get(object)) {
-      if (error == simdjson::INCORRECT_TYPE)
-        WrongType(value, "expected a colour {\"r\", \"g\", \"b\", \"a\"}");
+      if (error == simdjson::INCORRECT_TYPE) WrongType(value, expected);
       Check(error);
     }
-    out = {};
     for (auto entry : object) {
       od::field field;
       Check(std::move(entry).get(field));
       std::string_view key = Key(field);
       KeyScope scope(*this, key);
-      if (KeyIs(key, "r")) {
-        out.r = ReadFloat(field.value());
-      } else if (KeyIs(key, "g")) {
-        out.g = ReadFloat(field.value());
-      } else if (KeyIs(key, "b")) {
-        out.b = ReadFloat(field.value());
-      } else if (KeyIs(key, "a")) {
-        out.a = ReadFloat(field.value());
+      size_t which = N;
+      if (key.size() == 1)
+        for (size_t i = 0; i < N; ++i)
+          if (KeyIs(key, std::string_view(letters + i, 1))) which = i;
+      if (which < N) {
+        *fields[which] = ReadFloat(field.value());
       } else {
         Validate(field.value(), depth + 1);
       }
