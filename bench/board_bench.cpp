@@ -155,8 +155,12 @@ void OpenDrawing(benchmark::State& state, bool draw) {
   state.counters["commands"] =
       static_cast<double>(scene->recorder->recordedCommands().CapturedCommands().size());
 }
-void BM_OpenDrawing(benchmark::State& state) { OpenDrawing(state, false); }
-void BM_OpenDrawingAndDrawIt(benchmark::State& state) { OpenDrawing(state, true); }
+void BM_OpenDrawing(benchmark::State& state) {
+  OpenDrawing(state, false);
+}
+void BM_OpenDrawingAndDrawIt(benchmark::State& state) {
+  OpenDrawing(state, true);
+}
 BENCHMARK(BM_OpenDrawing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenDrawingAndDrawIt)->Unit(benchmark::kMillisecond);
 

@@ -136,7 +136,8 @@ int RunConvert(const std::vector<std::string_view>& args) {
   ApplyProductSettings();
   HeadlessEngine engine(16, 16, false);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(in, ec)) return Fail("cannot read " + in + ": no such file");
+  if (!std::filesystem::is_regular_file(in, ec))
+    return Fail("cannot read " + in + ": no such file");
   auto load = SerializableRecordedCommands::LoadAsync(in);
   load.Start();
   if (!StepUntilDone(engine, load)) return Fail("cannot read " + in);
@@ -192,8 +193,8 @@ struct LatencyLog {
     std::sort(s.begin(), s.end());
     double median = s[s.size() / 2];
     double p99 = s[std::min(s.size() - 1, static_cast<size_t>(s.size() * 0.99))];
-    Trace("latency: %zu frames, median %.2f ms, 99th percentile %.2f ms\n", s.size(),
-          median * 1000, p99 * 1000);
+    Trace("latency: %zu frames, median %.2f ms, 99th percentile %.2f ms\n", s.size(), median * 1000,
+          p99 * 1000);
   }
 };
 

@@ -35,7 +35,8 @@ void DesktopShortcuts::Handle(const platform::KeyPress& k) {
     if (k.key >= '1' && k.key <= '9' && !board.IsReplayMode) {
       auto brushes = scene->VisibleBrushes();
       size_t index = static_cast<size_t>(k.key - '1') + (k.shift ? 9 : 0);
-      if (index < brushes.size()) scene->factory->SelectDrawerForDrawing(brushes[index]->TemplateName());
+      if (index < brushes.size())
+        scene->factory->SelectDrawerForDrawing(brushes[index]->TemplateName());
     } else if (k.key == 'c') {
       NextColour();
     } else if (k.key == 'r') {
@@ -79,7 +80,8 @@ void DesktopShortcuts::NewPage() {
 }
 
 void DesktopShortcuts::Save() {
-  if (LastSavedDrawingName.empty()) LastSavedDrawingName = DrawingFiles::NewStem(std::time(nullptr));
+  if (LastSavedDrawingName.empty())
+    LastSavedDrawingName = DrawingFiles::NewStem(std::time(nullptr));
   std::string stem = LastSavedDrawingName;
   auto save = [](DrawingScene* s, std::string folder, std::string name) -> platform::Task<void> {
     auto task = DrawingFiles::SaveAsync(*s, folder, name);

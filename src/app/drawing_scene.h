@@ -16,8 +16,8 @@
 namespace plimsy {
 
 struct DrawingSceneOptions {
-  std::string assetsDir;     // assets/*.json
-  std::string picturesDir;   // the generated pictures
+  std::string assetsDir;    // assets/*.json
+  std::string picturesDir;  // the generated pictures
   // Give every brush the first colour of its palette, as the palette does when it first shows.
   // Off for command-line rendering, which has no palette.
   bool choosePaletteColours = true;

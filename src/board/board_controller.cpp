@@ -108,10 +108,9 @@ void BoardController::OnPointerDown(Vector2 screenPosition, int finderIndex) {
 
   Vector3 world = ScreenToWorld(screenPosition);
   float startPressure =
-      useFakePressure
-          ? fakeDevicePressure
-          : Clamp01(((minDevicePressure + maxDevicePressure) / 2 - minDevicePressure) /
-                    (maxDevicePressure - minDevicePressure));
+      useFakePressure ? fakeDevicePressure
+                      : Clamp01(((minDevicePressure + maxDevicePressure) / 2 - minDevicePressure) /
+                                (maxDevicePressure - minDevicePressure));
   auto stroke = std::make_shared<StrokeCommand>(drawer->name(), world, startPressure);
   lastStrokeCommand_ = stroke;
   DriveStroke(stroke);
@@ -147,8 +146,8 @@ void BoardController::OnPointerMove(Vector2 screenPosition, int fingerIndex) {
   // Most moves of a slow finger are rejected by the brush's distance filter; their commands are
   // dropped at once, so their memory is recycled for the next move.
   auto point = std::allocate_shared<ProccessPointCommand>(
-      RecyclingAllocator<ProccessPointCommand>(), lastStrokeCommand_,
-      ScreenToWorld(screenPosition), smoothSpeed_, smoothPressure_);
+      RecyclingAllocator<ProccessPointCommand>(), lastStrokeCommand_, ScreenToWorld(screenPosition),
+      smoothSpeed_, smoothPressure_);
   point->SetSpeed(smoothSpeed_);
   point->SetPressure(smoothPressure_);
 
@@ -220,10 +219,9 @@ void BoardController::EstimateSpeedAndPressure() {
     const platform::Touch& touch = touches.front();
     float raw = Clamp01(touch.delta.Length() / dt / MaxExpectedFingerSpeed);
     smoothSpeed_ = SmoothDamp(smoothSpeed_, raw, currentSpeedVel_, smoothTime, dt);
-    float target = useFakePressure
-                       ? fakeDevicePressure
-                       : Clamp01((touch.pressure - minDevicePressure) /
-                                 (maxDevicePressure - minDevicePressure));
+    float target = useFakePressure ? fakeDevicePressure
+                                   : Clamp01((touch.pressure - minDevicePressure) /
+                                             (maxDevicePressure - minDevicePressure));
     smoothPressure_ = SmoothDamp(smoothPressure_, target, currentPressureVel_, smoothTime, dt);
   } else if (pen.exists) {
     float raw = Clamp01(pen.delta.Length() / dt / MaxExpectedFingerSpeed);
@@ -258,7 +256,8 @@ void BoardController::Redo() {
   IsDirty = true;
 }
 
-// ---- Debug settings ------------------------------------------------------------------------------
+// ---- Debug settings
+// ------------------------------------------------------------------------------
 
 FillRateAsset* BoardController::SelectedFillRate() const {
   BrushDrawerBase* d = brushDrawerFactory ? brushDrawerFactory->SelectedBrushDrawer() : nullptr;

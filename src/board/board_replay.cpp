@@ -42,8 +42,8 @@ void BoardController::ReplayStrokeCommand(const std::shared_ptr<StrokeCommand>& 
 }
 
 void BoardController::ReplayProccessPointCommand(ProccessPointCommand& point) {
-  if (BrushDrawerBase* drawer = brushDrawerFactory ? brushDrawerFactory->SelectedBrushDrawer()
-                                                   : nullptr)
+  if (BrushDrawerBase* drawer =
+          brushDrawerFactory ? brushDrawerFactory->SelectedBrushDrawer() : nullptr)
     drawer->ReplayProccessPoint(point);
 }
 

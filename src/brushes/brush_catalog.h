@@ -38,7 +38,8 @@ class BrushCatalog {
   std::map<std::string, std::shared_ptr<FillRateAsset>> fillRates;
 
   // Lookups used while building: the record named by `entry[key]`, or an AssetError.
-  std::shared_ptr<FillRateAsset> FillRateNamedBy(const JsonValue& entry, std::string_view key) const;
+  std::shared_ptr<FillRateAsset> FillRateNamedBy(const JsonValue& entry,
+                                                 std::string_view key) const;
   std::shared_ptr<ColorsDescriptorsAsset> PaletteNamedBy(const JsonValue& entry,
                                                          std::string_view key) const;
   std::shared_ptr<BrushColorBase> ColorSettingsNamedBy(const JsonValue& entry,

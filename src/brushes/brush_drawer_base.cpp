@@ -3,10 +3,14 @@
 namespace plimsy {
 
 namespace {
-bool IsUnset(Color c) { return c.r * c.r + c.g * c.g + c.b * c.b + c.a * c.a < 1e-10f; }
+bool IsUnset(Color c) {
+  return c.r * c.r + c.g * c.g + c.b * c.b + c.a * c.a < 1e-10f;
+}
 }  // namespace
 
-BrushDrawerBase::BrushDrawerBase() { lastFourInputPoints_.reserve(8); }
+BrushDrawerBase::BrushDrawerBase() {
+  lastFourInputPoints_.reserve(8);
+}
 
 // A copy (a drawer made from its template) takes the settings, not the run-time state.
 BrushDrawerBase::BrushDrawerBase(const BrushDrawerBase& other)
@@ -16,7 +20,9 @@ BrushDrawerBase::BrushDrawerBase(const BrushDrawerBase& other)
   lastFourInputPoints_.reserve(8);
 }
 
-const std::string& BrushDrawerBase::name() const { return gameObject().name(); }
+const std::string& BrushDrawerBase::name() const {
+  return gameObject().name();
+}
 
 void BrushDrawerBase::ReplayStroke(const std::shared_ptr<StrokeCommand>& strokeCommand) {
   ProccessStroke(strokeCommand);
@@ -111,8 +117,7 @@ bool BrushDrawerBase::ProccessPoint(ProccessPointCommand& cmd) {
           DrawPoint(cmd);
           if (!(fillRateAsset->curveResolution > 0)) break;  // a non-positive step never ends
         }
-        lastFourInputPoints_.erase(lastFourInputPoints_.begin(),
-                                   lastFourInputPoints_.begin() + 3);
+        lastFourInputPoints_.erase(lastFourInputPoints_.begin(), lastFourInputPoints_.begin() + 3);
         lastDrawnPoint_ = cmd.DrawnPoint();
       } else {
         // Only collected: nothing was drawn. The filter then measures from this collected

@@ -7,7 +7,7 @@
 namespace plimsy {
 
 std::shared_ptr<platform::Polyline> CreatePolyline(float feather, bool transparent,
-                                                    int renderOrder) {
+                                                   int renderOrder) {
   auto p = platform::Polyline::Create();
   p->SetFeather(feather);
   p->SetTransparent(transparent);
@@ -49,7 +49,9 @@ void PolylineBased::DrawPoint(Vector3 position, Color color, float width) {
   CurrentStroke()->Element()->AddVertex(position, color, width);
 }
 
-Color PolylineBased::GetColor(Vector3) { return Color::White(); }
+Color PolylineBased::GetColor(Vector3) {
+  return Color::White();
+}
 
 float PolylineBased::GetWidth(float speed, float pressure) {
   return polylineAsset->GetWidth(speed, pressure);
@@ -64,8 +66,7 @@ void RandomColoreAtEachPointBrush::SetBrushColorsAsset() {
   distantsColorsAsset = std::dynamic_pointer_cast<DistantsColors>(brushColorsAsset);
 }
 
-void RandomColoreAtEachPointBrush::InitializeNewStroke(
-    const std::shared_ptr<StrokeCommand>& cmd) {
+void RandomColoreAtEachPointBrush::InitializeNewStroke(const std::shared_ptr<StrokeCommand>& cmd) {
   PolylineBased::InitializeNewStroke(cmd);
   if (distantsColorsAsset) distantsColorsAsset->Reset();
 }

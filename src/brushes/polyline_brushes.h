@@ -31,10 +31,9 @@ struct PolylineAsset {
 // A new polyline with no vertices: world-space widths, width multiplier 1, the given feather,
 // transparency and render order.
 std::shared_ptr<platform::Polyline> CreatePolyline(float feather, bool transparent,
-                                                    int renderOrder);
+                                                   int renderOrder);
 
-class PolylineBased
-    : public DrawableBased<DrawableStroke<platform::Polyline>, platform::Polyline> {
+class PolylineBased : public DrawableBased<DrawableStroke<platform::Polyline>, platform::Polyline> {
  public:
   PLIMSY_COMPONENT(PolylineBased)
   std::shared_ptr<PolylineAsset> polylineAsset;

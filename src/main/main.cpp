@@ -2,4 +2,6 @@
 // (app/application.h lists them).
 #include "app/application.h"
 
-int main(int argc, char** argv) { return plimsy::RunPlimsy(argc, argv); }
+int main(int argc, char** argv) {
+  return plimsy::RunPlimsy(argc, argv);
+}

@@ -4,8 +4,12 @@
 
 namespace plimsy::platform {
 
-int Camera::PixelWidth() const { return engine_.ScreenWidth(); }
-int Camera::PixelHeight() const { return engine_.ScreenHeight(); }
+int Camera::PixelWidth() const {
+  return engine_.ScreenWidth();
+}
+int Camera::PixelHeight() const {
+  return engine_.ScreenHeight();
+}
 
 float Camera::WorldUnitsPerPixel() const {
   int h = PixelHeight();
@@ -29,6 +33,8 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
           world.z - position.z};
 }
 
-bool Camera::CaptureScreen(Image& out) const { return engine_.backend().ReadPixels(out); }
+bool Camera::CaptureScreen(Image& out) const {
+  return engine_.backend().ReadPixels(out);
+}
 
 }  // namespace plimsy::platform

@@ -29,7 +29,11 @@ void CrashReporting::RecordException(std::string_view description) {
   Keep({CrashReport::Kind::Exception, std::string(description)});
 }
 
-const std::vector<CrashReport>& CrashReporting::Reports() { return Store(); }
-void CrashReporting::ClearReports() { Store().clear(); }
+const std::vector<CrashReport>& CrashReporting::Reports() {
+  return Store();
+}
+void CrashReporting::ClearReports() {
+  Store().clear();
+}
 
 }  // namespace plimsy::platform

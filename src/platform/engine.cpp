@@ -39,7 +39,9 @@ Engine& Engine::Current() {
   if (!g_engine) throw std::logic_error("no engine is running");
   return *g_engine;
 }
-Engine* Engine::CurrentOrNull() { return g_engine; }
+Engine* Engine::CurrentOrNull() {
+  return g_engine;
+}
 
 void Engine::SetVSync(bool on) {
   vsync_ = on;

@@ -148,9 +148,9 @@ class Component {
   LifeToken life_;
 };
 
-#define PLIMSY_COMPONENT(Type)                                                   \
-  std::unique_ptr<::plimsy::platform::Component> Clone() const override {        \
-    return std::make_unique<Type>(*this);                                        \
+#define PLIMSY_COMPONENT(Type)                                            \
+  std::unique_ptr<::plimsy::platform::Component> Clone() const override { \
+    return std::make_unique<Type>(*this);                                 \
   }
 
 // ---- Scene objects ---------------------------------------------------------------------------
@@ -313,17 +313,20 @@ inline constexpr int kUiPass = 100;
 class EngineBackend {
  public:
   virtual ~EngineBackend() = default;
-  virtual void PumpEvents(Engine& engine) = 0;      // step 1: feed Input
-  virtual void Render(Engine& engine) = 0;          // step 6: run the render passes, present
-  virtual int Width() const = 0;                    // screen size in pixels
+  virtual void PumpEvents(Engine& engine) = 0;  // step 1: feed Input
+  virtual void Render(Engine& engine) = 0;      // step 6: run the render passes, present
+  virtual int Width() const = 0;                // screen size in pixels
   virtual int Height() const = 0;
   virtual SDL_Renderer* Renderer() const { return nullptr; }
   virtual bool QuitRequested() const { return false; }
   virtual void SetVSync(bool) {}
-  virtual double NowSeconds() const = 0;            // a monotonic clock
+  virtual double NowSeconds() const = 0;  // a monotonic clock
   virtual void SleepSeconds(double) {}
   // The composed picture of the last rendered frame; false when there is none.
-  virtual bool ReadPixels(Image& out) const { (void)out; return false; }
+  virtual bool ReadPixels(Image& out) const {
+    (void)out;
+    return false;
+  }
 };
 
 struct EngineOptions {

@@ -68,9 +68,8 @@ void Input::DeliverFrame() {
     merged.reserve(delivering_.size());
     for (const Event& e : delivering_) {
       if (e.kind == Kind::Move) {
-        auto it = std::find_if(merged.rbegin(), merged.rend(), [&](const Event& m) {
-          return m.sourceId == e.sourceId;
-        });
+        auto it = std::find_if(merged.rbegin(), merged.rend(),
+                               [&](const Event& m) { return m.sourceId == e.sourceId; });
         if (it != merged.rend() && it->kind == Kind::Move) {
           it->position = e.position;
           it->pressure = e.pressure;

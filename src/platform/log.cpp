@@ -97,7 +97,9 @@ std::string FloatText(float f) {
 }
 }  // namespace
 
-std::string ToText(Vector2 v) { return "(" + FloatText(v.x) + ", " + FloatText(v.y) + ")"; }
+std::string ToText(Vector2 v) {
+  return "(" + FloatText(v.x) + ", " + FloatText(v.y) + ")";
+}
 std::string ToText(Vector3 v) {
   return "(" + FloatText(v.x) + ", " + FloatText(v.y) + ", " + FloatText(v.z) + ")";
 }

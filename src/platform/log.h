@@ -18,9 +18,15 @@ enum class LogLevel { Info, Warning, Error };
 
 // Writes one line at the given level. Error lines also reach the error hook.
 void Log(LogLevel level, std::string_view line);
-inline void LogInfo(std::string_view line) { Log(LogLevel::Info, line); }
-inline void LogWarning(std::string_view line) { Log(LogLevel::Warning, line); }
-inline void LogError(std::string_view line) { Log(LogLevel::Error, line); }
+inline void LogInfo(std::string_view line) {
+  Log(LogLevel::Info, line);
+}
+inline void LogWarning(std::string_view line) {
+  Log(LogLevel::Warning, line);
+}
+inline void LogError(std::string_view line) {
+  Log(LogLevel::Error, line);
+}
 
 // Logs a line once per distinct key for the life of the process (unsupported facilities).
 void LogOnce(LogLevel level, std::string_view key, std::string_view line);

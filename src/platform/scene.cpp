@@ -248,8 +248,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     float sy = std::sqrt(local.c * local.c + local.d * local.d);
     if (local.a * local.d - local.b * local.c < 0) sy = -sy;
     transform_.localScale = {sx, sy, local.sz};
-    transform_.localRotationZ =
-        std::atan2(local.b, local.a) * 180.0f / std::numbers::pi_v<float>;
+    transform_.localRotationZ = std::atan2(local.b, local.a) * 180.0f / std::numbers::pi_v<float>;
   }
   bool nowActive = activeInHierarchy();
   if (wasActive != nowActive) NotifyActivation(nowActive);
@@ -275,7 +274,9 @@ void GameObject::CollectActive(std::vector<Component*>& out) {
 
 // ---- Scene ---------------------------------------------------------------------------------
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+  Clear();
+}
 
 void Scene::Clear() {
   destroyQueue_.clear();

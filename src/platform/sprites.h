@@ -32,12 +32,11 @@ struct Sprite {
   float pixelsPerUnit = 100;
 
   // The whole texture, pivot at its centre.
-  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture,
-                                        float pixelsPerUnit = 100, Vector2 pivot = {0.5f, 0.5f});
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, float pixelsPerUnit = 100,
+                                        Vector2 pivot = {0.5f, 0.5f});
   // Size in world units at scale 1.
   Vector2 Size() const {
-    return pixelsPerUnit > 0 ? Vector2{rect.w / pixelsPerUnit, rect.h / pixelsPerUnit}
-                             : Vector2{};
+    return pixelsPerUnit > 0 ? Vector2{rect.w / pixelsPerUnit, rect.h / pixelsPerUnit} : Vector2{};
   }
 };
 
@@ -127,7 +126,7 @@ class SpriteShapeRenderer : public Component {
   float fillTextureScale = 1;
   bool drawFill = true;
   bool drawOutline = true;
-  float outlineWidth = 0.05f;  // world units
+  float outlineWidth = 0.05f;     // world units
   Color outlineTint{1, 1, 1, 1};  // multiplied with color()
   uint64_t version() const { return version_; }
 

@@ -32,8 +32,7 @@ std::unordered_set<void*>& DetachedFrames() {
 }
 
 Detached::promise_type::promise_type() {
-  DetachedFrames().insert(
-      std::coroutine_handle<promise_type>::from_promise(*this).address());
+  DetachedFrames().insert(std::coroutine_handle<promise_type>::from_promise(*this).address());
 }
 Detached::promise_type::~promise_type() {
   DetachedFrames().erase(std::coroutine_handle<promise_type>::from_promise(*this).address());
@@ -51,7 +50,9 @@ Detached RunDetached(Task<void> task, std::string name) {
 
 }  // namespace
 
-Task<void> CompletedTask() { co_return; }
+Task<void> CompletedTask() {
+  co_return;
+}
 
 void FireAndForget(Task<void> task, std::string name) {
   if (!task.Valid()) return;
@@ -66,7 +67,9 @@ void CancelAllFireAndForget() {
   }
 }
 
-int RunningFireAndForgetCount() { return static_cast<int>(DetachedFrames().size()); }
+int RunningFireAndForgetCount() {
+  return static_cast<int>(DetachedFrames().size());
+}
 
 // ---- Scheduler ----------------------------------------------------------------------------
 
@@ -76,9 +79,9 @@ enum class WaitKind { Seconds, NextFrame, EndOfFrame, Condition };
 struct Wait {
   WaitKind kind;
   std::coroutine_handle<> handle;
-  int64_t frame;       // frame in which the wait began
-  uint64_t epoch;      // step in which it began (see State::epoch)
-  double due = 0;      // seconds waits
+  int64_t frame;   // frame in which the wait began
+  uint64_t epoch;  // step in which it began (see State::epoch)
+  double due = 0;  // seconds waits
   std::function<bool()>* condition = nullptr;
 };
 
@@ -140,8 +143,12 @@ Scheduler::~Scheduler() {
   if (g_current == this) g_current = nullptr;
 }
 
-Scheduler* Scheduler::Current() { return g_current; }
-void Scheduler::MakeCurrent() { g_current = this; }
+Scheduler* Scheduler::Current() {
+  return g_current;
+}
+void Scheduler::MakeCurrent() {
+  g_current = this;
+}
 
 void Scheduler::BeginFrame(int64_t frame, double time) {
   state_->frame = frame;
@@ -187,7 +194,9 @@ void Scheduler::RemoveFramePoller(uint64_t id) {
   std::erase_if(state_->pollers, [id](auto& p) { return p.first == id; });
 }
 
-size_t Scheduler::PendingWaitCount() const { return state_->waits.size(); }
+size_t Scheduler::PendingWaitCount() const {
+  return state_->waits.size();
+}
 
 uint64_t Scheduler::AddSecondsWait(std::coroutine_handle<> h, double seconds) {
   Wait w{WaitKind::Seconds, h, 0, 0};
@@ -206,7 +215,9 @@ uint64_t Scheduler::AddConditionWait(std::coroutine_handle<> h, std::function<bo
   return state_->Add(w);
 }
 
-std::weak_ptr<void> Scheduler::Liveness() const { return state_; }
+std::weak_ptr<void> Scheduler::Liveness() const {
+  return state_;
+}
 
 // ---- Awaiters -------------------------------------------------------------------------------
 

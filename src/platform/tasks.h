@@ -252,9 +252,15 @@ class ConditionAwaiter : public detail::SchedulerWait {
   std::function<bool()> condition_;
 };
 
-inline SecondsAwaiter WaitSeconds(double seconds) { return SecondsAwaiter(seconds); }
-inline NextFrameAwaiter NextFrame() { return {}; }
-inline EndOfFrameAwaiter EndOfFrame() { return {}; }
+inline SecondsAwaiter WaitSeconds(double seconds) {
+  return SecondsAwaiter(seconds);
+}
+inline NextFrameAwaiter NextFrame() {
+  return {};
+}
+inline EndOfFrameAwaiter EndOfFrame() {
+  return {};
+}
 inline ConditionAwaiter WaitUntil(std::function<bool()> condition) {
   return ConditionAwaiter(std::move(condition));
 }
@@ -273,8 +279,8 @@ class Scheduler {
 
   // Frame steps (platform/engine.h numbers them).
   void BeginFrame(int64_t frame, double time);  // step 2: the frame's number and time
-  void RunStep4();                               // conditions, second and next-frame waits, pollers
-  void RunEndOfFrame();                          // step 7
+  void RunStep4();                              // conditions, second and next-frame waits, pollers
+  void RunEndOfFrame();                         // step 7
 
   // A function called once per frame at the end of step 4 (HTTP transfers). Returns an id.
   uint64_t AddFramePoller(std::function<void()> poller);

@@ -46,8 +46,8 @@ class CommandsRecorder : public platform::Component {
   CommandsRecorder(const CommandsRecorder& other);
 
   // Scene settings.
-  int speedMultiplier = 6;      // commands between two pacing waits; at least 1
-  float waitingSpeed = 0.01f;   // seconds of each pacing wait
+  int speedMultiplier = 6;     // commands between two pacing waits; at least 1
+  float waitingSpeed = 0.01f;  // seconds of each pacing wait
   ReplayBoard* replayBoard = nullptr;
 
   const SerializableRecordedCommands& recordedCommands() const { return *recordedCommands_; }

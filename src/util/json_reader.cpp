@@ -39,8 +39,8 @@ float JsonValue::Float(std::string_view key, float fallback, float min, float ma
   if (!v) return fallback;
   double d = v->AsNumber();
   if (d < min || d > max)
-    v->Fail("must lie between " + std::to_string(min) + " and " + std::to_string(max) +
-            ", is " + std::to_string(d));
+    v->Fail("must lie between " + std::to_string(min) + " and " + std::to_string(max) + ", is " +
+            std::to_string(d));
   return static_cast<float>(d);
 }
 
@@ -50,8 +50,8 @@ int JsonValue::Int(std::string_view key, int fallback, int min, int max) const {
   double d = v->AsNumber();
   if (d != std::floor(d)) v->Fail("must be a whole number");
   if (d < min || d > max)
-    v->Fail("must lie between " + std::to_string(min) + " and " + std::to_string(max) +
-            ", is " + std::to_string(static_cast<long long>(d)));
+    v->Fail("must lie between " + std::to_string(min) + " and " + std::to_string(max) + ", is " +
+            std::to_string(static_cast<long long>(d)));
   return static_cast<int>(d);
 }
 
@@ -102,11 +102,14 @@ std::vector<JsonValue> JsonValue::Elements() const {
   if (element_.get_array().get(a) != simdjson::SUCCESS) Fail("must be a list");
   std::vector<JsonValue> out;
   size_t i = 0;
-  for (simdjson::dom::element e : a) out.emplace_back(e, file_, path_ + "[" + std::to_string(i++) + "]");
+  for (simdjson::dom::element e : a)
+    out.emplace_back(e, file_, path_ + "[" + std::to_string(i++) + "]");
   return out;
 }
 
-std::vector<JsonValue> JsonValue::Array(std::string_view key) const { return (*this)[key].Elements(); }
+std::vector<JsonValue> JsonValue::Array(std::string_view key) const {
+  return (*this)[key].Elements();
+}
 
 std::vector<std::pair<std::string, JsonValue>> JsonValue::Members() const {
   simdjson::dom::object o;
@@ -128,8 +131,8 @@ JsonDocument JsonDocument::Parse(std::string text, const std::string& displayNam
   simdjson::padded_string padded(text);
   auto result = doc.parser_->parse(padded);
   if (result.error() != simdjson::SUCCESS)
-    throw AssetError(displayName, "(document)", std::string("is not valid JSON: ") +
-                                                    simdjson::error_message(result.error()));
+    throw AssetError(displayName, "(document)",
+                     std::string("is not valid JSON: ") + simdjson::error_message(result.error()));
   doc.root_ = result.value();
   return doc;
 }

@@ -65,7 +65,9 @@ class JsonValue {
   std::string AsString() const;
   double AsNumber() const;
 
-  [[noreturn]] void Fail(const std::string& message) const { throw AssetError(*file_, path_, message); }
+  [[noreturn]] void Fail(const std::string& message) const {
+    throw AssetError(*file_, path_, message);
+  }
   [[noreturn]] void Fail(std::string_view key, const std::string& message) const {
     throw AssetError(*file_, Child(key), message);
   }

@@ -14,8 +14,12 @@ namespace {
 int32_t lastInt = 0;
 }  // namespace
 
-int32_t GetNextInteger() { return ++lastInt; }
-void ResetIntegerGenerator(int32_t newStart) { lastInt = newStart; }
+int32_t GetNextInteger() {
+  return ++lastInt;
+}
+void ResetIntegerGenerator(int32_t newStart) {
+  lastInt = newStart;
+}
 
 // ---- Random ----
 
@@ -51,7 +55,9 @@ Xorshift128& Generator() {
 }
 }  // namespace
 
-void SeedRandom(int32_t seed) { Generator().Seed(seed); }
+void SeedRandom(int32_t seed) {
+  Generator().Seed(seed);
+}
 
 int32_t GetRandom(int32_t minInclusive, int32_t maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
@@ -112,7 +118,8 @@ platform::Image& ScaleTo(platform::Image& image, int32_t width, int32_t height) 
   }
   image.Resize(width, height);
   for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) image.SetPixel(x, y, buffer[static_cast<size_t>(y) * width + x]);
+    for (int32_t x = 0; x < width; ++x)
+      image.SetPixel(x, y, buffer[static_cast<size_t>(y) * width + x]);
   return image;
 }
 

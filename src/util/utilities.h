@@ -68,25 +68,40 @@ bool Equals(Color color1, Color color2, bool compareTransparancy);
 
 // ---- Text ----
 // The text form of a value, used by Print and ConvertToString.
-inline std::string ToText(std::string_view s) { return std::string(s); }
-inline std::string ToText(const char* s) { return s ? std::string(s) : std::string(); }
-inline std::string ToText(const std::string& s) { return s; }
-inline std::string ToText(std::nullptr_t) { return {}; }
-inline std::string ToText(bool b) { return b ? "True" : "False"; }
+inline std::string ToText(std::string_view s) {
+  return std::string(s);
+}
+inline std::string ToText(const char* s) {
+  return s ? std::string(s) : std::string();
+}
+inline std::string ToText(const std::string& s) {
+  return s;
+}
+inline std::string ToText(std::nullptr_t) {
+  return {};
+}
+inline std::string ToText(bool b) {
+  return b ? "True" : "False";
+}
 template <class N>
-  requires std::is_arithmetic_v<N> && (!std::is_same_v<N, bool>)
-std::string ToText(N n) {
+requires std::is_arithmetic_v<N> &&(!std::is_same_v<N, bool>)std::string ToText(N n) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, n);
   return std::string(buf, r.ptr);
 }
-inline std::string ToText(Vector2 v) { return ::plimsy::ToText(v); }
-inline std::string ToText(Vector3 v) { return ::plimsy::ToText(v); }
-inline std::string ToText(Color c) { return ::plimsy::ToText(c); }
+inline std::string ToText(Vector2 v) {
+  return ::plimsy::ToText(v);
+}
+inline std::string ToText(Vector3 v) {
+  return ::plimsy::ToText(v);
+}
+inline std::string ToText(Color c) {
+  return ::plimsy::ToText(c);
+}
 template <class T>
-  requires requires(const T& t) {
-    { t.ToString() } -> std::convertible_to<std::string>;
-  }
+requires requires(const T& t) {
+  { t.ToString() } -> std::convertible_to<std::string>;
+}
 std::string ToText(const T& t) {
   return t.ToString();
 }
@@ -121,8 +136,8 @@ platform::Task<bool> IsConnectedToInternetAsync();
 platform::Task<bool> ProbeAsync(std::string url, double timeoutSeconds);
 // True when some network interface other than loopback is up and has an address; sends
 // nothing.
-[[deprecated("This method is deprecated, use IsConnectedToInternetAsync instead.")]]
-bool IsConnectedToInternet();
+[[deprecated("This method is deprecated, use IsConnectedToInternetAsync instead.")]] bool
+IsConnectedToInternet();
 
 // ---- Debug logging ----
 // "Plimsy:" followed by the text form of msg, at info, warning or error level. These exist in
@@ -134,7 +149,9 @@ template <class T>
 void Print(const T& msg) {
   WriteDebugLine(0, "Plimsy:" + ToText(msg));
 }
-inline void Print() { WriteDebugLine(0, "Plimsy:"); }
+inline void Print() {
+  WriteDebugLine(0, "Plimsy:");
+}
 template <class T>
 void PrintWarning(const T& msg) {
   WriteDebugLine(1, "Plimsy:" + ToText(msg));

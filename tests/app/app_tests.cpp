@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -15,7 +15,6 @@
 #include "app/desktop_shortcuts.h"
 #include "app/drawing_files.h"
 #include "app/drawing_scene.h"
-#include "recording/drawing_json.h"
 #include "brushes/polyline_brushes.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -23,6 +22,7 @@
 #include "platform/images.h"
 #include "platform/input.h"
 #include "platform/world_renderer.h"
+#include "recording/drawing_json.h"
 #include "support/test_support.h"
 #include "util/utilities.h"
 
@@ -39,8 +39,8 @@ struct ProgramRun {
 // Runs the program with the given arguments; its standard error is returned.
 ProgramRun Plimsy(const std::string& args, const testing::TempDir& dir) {
   std::string errFile = dir.File("stderr.txt");
-  std::string command = std::string("SDL_VIDEODRIVER=dummy '") + PLIMSY_EXE + "' " + args +
-                        " 2>'" + errFile + "' >/dev/null";
+  std::string command = std::string("SDL_VIDEODRIVER=dummy '") + PLIMSY_EXE + "' " + args + " 2>'" +
+                        errFile + "' >/dev/null";
   int raw = std::system(command.c_str());
   std::ifstream in(errFile);
   std::stringstream ss;
@@ -107,17 +107,16 @@ TEST(App, RenderingASavedDrawingGivesThePixelsTheApplicationShowedBeforeSaving) 
       ++i;
     }
     app.scene->factory->SelectDrawerForDrawing("Marker");
-    app.scene->board->brushDrawerFactory->SelectedBrushDrawer()->brushColorsAsset->SetPrefferedColor(
-        {0, 0, 1, 1});
+    app.scene->board->brushDrawerFactory->SelectedBrushDrawer()
+        ->brushColorsAsset->SetPrefferedColor({0, 0, 1, 1});
     app.Wave(30, 30, 500, 20);
     app.scene->board->Undo();  // an undone stroke is saved but not shown
     app.Wave(30, 60, 500, 20);
     shown = app.Capture();
     ASSERT_TRUE(app.Await(app.scene->recorder->SerializeReplaysAsync(dir.File("d.json"))));
   }
-  ProgramRun run = Plimsy("render '" + dir.File("d.json") + "' '" + dir.File("out.png") +
-                       "' --size 640x400",
-                   dir);
+  ProgramRun run = Plimsy(
+      "render '" + dir.File("d.json") + "' '" + dir.File("out.png") + "' --size 640x400", dir);
   ASSERT_EQ(run.status, 0) << run.err;
   std::string error;
   auto rendered = platform::LoadImageFile(dir.File("out.png"), 0, &error);
@@ -140,8 +139,7 @@ TEST(App, RenderAndConvertAnswerWithTheirExitStatus) {
       {"render a.json b.png --sise 10x10", 2, "unknown option"},
       {"convert only-one.json", 2, "convert needs"},
       {"render '" + dir.File("not.json") + "' '" + dir.File("o.png") + "'", 1, "cannot read"},
-      {"convert '" + dir.File("missing.json") + "' '" + dir.File("o.json") + "'", 1,
-       "cannot read"},
+      {"convert '" + dir.File("missing.json") + "' '" + dir.File("o.json") + "'", 1, "cannot read"},
       {"convert '" + dir.File("not.json") + "' '" + dir.File("o.json") + "'", 1, "cannot read"},
   };
   for (const Case& c : cases) {
@@ -195,27 +193,27 @@ TEST(App, AColourMatchingNoPaletteEntryOnBrushesWithNoPreferredColourDrawsInThat
   auto* board = app.scene->board;
   for (const DrawerData& d : app.scene->catalog->drawers->drawersData) {
     SCOPED_TRACE(d.TemplateName());
-    auto stroke = std::make_shared<StrokeCommand>(Utilities::GetNextInteger(), d.TemplateName(),
-                                                  50, odd, Vector3{-1, 0, -5}, 0.5f);
+    auto stroke = std::make_shared<StrokeCommand>(Utilities::GetNextInteger(), d.TemplateName(), 50,
+                                                  odd, Vector3{-1, 0, -5}, 0.5f);
     board->ReplayStrokeCommand(stroke, true, false);
     for (int i = 1; i <= 8; ++i) {
-      ProccessPointCommand p(stroke->Id(), stroke, Vector3{-1 + 0.3f * i, 0.2f * (i % 2), -5},
-                             0.5f, 0.5f);
+      ProccessPointCommand p(stroke->Id(), stroke, Vector3{-1 + 0.3f * i, 0.2f * (i % 2), -5}, 0.5f,
+                             0.5f);
       board->ReplayProccessPointCommand(p);
     }
     EXPECT_EQ(stroke->StrokeColor(), odd);  // the recorded colour is never replaced
     app.engine.Step(1.0 / 60);
   }
   // The plain colour brushes drew in the recorded colour.
-  auto* marker = dynamic_cast<ColoredPolylineAtEachStroke*>(app.scene->factory->GetDrawer("Marker"));
+  auto* marker =
+      dynamic_cast<ColoredPolylineAtEachStroke*>(app.scene->factory->GetDrawer("Marker"));
   ASSERT_NE(marker, nullptr);
   EXPECT_EQ(marker->CurrentStroke()->Element()->Vertex(3).color, odd);
 }
 
 TEST(App, UndoingADebugStrokeFromTheKeyboardDoesNotTakeTheApplicationDown) {
   App app(320, 200);
-  auto* shortcuts =
-      platform::GameObject::Create("Shortcuts")->AddComponent<DesktopShortcuts>();
+  auto* shortcuts = platform::GameObject::Create("Shortcuts")->AddComponent<DesktopShortcuts>();
   shortcuts->scene = app.scene.get();
   app.scene->factory->SelectDrawerForDrawing("Debug");
   app.Wave(20, 100, 200, 30);
@@ -233,8 +231,7 @@ TEST(App, UndoingADebugStrokeFromTheKeyboardDoesNotTakeTheApplicationDown) {
 
 TEST(App, TheNumberKeysSelectTheBrushesOfThePanelInOrder) {
   App app(320, 200);
-  auto* shortcuts =
-      platform::GameObject::Create("Shortcuts")->AddComponent<DesktopShortcuts>();
+  auto* shortcuts = platform::GameObject::Create("Shortcuts")->AddComponent<DesktopShortcuts>();
   shortcuts->scene = app.scene.get();
   auto visible = app.scene->VisibleBrushes();
   for (int key : {'1', '4', '9'}) {
@@ -295,7 +292,8 @@ TEST(App, CtrlSSavesTheDrawingWithItsThumbnailAndCtrlOOpensTheNewest) {
   EXPECT_EQ(app.scene->recorder->recordedCommands().CapturedCommands().size(), 1u);
   EXPECT_TRUE(shortcuts->LastSavedDrawingName.empty());
   press('o', true);
-  auto* marker = dynamic_cast<ColoredPolylineAtEachStroke*>(app.scene->factory->GetDrawer("Marker"));
+  auto* marker =
+      dynamic_cast<ColoredPolylineAtEachStroke*>(app.scene->factory->GetDrawer("Marker"));
   ASSERT_NE(marker, nullptr);
   EXPECT_EQ(marker->Strokes().size(), 2u);  // re-created on the user's own brush
   EXPECT_EQ(shortcuts->LastSavedDrawingName, base.substr(dir.path().size() + 1));

@@ -95,7 +95,7 @@ TEST_F(BoardWithWidget, APressOnAWidgetStartsNoStrokeAndAMoveOverOneAddsNoPoint)
 TEST_F(BoardWithWidget, AFingerThatWentDownOnAWidgetAddsItsPointsToTheLastStroke) {
   s.Stroke(400, 400, 1);
   auto last = s.board->LastStrokeCommand();
-  s.Down(50, 50);   // on the widget
+  s.Down(50, 50);    // on the widget
   s.Move(600, 400);  // then onto the board
   s.Frame();
   auto* p = As<ProccessPointCommand>(s.Recorded().back());

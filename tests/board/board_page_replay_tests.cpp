@@ -95,7 +95,7 @@ TEST(BoardPage, AChosenPictureShowsUntintedWhileThePageKeepsItsColour) {
   auto second = s.board->SetBackgroundImageAsync(dog);
   RunToEnd(s, second);
   EXPECT_EQ(Page(s)->BackgroundImage().value(), dog);  // replaced
-  EXPECT_FALSE(s.board->IsDirty);  // a picture is not a change to save
+  EXPECT_FALSE(s.board->IsDirty);                      // a picture is not a change to save
 }
 
 TEST(BoardPage, AMissingOrBrokenPictureShowsThePlainPageInWhiteAndKeepsThePath) {
@@ -173,7 +173,7 @@ TEST(BoardReplay, AReplayDrawsOnReplayTwinsAndTheUsersStrokesComeBackUnchanged) 
   EXPECT_TRUE(twin->Strokes().empty());
   EXPECT_EQ(a->Strokes().front()->Element()->Vertices().size(), before);
   EXPECT_EQ(s.factory->SelectedBrushDrawer()->name(), "B");  // the user's brush again
-  EXPECT_TRUE(s.Drawer("B")->CanRedo());  // the undo history is untouched
+  EXPECT_TRUE(s.Drawer("B")->CanRedo());                     // the undo history is untouched
 }
 
 TEST(BoardReplay, StartingAPausedReplayResumesItAndStillCountsTheStart) {

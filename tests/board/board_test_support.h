@@ -77,9 +77,7 @@ class BoardScene {
   void Move(float x, float y, int64_t finger = 1, float pressure = 0.055f) {
     engine.input().PushFingerMove(finger, {x, y}, pressure, 0);
   }
-  void Up(float x, float y, int64_t finger = 1) {
-    engine.input().PushFingerUp(finger, {x, y}, 0);
-  }
+  void Up(float x, float y, int64_t finger = 1) { engine.input().PushFingerUp(finger, {x, y}, 0); }
   void Frame(double dt = 1.0 / 60) { engine.Step(dt); }
   // A whole stroke in one frame: down at (x, y), then moves 40 px apart along x.
   void Stroke(float x, float y, int moves = 3) {

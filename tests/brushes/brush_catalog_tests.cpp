@@ -65,8 +65,12 @@ TEST_F(CatalogTest, TheShippedDesignerDataLoadsInPanelOrder) {
   ASSERT_GE(colours.size(), 12u);
   std::vector<Color> first;
   for (size_t i = 0; i < 6; ++i) first.push_back(colours[i]->color);
-  EXPECT_EQ(first, (std::vector<Color>{{1, 0, 0, 1}, {0, 0.8f, 0, 1}, {0, 0, 1, 1},
-                                       {1, 0.9f, 0, 1}, {0, 0, 0, 1}, {1, 1, 1, 1}}));
+  EXPECT_EQ(first, (std::vector<Color>{{1, 0, 0, 1},
+                                       {0, 0.8f, 0, 1},
+                                       {0, 0, 1, 1},
+                                       {1, 0.9f, 0, 1},
+                                       {0, 0, 0, 1},
+                                       {1, 1, 1, 1}}));
   EXPECT_TRUE(marker->brushColorsAsset->CurrentColorIsSupported());
   EXPECT_NE(list[2].brushDrawerTemplate->GetComponent<RandomColoreAtEachPointBrush>(), nullptr);
   auto* crayon = list[3].brushDrawerTemplate->GetComponent<TexturedLineAtEachStroke>();
@@ -233,7 +237,8 @@ TEST_F(BadAssetTest, OutOfRangeOrMissingValuesAreRefusedNamingTheFileAndField) {
 }
 
 TEST_F(BadAssetTest, AMissingPictureIsRefused) {
-  std::string folder = Write("brushes.json", R"("icon": "icons/Marker")", R"("icon": "icons/None")");
+  std::string folder =
+      Write("brushes.json", R"("icon": "icons/Marker")", R"("icon": "icons/None")");
   auto picky = [](const std::string& name) -> std::shared_ptr<platform::Texture> {
     return name == "icons/None" ? nullptr : AnyTexture(name);
   };

@@ -62,12 +62,12 @@ TEST(DistantsColors, CyclesOnceTheStrokeMovesMoreThanTheDistance) {
   Color a{1, 0, 0, 1}, b{0, 1, 0, 1}, c{0, 0, 1, 1};
   dc.Reset();
   EXPECT_EQ(dc.GetColor(true, {0, 0, 0}), a);
-  EXPECT_EQ(dc.GetColor(false, {1, 0, 0}), a);     // exactly 1: no change
+  EXPECT_EQ(dc.GetColor(false, {1, 0, 0}), a);      // exactly 1: no change
   EXPECT_EQ(dc.GetColor(false, {1.01f, 0, 0}), a);  // 1.01 away: the first change shows A again
   EXPECT_EQ(dc.GetColor(false, {2.1f, 0, 0}), b);
   EXPECT_EQ(dc.GetColor(false, {3.2f, 0, 0}), c);
   EXPECT_EQ(dc.GetColor(false, {4.3f, 0, 0}), a);
-  EXPECT_EQ(dc.GetColor(false, {4.4f, 0, 0}), a);   // not far enough yet
+  EXPECT_EQ(dc.GetColor(false, {4.4f, 0, 0}), a);  // not far enough yet
   dc.Reset();
   EXPECT_EQ(dc.GetColor(true, {9, 9, 0}), a);
   EXPECT_EQ(dc.GetColor(false, {9, 10.5f, 0}), a);

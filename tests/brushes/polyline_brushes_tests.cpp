@@ -44,9 +44,7 @@ class PolylineBrushTest : public ::testing::Test {
     }
     return s;
   }
-  size_t SubmittedLastFrame() {
-    return platform::WorldRenderer::Of(engine).LastFrame().size();
-  }
+  size_t SubmittedLastFrame() { return platform::WorldRenderer::Of(engine).LastFrame().size(); }
 
   platform::HeadlessEngine engine;
   std::shared_ptr<PolylineAsset> asset;
@@ -58,7 +56,8 @@ TEST_F(PolylineBrushTest, TheWidthAveragesSpeedAndPressureBetweenMinAndMax) {
     float speed, pressure, width;
   };
   for (Case c : std::vector<Case>{{0.2f, 0.6f, 0.14f}, {1, 1, 0.2f}, {1.5f, 1, 0.2f}, {0, 0, 0.1f}})
-    EXPECT_NEAR(asset->GetWidth(c.speed, c.pressure), c.width, 1e-6) << c.speed << "," << c.pressure;
+    EXPECT_NEAR(asset->GetWidth(c.speed, c.pressure), c.width, 1e-6)
+        << c.speed << "," << c.pressure;
 }
 
 TEST_F(PolylineBrushTest, AStrokeIsOnePolylineOnItsLayerStartingAtMinimumWidth) {
@@ -175,7 +174,7 @@ TEST_F(PolylineBrushTest, DisposeReleasesLiveAndUndoneStrokes) {
   EXPECT_TRUE(line1->IsDisposed());
   EXPECT_TRUE(line2->IsDisposed());
   EXPECT_NE(d->CurrentStroke(), nullptr);  // stays set after disposal
-  Draw(d, 1);  // the drawer goes on working
+  Draw(d, 1);                              // the drawer goes on working
   engine.Step(1.0 / 60);
   EXPECT_EQ(SubmittedLastFrame(), 1u);
 }

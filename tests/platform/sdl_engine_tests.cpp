@@ -211,8 +211,8 @@ TEST_F(SdlEngineTest, KeyPressesReachInputWithTheirModifiersAsShortcutCodes) {
   push(SDLK_ESCAPE, KMOD_NONE);
   push(SDLK_F5, KMOD_NONE);  // no shortcut uses it: not delivered
   Frame();
-  EXPECT_EQ(keys, (std::vector<std::string>{"122 ctrl", "122 ctrl shift", "51", "43 repeat",
-                                            "27"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"122 ctrl", "122 ctrl shift", "51", "43 repeat", "27"}));
 }
 
 TEST_F(SdlEngineTest, LosingTheFocusWhileTheMouseIsHeldEndsThePress) {

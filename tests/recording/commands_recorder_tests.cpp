@@ -30,9 +30,11 @@ class FakeBoard : public ReplayBoard {
   }
   void ReplayStrokeCommand(const std::shared_ptr<StrokeCommand>& s, bool original,
                            bool random) override {
-    if (s->BrushDrawer() == failOnBrush) throw std::invalid_argument("no brush named " + failOnBrush);
-    calls.push_back({std::string("stroke") + (original ? "/original" : "") + (random ? "/random" : ""),
-                     s->Id(), Frame()});
+    if (s->BrushDrawer() == failOnBrush)
+      throw std::invalid_argument("no brush named " + failOnBrush);
+    calls.push_back(
+        {std::string("stroke") + (original ? "/original" : "") + (random ? "/random" : ""), s->Id(),
+         Frame()});
   }
   void ReplayProccessPointCommand(ProccessPointCommand& p) override {
     calls.push_back({"point", p.Id(), Frame()});
@@ -122,7 +124,7 @@ TEST_F(RecorderTest, AnAnimatedReplayWaitsAfterEverySpeedMultiplierthCommand) {
 
 TEST_F(RecorderTest, AnUndoneStrokesCommandsAreSkippedWithoutAWait) {
   recorder->speedMultiplier = 3;
-  auto strokes = Record(3, 2);  // page 1, stroke 2 + 2 points, stroke 3 + 2, stroke 4 + 2
+  auto strokes = Record(3, 2);    // page 1, stroke 2 + 2 points, stroke 3 + 2, stroke 4 + 2
   strokes[0]->SetIsUndone(true);  // commands 2, 3, 4: command 3 would have waited
   auto t = recorder->StartReplayAsync(false);
   t.Start();

@@ -13,7 +13,9 @@ LogCapture::LogCapture() {
   });
 }
 
-LogCapture::~LogCapture() { platform::SetLogSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+  platform::SetLogSink(std::move(previous_));
+}
 
 int LogCapture::Count(platform::LogLevel level) const {
   int n = 0;

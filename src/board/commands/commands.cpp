@@ -13,12 +13,16 @@ std::string ToText(const T& v) {
 
 Command::Command() : id_(Utilities::GetNextInteger()) {}
 Command::Command(int32_t id) : id_(id) {}
-std::string Command::ToString() const { return "Command(Id: " + ToText(id_) + ")"; }
+std::string Command::ToString() const {
+  return "Command(Id: " + ToText(id_) + ")";
+}
 
 PageCommand::PageCommand(Color background) : backgroundColor_(background) {}
 PageCommand::PageCommand(int32_t id, Color backgroundColor,
                          std::optional<std::string> backgroundImage)
-    : Command(id), backgroundColor_(backgroundColor), backgroundImage_(std::move(backgroundImage)) {}
+    : Command(id),
+      backgroundColor_(backgroundColor),
+      backgroundImage_(std::move(backgroundImage)) {}
 
 std::string PageCommand::ToString() const {
   return "PageCommand(Id: " + ToText(Id()) + ", BackgroundColor: " + ToText(backgroundColor_) +
@@ -31,8 +35,8 @@ StrokeCommand::StrokeCommand(std::string brushDrawer, Vector3 inputPoint, float 
       layer_(Id()),
       startPressure_(startPressure) {}
 
-StrokeCommand::StrokeCommand(int32_t id, std::string brushDrawer, int32_t layer,
-                             Color strokeColor, Vector3 inputPoint, float startPressure)
+StrokeCommand::StrokeCommand(int32_t id, std::string brushDrawer, int32_t layer, Color strokeColor,
+                             Vector3 inputPoint, float startPressure)
     : Command(id),
       brushDrawer_(std::move(brushDrawer)),
       strokeColor_(strokeColor),

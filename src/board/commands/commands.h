@@ -23,7 +23,7 @@ namespace plimsy {
 
 class Command {
  public:
-  Command();                    // the next number of the shared counter
+  Command();                     // the next number of the shared counter
   explicit Command(int32_t id);  // exactly this number
   virtual ~Command() = default;
   Command(const Command&) = delete;

@@ -14,7 +14,9 @@ uint64_t NextDrawableId() {
   static uint64_t next = 1;
   return next++;
 }
-bool Finite(float f) { return std::isfinite(f); }
+bool Finite(float f) {
+  return std::isfinite(f);
+}
 }  // namespace
 
 LineDrawable::LineDrawable() : id_(NextDrawableId()) {}

@@ -108,8 +108,7 @@ void UpdateLineSet(LineSet& set, LineMeshCache& c, const LineMeshParams& params,
   // The common case, one more chord after the others: extend the list of pieces.
   const std::vector<int>& dirty = set.DirtySlots();
   bool appendedOne = !all && dirty.size() == 1 && !c.setSlots.empty() &&
-                     c.setSlots.back() == dirty.front() &&
-                     c.pieces.size() + 1 == c.setSlots.size();
+                     c.setSlots.back() == dirty.front() && c.pieces.size() + 1 == c.setSlots.size();
   set.MarkMeshBuilt();
   if (appendedOne) {
     const Mesh& m = c.slotMeshes[static_cast<size_t>(c.setSlots.back())];

@@ -35,7 +35,9 @@ TextureCache::~TextureCache() {
     if (e.sdl) SDL_DestroyTexture(e.sdl);
 }
 
-bool TextureCache::IsAlive(uint64_t serial) { return LiveCaches().count(serial) != 0; }
+bool TextureCache::IsAlive(uint64_t serial) {
+  return LiveCaches().count(serial) != 0;
+}
 
 SDL_Texture* TextureCache::Get(const std::shared_ptr<Texture>& texture) {
   if (!texture || !renderer_ || texture->image().Empty()) return nullptr;
@@ -61,8 +63,8 @@ SDL_Texture* TextureCache::Get(const std::shared_ptr<Texture>& texture) {
     e.width = img.width;
     e.height = img.height;
   }
-  SDL_SetTextureScaleMode(e.sdl, texture->filter == TextureFilter::Linear ? SDL_ScaleModeLinear
-                                                                           : SDL_ScaleModeNearest);
+  SDL_SetTextureScaleMode(
+      e.sdl, texture->filter == TextureFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   SDL_UpdateTexture(e.sdl, nullptr, img.rgba.data(), img.width * 4);
   e.version = texture->version();
   return e.sdl;

@@ -26,8 +26,8 @@ TEST(Commands, APageIsNumberOneAndItsStrokesFollowOnTheirOwnLayers) {
 }
 
 TEST(Commands, APointCarriesItsStrokesIdAndLayerAndDrawsNoNumber) {
-  auto stroke = std::make_shared<StrokeCommand>(7, "Marker", 7, Color{1, 0, 0, 1},
-                                                Vector3{0, 0, 0}, 0.5f);
+  auto stroke =
+      std::make_shared<StrokeCommand>(7, "Marker", 7, Color{1, 0, 0, 1}, Vector3{0, 0, 0}, 0.5f);
   Utilities::ResetIntegerGenerator(100);
   ProccessPointCommand point(stroke, {3, 4, 55}, 0.25f, 0.75f);
   EXPECT_EQ(point.Id(), 7);
@@ -44,8 +44,8 @@ TEST(Commands, APointCarriesItsStrokesIdAndLayerAndDrawsNoNumber) {
 }
 
 TEST(Commands, ReadingConstructorsKeepWhatTheyAreGiven) {
-  auto stroke = std::make_shared<StrokeCommand>(12, "Rainbow", 30, Color{0, 1, 0, 1},
-                                                Vector3{1, 1, 1}, 0.3f);
+  auto stroke =
+      std::make_shared<StrokeCommand>(12, "Rainbow", 30, Color{0, 1, 0, 1}, Vector3{1, 1, 1}, 0.3f);
   EXPECT_EQ(stroke->Id(), 12);
   EXPECT_EQ(stroke->Layer(), 30);
   EXPECT_EQ(stroke->DrawnPoint(), (Vector3{}));
