@@ -97,13 +97,10 @@ void BoardController::OnPointerDown(Vector2 screenPosition, int finderIndex) {
 
   BrushDrawerFactory* factory = brushDrawerFactory.Get();
   if (!factory) return;
-  if (!factory->SelectedBrushDrawer()) {
-    bool selected = true;
+  if (!factory->SelectedBrushDrawer())
     Guarded("selecting the default brush", [&] { factory->SelectDefaultOrLastSelectedBrush(); });
-    selected = factory->SelectedBrushDrawer() != nullptr;
-    if (!selected) return;
-  }
   BrushDrawerBase* drawer = factory->SelectedBrushDrawer();
+  if (!drawer) return;
   brushesToUndo_.emplace_back(drawer);
 
   Vector3 world = ScreenToWorld(screenPosition);
