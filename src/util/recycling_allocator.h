@@ -42,13 +42,15 @@ class RecyclingAllocator {
   friend bool operator==(const RecyclingAllocator&, const RecyclingAllocator&) { return true; }
 
  private:
+  // Never destroyed: a block freed by a static destructor at exit still finds the list, and the
+  // kept blocks stay reachable (so a leak checker counts none of them as lost).
   static std::vector<void*>& Kept() {
-    static std::vector<void*> kept = [] {
-      std::vector<void*> v;
-      v.reserve(kKept);
+    static std::vector<void*>* kept = [] {
+      auto* v = new std::vector<void*>();
+      v->reserve(kKept);
       return v;
     }();
-    return kept;
+    return *kept;
   }
 };
 
