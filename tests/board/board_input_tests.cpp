@@ -293,13 +293,7 @@ class Throwing : public PolylineBased {
 
 TEST(BoardInput, ABrushThatThrowsNeverTakesTheBoardDown) {
   BoardScene s;
-  auto* obj = platform::GameObject::Create("Thrower", s.templates);
-  auto* d = obj->AddComponent<Throwing>();
-  d->polylineAsset = std::make_shared<PolylineAsset>();
-  d->fillRateAsset = std::make_shared<FillRateAsset>();
-  DrawerData dd;
-  dd.brushDrawerTemplate = obj;
-  s.drawers->drawersData.push_back(dd);
+  testing::AddBrushTemplate<Throwing>(s.templates, *s.drawers, "Thrower");
   s.factory->SelectDrawerForDrawing("Thrower");
   testing::LogCapture log;
   s.Stroke(200, 200, 3);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board_controller.h"
+#include "brushes/brush_test_support.h"
 #include "brushes/polyline_brushes.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -59,15 +60,7 @@ class BoardScene {
   }
 
   PolylineBased* AddPolylineBrush(const std::string& name, bool isDefault) {
-    auto* obj = platform::GameObject::Create(name, templates);
-    auto* d = obj->AddComponent<PolylineBased>();
-    d->polylineAsset = std::make_shared<PolylineAsset>();
-    d->fillRateAsset = std::make_shared<FillRateAsset>();
-    DrawerData dd;
-    dd.brushDrawerTemplate = obj;
-    dd.isDefault = isDefault;
-    drawers->drawersData.push_back(dd);
-    return d;
+    return AddBrushTemplate(templates, *drawers, name, {.isDefault = isDefault});
   }
 
   // Pixel positions with the origin at the bottom-left corner.

@@ -27,16 +27,7 @@ class FactoryTest : public ::testing::Test {
         [this](BrushDrawerBase* d) { announced.push_back(d ? d->name() : "null"); });
   }
   void Add(const std::string& name, bool isDefault, bool hidden = false, bool eraser = false) {
-    auto* obj = platform::GameObject::Create(name, templates);
-    auto* d = obj->AddComponent<PolylineBased>();
-    d->polylineAsset = std::make_shared<PolylineAsset>();
-    d->fillRateAsset = std::make_shared<FillRateAsset>();
-    DrawerData dd;
-    dd.brushDrawerTemplate = obj;
-    dd.isDefault = isDefault;
-    dd.isHidden = hidden;
-    dd.isEraser = eraser;
-    data->drawersData.push_back(dd);
+    testing::AddBrushTemplate(templates, *data, name, {isDefault, hidden, eraser});
   }
 
   platform::HeadlessEngine engine;
@@ -157,14 +148,7 @@ class Unhideable : public PolylineBased {
 };
 
 TEST_F(FactoryTest, ABrushThatCannotHideDoesNotStopTheRestOfItsGroup) {
-  auto* obj = platform::GameObject::Create("Stubborn", templates);
-  auto* d = obj->AddComponent<Unhideable>();
-  d->polylineAsset = std::make_shared<PolylineAsset>();
-  d->fillRateAsset = std::make_shared<FillRateAsset>();
-  DrawerData dd;
-  dd.brushDrawerTemplate = obj;
-  dd.isHidden = true;
-  data->drawersData.insert(data->drawersData.begin(), dd);
+  testing::AddBrushTemplate<Unhideable>(templates, *data, "Stubborn", {.isHidden = true});
   factory->SelectDrawerForDrawing("Stubborn");
   factory->SelectDrawerForDrawing("A");
   factory->HideNonReplayDrawers();

@@ -8,6 +8,8 @@
 #include "board/commands/commands.h"
 #include "brushes/brush_colors.h"
 #include "brushes/brush_drawer_base.h"
+#include "brushes/brush_drawer_factory.h"
+#include "brushes/polyline_brushes.h"
 #include "platform/engine.h"
 #include "util/utilities.h"
 
@@ -39,6 +41,31 @@ T* MakeDrawer(const std::string& name, std::shared_ptr<FillRateAsset> fill = nul
   auto* obj = platform::GameObject::Create(name);
   T* d = obj->AddComponent<T>();
   d->fillRateAsset = fill ? std::move(fill) : std::make_shared<FillRateAsset>();
+  return d;
+}
+
+struct TemplateFlags {
+  bool isDefault = false;
+  bool isHidden = false;
+  bool isEraser = false;
+};
+
+// Adds a brush to the list: a template object under `templates` carrying a drawer T (a polyline
+// brush by default) with default settings. Returns the template's drawer.
+template <class T = PolylineBased>
+T* AddBrushTemplate(platform::GameObject* templates, BrushDrawersData& data,
+                    const std::string& name, TemplateFlags flags = {}) {
+  auto* obj = platform::GameObject::Create(name, templates);
+  T* d = obj->AddComponent<T>();
+  if constexpr (requires { d->polylineAsset; })
+    d->polylineAsset = std::make_shared<PolylineAsset>();
+  d->fillRateAsset = std::make_shared<FillRateAsset>();
+  DrawerData dd;
+  dd.brushDrawerTemplate = obj;
+  dd.isDefault = flags.isDefault;
+  dd.isHidden = flags.isHidden;
+  dd.isEraser = flags.isEraser;
+  data.drawersData.push_back(dd);
   return d;
 }
 

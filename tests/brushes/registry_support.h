@@ -25,13 +25,9 @@ class TestRegistry {
   // configuring; drawers made from it later copy these settings.
   template <class T>
   T* AddTemplate(const std::string& name, std::shared_ptr<FillRateAsset> fill = nullptr) {
-    platform::GameObject* obj = platform::GameObject::Create(name, templates);
-    T* d = obj->AddComponent<T>();
-    d->fillRateAsset = fill ? std::move(fill) : std::make_shared<FillRateAsset>();
-    DrawerData entry;
-    entry.brushDrawerTemplate = obj;
-    entry.isDefault = data->drawersData.empty();
-    data->drawersData.push_back(entry);
+    T* d = testing::AddBrushTemplate<T>(templates, *data, name,
+                                        {.isDefault = data->drawersData.empty()});
+    if (fill) d->fillRateAsset = std::move(fill);
     return d;
   }
 
