@@ -195,18 +195,23 @@ void BM_ReadDrawingIntoCommandsOneShotInPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDrawingIntoCommandsOneShotInPlace)->Unit(benchmark::kMillisecond);
 
+// Visits every key and value of a document (the baseline's whole work).
+double WalkDocument(simdjson::ondemand::document& doc) {
+  double sum = 0;
+  for (auto field : doc.get_object().value_unsafe()) {
+    sum += static_cast<double>(field.unescaped_key().value_unsafe().size());
+    sum += Walk(field.value().value_unsafe());
+  }
+  return sum;
+}
+
 void BM_OnDemandWalk(benchmark::State& state) {
   const std::string& text = DrawingText();
   simdjson::padded_string padded(text);
   simdjson::ondemand::parser parser;
   for (auto _ : state) {
     simdjson::ondemand::document doc = parser.iterate(padded).value_unsafe();
-    double sum = 0;
-    for (auto field : doc.get_object().value_unsafe()) {
-      sum += static_cast<double>(field.unescaped_key().value_unsafe().size());
-      sum += Walk(field.value().value_unsafe());
-    }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(WalkDocument(doc));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(state.iterations() * kPoints);
@@ -220,12 +225,7 @@ void BM_OnDemandWalkOneShot(benchmark::State& state) {
     simdjson::padded_string padded(text);
     simdjson::ondemand::parser parser;
     simdjson::ondemand::document doc = parser.iterate(padded).value_unsafe();
-    double sum = 0;
-    for (auto field : doc.get_object().value_unsafe()) {
-      sum += static_cast<double>(field.unescaped_key().value_unsafe().size());
-      sum += Walk(field.value().value_unsafe());
-    }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(WalkDocument(doc));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.SetItemsProcessed(state.iterations() * kPoints);
