@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "board/commands/commands.h"
+#include "commands/commands.h"
 #include "brushes/brush_catalog.h"
 #include "brushes/brush_drawer_factory.h"
 #include "brushes/dots_based.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "board/commands/commands.h"
+#include "commands/commands.h"
 #include "recording/drawing_json.h"
 #include "util/utilities.h"
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "board/commands/commands.h"
+#include "commands/commands.h"
 #include "brushes/brush_drawer_factory.h"
 #include "platform/engine.h"
 #include "platform/event.h"

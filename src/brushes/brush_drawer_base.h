@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "board/commands/commands.h"
+#include "commands/commands.h"
 #include "brushes/brush_colors.h"
 #include "platform/engine.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "board/commands/commands.h"
+#include "commands/commands.h"
 #include "brushes/brush_drawer_base.h"
 #include "platform/engine.h"
 #include "platform/lines.h"

@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "board/commands/commands.h"
+#include "commands/commands.h"
 #include "platform/engine.h"
 #include "platform/tasks.h"
 #include "recording/serializable_recorded_commands.h"

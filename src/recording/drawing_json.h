@@ -54,7 +54,7 @@
 #include <string_view>
 #include <vector>
 
-#include "board/commands/commands.h"
+#include "commands/commands.h"
 
 namespace plimsy {
 

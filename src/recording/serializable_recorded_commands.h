@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "board/commands/commands.h"
+#include "commands/commands.h"
 #include "platform/tasks.h"
 #include "recording/drawing_json.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board/commands/commands.h"
+#include "commands/commands.h"
 #include "brushes/brush_colors.h"
 #include "brushes/brush_drawer_base.h"
 #include "brushes/brush_drawer_factory.h"

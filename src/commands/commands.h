@@ -1,4 +1,4 @@
-// board/commands/commands.h: the command records that describe everything done on a page.
+// commands/commands.h: the command records that describe everything done on a page.
 // Main thread only. Plain data shared by reference (std::shared_ptr): one StrokeCommand is held
 // at once by the recorder's list, by each of its point commands, by the brush stroke that drew
 // it and by the board, so marking it undone is seen by every holder.

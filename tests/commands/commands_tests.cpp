@@ -1,4 +1,4 @@
-#include "board/commands/commands.h"
+#include "commands/commands.h"
 
 #include <gtest/gtest.h>
 
