@@ -15,7 +15,7 @@
 #include <string>
 
 #include "allocation_counter.h"
-#include "app/drawing_scene.h"
+#include "board/drawing_scene.h"
 #include "bench_inputs.h"
 #include "brushes/dots_based.h"
 #include "brushes/mandala.h"

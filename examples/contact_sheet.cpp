@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-#include "app/drawing_scene.h"
+#include "board/drawing_scene.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/files.h"

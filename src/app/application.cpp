@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/desktop_shortcuts.h"
-#include "app/drawing_scene.h"
+#include "board/drawing_scene.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/files.h"

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "app/drawing_scene.h"
+#include "board/drawing_scene.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 

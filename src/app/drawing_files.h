@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/drawing_scene.h"
+#include "board/drawing_scene.h"
 #include "platform/tasks.h"
 
 namespace plimsy::DrawingFiles {

@@ -23,4 +23,16 @@ bool StretchSpriteToScreen(GameObject& object, bool keepAspectRatio) {
   return true;
 }
 
+void SpriteStretch::Resize() {
+  Engine& e = Engine::Current();
+  width_ = e.ScreenWidth();
+  height_ = e.ScreenHeight();
+  StretchSpriteToScreen(gameObject(), KeepAspectRatio);
+}
+
+void SpriteStretch::LateUpdate() {
+  Engine& e = Engine::Current();
+  if (e.ScreenWidth() != width_ || e.ScreenHeight() != height_) Resize();
+}
+
 }  // namespace plimsy::platform

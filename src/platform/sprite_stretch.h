@@ -1,5 +1,5 @@
 // platform/sprite_stretch.h: scaling a world-space picture so that it covers the screen (the
-// board's page background).
+// board's page background), as a function and as a component.
 // Main thread only. Backends: [x] sdl  [x] headless (plain arithmetic on the main camera)
 #pragma once
 
@@ -16,5 +16,21 @@ namespace plimsy::platform {
 // Returns false, changing nothing, when the object has no SpriteRenderer, the renderer has no
 // sprite, or the sprite has no size.
 bool StretchSpriteToScreen(GameObject& object, bool keepAspectRatio);
+
+// The component form: stretches its own object at Awake, on Resize(), and again in step 5 of
+// every frame in which the screen changed size.
+class SpriteStretch : public Component {
+ public:
+  PLIMSY_COMPONENT(SpriteStretch)
+  bool KeepAspectRatio = true;
+  void Resize();
+
+ protected:
+  void Awake() override { Resize(); }
+  void LateUpdate() override;
+
+ private:
+  int width_ = -1, height_ = -1;
+};
 
 }  // namespace plimsy::platform

@@ -14,7 +14,7 @@
 
 #include "app/desktop_shortcuts.h"
 #include "app/drawing_files.h"
-#include "app/drawing_scene.h"
+#include "board/drawing_scene.h"
 #include "brushes/polyline_brushes.h"
 #include "platform/camera.h"
 #include "platform/engine.h"

@@ -1,6 +1,6 @@
-#include "app/drawing_scene.h"
+#include "board/drawing_scene.h"
 
-#include "app/ui_helpers.h"
+#include "platform/sprite_stretch.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "recording/serializable_recorded_commands.h"
@@ -47,7 +47,7 @@ std::unique_ptr<DrawingScene> DrawingScene::Build(const DrawingSceneOptions& opt
   scene->background->SetPageBackground(true);
   scene->background->SetSprite(platform::Sprite::Create(
       scene->catalog->TextureNamedBy(settings, "pageSprite"), 100, {0.5f, 0.5f}));
-  backgroundObject->AddComponent<SpriteStretch>();
+  backgroundObject->AddComponent<platform::SpriteStretch>();
 
   scene->factory = GameObject::Create("Brush Drawers")->AddComponent<BrushDrawerFactory>();
   scene->factory->availableDrawers = scene->catalog->drawers;

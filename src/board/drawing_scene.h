@@ -1,4 +1,4 @@
-// app/drawing_scene.h: the scene of the drawing application, put together from the designer
+// board/drawing_scene.h: the scene of the drawing application, put together from the designer
 // data: the page background, the brush templates and registry, the recorder and the board,
 // wired to each other. The window and the command-line tools build the same scene, so a
 // drawing re-created on the command line is drawn exactly as in the application.
@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/texture_library.h"
+#include "board/texture_library.h"
 #include "board/board_controller.h"
 #include "brushes/brush_catalog.h"
 #include "platform/tasks.h"

@@ -1,4 +1,4 @@
-// app/texture_library.h: the generated pictures (textures, atlases, stamps, icons), loaded on
+// board/texture_library.h: the generated pictures (textures, atlases, stamps, icons), loaded on
 // first use by name ("textures/page") from the folder the build writes them to, and kept.
 // Main thread only.
 #pragma once

@@ -1,4 +1,4 @@
-#include "app/texture_library.h"
+#include "board/texture_library.h"
 
 #include <cstdlib>
 
