@@ -239,6 +239,9 @@ void BoardController::Undo() {
   platform::Ref<BrushDrawerBase> drawer = brushesToUndo_.back();
   brushesToUndo_.pop_back();
   brushesToRedo_.push_back(drawer);
+  // A finger still down ends its stroke here: the moves that follow add nothing to the stroke
+  // being undone (nothing drawn that cannot be undone, nothing missing from the file).
+  lastStrokeCommand_ = nullptr;
   drawer->Undo();
   IsDirty = true;
 }
@@ -249,6 +252,7 @@ void BoardController::Redo() {
   platform::Ref<BrushDrawerBase> drawer = brushesToRedo_.back();
   brushesToRedo_.pop_back();
   brushesToUndo_.push_back(drawer);
+  lastStrokeCommand_ = nullptr;  // a redone stroke takes no more points
   drawer->Redo();
   IsDirty = true;
 }

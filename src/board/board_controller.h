@@ -103,13 +103,23 @@ class BoardController : public platform::Component, public ReplayBoard {
   std::function<void()> debugWindowRefresh;  // set by the shell when the debug window exists
 
   // ---- Page ----
+  // A replay still running is stopped first, and the page is replaced only once its loop has
+  // ended (so no replayed command lands on the new page); without one it completes within
+  // the frame.
   platform::Task<void> NewPageAsync();
+  // Counts the pages begun: it rises by one at the moment each new page replaces the old one.
+  uint64_t PageGeneration() const { return pageGeneration_; }
   platform::Task<void> SetBackgroundImageAsync(std::string imageFullPath);
   const std::shared_ptr<platform::Sprite>& BackgroundOriginalSprite() const {
     return backgroundOriginalSprite_;
   }
 
   // ---- Replay ----
+  // A recorded stroke is started on the drawer its brush name selects; a name this build
+  // does not have selects the registry's substitute brush (SubstituteBrushName), or skips the
+  // stroke when there is none. A point is handed on only when it belongs to the stroke
+  // started last, and only to the drawer that started it. Errors of a brush are reported to
+  // crash reporting and the replay goes on.
   platform::Task<void> ReplayPageCommandAsync(std::shared_ptr<PageCommand> pageCommand,
                                               bool disposeUserDrawing) override;
   void ReplayStrokeCommand(const std::shared_ptr<StrokeCommand>& strokeCommand,
@@ -153,6 +163,11 @@ class BoardController : public platform::Component, public ReplayBoard {
   bool useDynamicDrawDistance_ = false;
   bool useCurves_ = false;
   std::shared_ptr<StrokeCommand> lastStrokeCommand_;
+  // The stroke the replay started last and the drawer that started it: the only stroke whose
+  // points a replay hands on.
+  std::shared_ptr<StrokeCommand> replayStroke_;
+  platform::Ref<BrushDrawerBase> replayDrawer_;
+  uint64_t pageGeneration_ = 0;
   std::vector<platform::Ref<BrushDrawerBase>> brushesToUndo_, brushesToRedo_;
   std::vector<platform::Ref<platform::GameObject>> drawnInputPoints_;
   std::shared_ptr<platform::Sprite> backgroundOriginalSprite_;

@@ -19,6 +19,14 @@ void BoardController::ShowBackgroundSprite(const std::shared_ptr<platform::Sprit
 }
 
 platform::Task<void> BoardController::NewPageAsync() {
+  if (recorder && recorder->IsReplaying()) {
+    if (!recorder->IsStopRequested()) StopReplay();
+    auto ended = recorder->WaitForReplayToEndAsync();
+    co_await ended;
+  }
+  ++pageGeneration_;
+  replayStroke_ = nullptr;
+  replayDrawer_ = nullptr;
   Utilities::ResetIntegerGenerator(0);
   Color colour = backgroundColorsAsset ? backgroundColorsAsset->GetRandomColor() : Color::White();
   auto page = std::make_shared<PageCommand>(colour);

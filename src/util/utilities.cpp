@@ -195,6 +195,24 @@ std::string ReplaceCurlyBracketsWithString(std::string_view text, std::string_vi
   return out;
 }
 
+std::string ShortQuote(std::string_view text, size_t maxBytes) {
+  size_t end = text.size();
+  bool cut = end > maxBytes;
+  if (cut) {
+    end = maxBytes;
+    // Back to the start of a UTF-8 sequence, so the prefix never ends inside a character.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  }
+  std::string out;
+  out.reserve(end + 3);
+  for (size_t i = 0; i < end; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  if (cut) out += "...";
+  return out;
+}
+
 #ifdef PLIMSY_DEBUG_LOGGING
 void WriteDebugLine(int level, const std::string& text) {
   platform::Log(level == 0   ? platform::LogLevel::Info

@@ -137,6 +137,11 @@ std::string ConvertToString(const std::vector<T>& array) {
 std::string ReplaceCurlyBracketsWithString(std::string_view textWithCurlyBrackets,
                                            std::string_view replacementString);
 
+// A value quoted in a log or error line: at most maxBytes bytes of it (cut at a character
+// boundary, "..." added when cut), control characters shown as '?', so one bad value can
+// neither flood a line nor break it in two.
+std::string ShortQuote(std::string_view text, size_t maxBytes = 40);
+
 // ---- Connectivity ----
 // A real reachability probe: HTTP HEAD to the probe address (the product setting
 // "probeAddress") with a 5-second time-out; true only for status 200 without connection or
