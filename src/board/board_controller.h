@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/commands.h"
 #include "brushes/brush_drawer_factory.h"
+#include "commands/commands.h"
 #include "platform/engine.h"
 #include "platform/event.h"
 #include "platform/input.h"

@@ -1,8 +1,8 @@
 #include "board/drawing_scene.h"
 
-#include "platform/sprite_stretch.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/sprite_stretch.h"
 #include "recording/serializable_recorded_commands.h"
 #include "util/json_reader.h"
 
@@ -82,7 +82,7 @@ std::unique_ptr<DrawingScene> DrawingScene::Build(const DrawingSceneOptions& opt
 }
 
 platform::Task<void> DrawingScene::OpenDrawingAsync(std::string path,
-                                                   std::function<void()> onPageReplaced) {
+                                                    std::function<void()> onPageReplaced) {
   auto read = SerializableRecordedCommands::LoadAsync(path);
   SerializableRecordedCommands commands = co_await read;  // a bad file stops here
   auto open = OpenCommandsAsync(std::move(commands), std::move(onPageReplaced));
@@ -90,7 +90,7 @@ platform::Task<void> DrawingScene::OpenDrawingAsync(std::string path,
 }
 
 platform::Task<void> DrawingScene::OpenCommandsAsync(SerializableRecordedCommands commands,
-                                                    std::function<void()> onPageReplaced) {
+                                                     std::function<void()> onPageReplaced) {
   auto page = board->NewPageAsync();
   co_await page;
   const uint64_t generation = board->PageGeneration();

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "board/texture_library.h"
 #include "board/board_controller.h"
+#include "board/texture_library.h"
 #include "brushes/brush_catalog.h"
 #include "platform/tasks.h"
 #include "recording/serializable_recorded_commands.h"

@@ -108,9 +108,8 @@ bool BrushDrawerBase::ProccessPoint(ProccessPointCommand& cmd) {
                    (input.y - lastDrawnPoint_.y) / distance, 0};
     int maxSteps = 1;
     if (step > 0 && distance > 1e-5f)
-      maxSteps = static_cast<int>(
-          std::min(static_cast<double>(kMaxFillSteps),
-                   std::floor(static_cast<double>(distance) / step) + 1));
+      maxSteps = static_cast<int>(std::min(static_cast<double>(kMaxFillSteps),
+                                           std::floor(static_cast<double>(distance) / step) + 1));
     for (int steps = 1;; ++steps) {
       cmd.SetDrawnPoint(lastDrawnPoint_ + direction * step);
       DrawPoint(cmd);

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/commands.h"
 #include "brushes/brush_colors.h"
+#include "commands/commands.h"
 #include "platform/engine.h"
 
 namespace plimsy {

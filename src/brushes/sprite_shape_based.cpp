@@ -36,8 +36,8 @@ platform::SpriteShapeController* SpriteShapeBased::CreateSpriteShapeController(
   lastColor = colorsAsset ? StrokeColorFor(*cmd) : Color::White();
   // Widened: layers reach either end of the 32-bit range.
   int64_t queue = static_cast<int64_t>(cmd->Layer()) + kRenderQueueBase;
-  renderer->SetRenderQueue(static_cast<int>(
-      std::clamp<int64_t>(queue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+  renderer->SetRenderQueue(static_cast<int>(std::clamp<int64_t>(
+      queue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
   renderer->SetColor(lastColor);
   return controller;
 }

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/commands.h"
 #include "brushes/brush_drawer_base.h"
+#include "commands/commands.h"
 #include "platform/engine.h"
 #include "platform/lines.h"
 
