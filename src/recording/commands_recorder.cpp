@@ -116,9 +116,7 @@ platform::Task<void> CommandsRecorder::RunReplayLoop(bool fromDrawingFile) {
         inHand = nullptr;
       } else if (!started.contains(stroke.get())) {
         start(stroke);
-      } else if (stroke != inHand) {
-        inHand = nullptr;  // the same stroke again, after others: not drawn twice
-      }
+      }  // the same stroke again is not drawn twice, and changes nothing
     } else if (auto point = std::dynamic_pointer_cast<ProccessPointCommand>(command)) {
       const std::shared_ptr<StrokeCommand>& owner = point->Stroke();
       skipped = !owner || owner->IsUndone();

@@ -256,6 +256,42 @@ TEST(BoardInput, RedoBringsBackTheNewestUndoneStroke) {
   EXPECT_EQ(s.board->UndoCount(), 2u);
 }
 
+// Undo or redo while the finger is still down ends the stroke there: the moves after it add
+// nothing that could not be undone or that the file would miss.
+TEST(BoardInput, UndoAndRedoInTheMiddleOfADragLeaveNothingOrphaned) {
+  BoardScene s;
+  s.Down(200, 200);
+  s.Move(240, 200);
+  s.Move(280, 200);
+  s.Frame();
+  auto* drawer = dynamic_cast<PolylineBased*>(s.Drawer("A"));
+  ASSERT_NE(drawer, nullptr);
+  auto stroke = s.board->LastStrokeCommand();
+  size_t recorded = s.Recorded().size();
+  size_t vertices = drawer->CurrentDrawable()->VertexCount();
+  s.board->Undo();
+  s.Move(320, 200);
+  s.Move(360, 220);
+  s.Frame();
+  EXPECT_TRUE(stroke->IsUndone());
+  EXPECT_EQ(s.Recorded().size(), recorded);  // no point of an undone stroke
+  EXPECT_EQ(drawer->CurrentDrawable()->VertexCount(), vertices);
+  EXPECT_EQ(s.board->LastStrokeCommand(), nullptr);
+  s.board->Redo();
+  s.Move(400, 200);
+  s.Up(400, 200);
+  s.Frame();
+  EXPECT_FALSE(stroke->IsUndone());
+  EXPECT_EQ(s.Recorded().size(), recorded);
+  EXPECT_EQ(drawer->CurrentDrawable()->VertexCount(), vertices);
+  // The next finger starts a new stroke as usual, and undo takes exactly that one.
+  s.Stroke(200, 300, 2);
+  EXPECT_EQ(s.board->UndoCount(), 2u);
+  s.board->Undo();
+  s.board->Undo();
+  EXPECT_FALSE(drawer->CanUndo());
+}
+
 TEST(BoardInput, UndoWithNothingToUndoLeavesTheDirtyFlag) {
   BoardScene s;
   s.board->Undo();

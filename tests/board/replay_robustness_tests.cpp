@@ -254,3 +254,33 @@ TEST(ReplayRobustness, RandomListsOfAnythingReplayWithoutFaultAndNumberingGoesOn
 
 }  // namespace
 }  // namespace plimsy
+
+namespace plimsy {
+namespace {
+
+// The stamps of a stamp brush are scene objects of their own: none may stay visible after
+// the stroke they belong to was undone mid-drag.
+TEST(BoardUndo, UndoMidDragOfAStampBrushLeavesNoStampOnThePage) {
+  testing::ShippedScene s;
+  s.scene->factory->SelectDrawerForDrawing("Paws");
+  platform::Input& input = s.engine.input();
+  input.PushFingerDown(1, {60, 100}, 0.055f, 0);
+  for (int i = 1; i <= 4; ++i) input.PushFingerMove(1, {60.0f + 25 * i, 100}, 0.055f, 0);
+  s.engine.Step(1.0 / 60);
+  s.scene->board->Undo();
+  for (int i = 5; i <= 9; ++i) input.PushFingerMove(1, {60.0f + 25 * i, 100}, 0.055f, 0);
+  input.PushFingerUp(1, {290, 100}, 0);
+  s.engine.Step(1.0 / 60);
+  std::vector<platform::SpriteRenderer*> stamps;
+  s.Drawer("Paws")->gameObject().GetComponentsInChildren(stamps, /*includeInactive=*/false);
+  EXPECT_TRUE(stamps.empty());
+  for (const auto& c : s.Recorded()) {
+    auto* point = dynamic_cast<ProccessPointCommand*>(c.get());
+    if (point) {
+      EXPECT_LT(point->InputPoint().x, 0.5f);  // only moves from before the undo
+    }
+  }
+}
+
+}  // namespace
+}  // namespace plimsy
