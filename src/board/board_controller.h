@@ -57,6 +57,9 @@ class BoardController : public platform::Component, public ReplayBoard {
   std::shared_ptr<ColorsDescriptorsAsset> backgroundColorsAsset;
   int maxImageSize = 1024;
   platform::Event<> onNewPageCreated;  // raised last by every new page (the shell listens)
+  // Raised when a finger-down or a move is refused because the page's drawing file would grow
+  // past the largest file that can be read again (the shell tells the child the page is full).
+  platform::Event<> onPageFull;
   // Replay.
   int maxReplaySpeedMultiplier = 12;
 
@@ -79,6 +82,9 @@ class BoardController : public platform::Component, public ReplayBoard {
     return drawnInputPoints_;
   }
   int k() const { return k_; }
+  // The page's drawing file has no room for another stroke: finger-downs start nothing and
+  // raise onPageFull, and a stroke that reaches the limit ends there.
+  bool IsPageFull() const;
 
   // ---- Input entry points (screen pixels, origin bottom-left) ----
   void OnPointerDown(Vector2 screenPosition, int finderIndex);
@@ -150,6 +156,7 @@ class BoardController : public platform::Component, public ReplayBoard {
   bool IsPointerOverUi(Vector2 screenPosition) const;
   Vector3 ScreenToWorld(Vector2 screenPosition) const;
   void DriveStroke(const std::shared_ptr<StrokeCommand>& strokeCommand);
+  void RefuseBecausePageIsFull();
   void PlaceMarker(Vector3 at);
   void DetectStylus();
   void EstimateSpeedAndPressure();

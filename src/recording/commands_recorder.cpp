@@ -15,23 +15,39 @@ CommandsRecorder::CommandsRecorder(const CommandsRecorder& other)
       replayBoard(other.replayBoard) {}
 
 void CommandsRecorder::CaptureNewPage(std::shared_ptr<PageCommand> pageCommand) {
-  recordedCommands_->ClearAndCapturePageCommand(std::move(pageCommand));
+  recordedCommands_->ClearAndCapturePageCommand(pageCommand);
+  sizeBound_ = DrawingSizeBound(SerializableRecordedCommands::ModuleTag());
+  sizeBound_.Add(*pageCommand);
 }
 
 void CommandsRecorder::CaptureChangingBackgroundImage(const std::string& backgroundImagePath) {
   const auto& list = recordedCommands_->CapturedCommands();
   if (list.empty()) return;
-  if (auto* page = dynamic_cast<PageCommand*>(list.front().get()))
+  if (auto* page = dynamic_cast<PageCommand*>(list.front().get())) {
+    size_t before = sizeBound_.PageBytes(*page);
     page->SetBackgroundImage(backgroundImagePath);
+    sizeBound_.PageChanged(before, *page);
+  }
 }
 
 void CommandsRecorder::CaptureNewStroke(std::shared_ptr<StrokeCommand> strokeCommand) {
-  recordedCommands_->CaptureStokeCommand(std::move(strokeCommand));
+  recordedCommands_->CaptureStokeCommand(strokeCommand);
+  sizeBound_.Add(*strokeCommand);
 }
 
 void CommandsRecorder::CapturePointProccess(
     std::shared_ptr<ProccessPointCommand> proccessPointCommand) {
-  recordedCommands_->CaptureProccessPointCommand(std::move(proccessPointCommand));
+  recordedCommands_->CaptureProccessPointCommand(proccessPointCommand);
+  sizeBound_.Add(*proccessPointCommand);
+}
+
+bool CommandsRecorder::HasRoomForStroke(const StrokeCommand& strokeCommand) const {
+  return sizeBound_.Bytes() + sizeBound_.StrokeBytes(strokeCommand) + kStrokeReserveBytes <=
+         Limit();
+}
+
+bool CommandsRecorder::HasRoomForPoint(const ProccessPointCommand& point) const {
+  return sizeBound_.Bytes() + sizeBound_.PointBytes(point, /*strokeInline=*/true) <= Limit();
 }
 
 platform::Task<void> CommandsRecorder::StartReplayAsync(bool fromDrawingFile) {
@@ -162,6 +178,8 @@ platform::Task<void> CommandsRecorder::DeSerializeReplaysAsync(std::string path)
 
 void CommandsRecorder::SetRecordedCommands(SerializableRecordedCommands commands) {
   recordedCommands_ = std::make_shared<SerializableRecordedCommands>(std::move(commands));
+  sizeBound_ = DrawingSizeBound(SerializableRecordedCommands::ModuleTag());
+  for (const auto& command : recordedCommands_->CapturedCommands()) sizeBound_.Add(*command);
 }
 
 }  // namespace plimsy

@@ -21,6 +21,8 @@
 // background image, the whole drawing is drawn within one frame.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,7 +56,20 @@ class CommandsRecorder : public platform::Component {
   float waitingSpeed = 0.01f;  // seconds of each pacing wait
   ReplayBoard* replayBoard = nullptr;
 
+  // The largest drawing file the page may need: every file the recorder writes must be
+  // readable again, so the page stops taking strokes before its file could grow past the
+  // reader's limit (tests use a smaller value).
+  std::size_t maxFileBytes = DrawingJson::kMaxBytes;
+  // Room a new stroke needs besides itself: about a hundred points, so a stroke that starts
+  // can be drawn for a while.
+  static constexpr std::size_t kStrokeReserveBytes = 100 * 300;
+
   const SerializableRecordedCommands& recordedCommands() const { return *recordedCommands_; }
+  // An upper bound of the length of the list's drawing file.
+  std::size_t FileBytesBound() const { return sizeBound_.Bytes(); }
+  // Whether the file can still take this stroke (and its reserve), or this point.
+  bool HasRoomForStroke(const StrokeCommand& strokeCommand) const;
+  bool HasRoomForPoint(const ProccessPointCommand& proccessPointCommand) const;
   bool RandomizeBrushesOnReplay() const { return randomizeBrushesOnReplay_; }
   void SetRandomizeBrushesOnReplay(bool on) { randomizeBrushesOnReplay_ = on; }
   bool IsReplaying() const { return isReplaying_; }
@@ -96,8 +111,11 @@ class CommandsRecorder : public platform::Component {
  private:
   platform::Task<void> RunReplayLoop(bool fromDrawingFile);
 
+  std::size_t Limit() const { return std::min(maxFileBytes, DrawingJson::kMaxBytes); }
+
   std::shared_ptr<SerializableRecordedCommands> recordedCommands_ =
       std::make_shared<SerializableRecordedCommands>();
+  DrawingSizeBound sizeBound_{SerializableRecordedCommands::ModuleTag()};
   bool randomizeBrushesOnReplay_ = false;
   bool shouldStopReplay_ = false;
   bool shouldPauseReplay_ = false;
