@@ -82,7 +82,7 @@ void DesktopShortcuts::NewPage() {
 
 void DesktopShortcuts::Save() {
   if (LastSavedDrawingName.empty())
-    LastSavedDrawingName = DrawingFiles::NewStem(std::time(nullptr));
+    LastSavedDrawingName = DrawingFiles::FreeStem(platform::DataFolder(), std::time(nullptr));
   std::string stem = LastSavedDrawingName;
   auto save = [](DrawingScene* s, std::string folder, std::string name) -> platform::Task<void> {
     auto task = DrawingFiles::SaveAsync(*s, folder, name);

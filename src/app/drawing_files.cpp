@@ -1,5 +1,9 @@
 #include "app/drawing_files.h"
 
+#include <filesystem>
+#include <set>
+#include <system_error>
+
 #include "platform/camera.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -14,6 +18,22 @@ std::string NewStem(std::time_t when) {
   char text[64];
   std::strftime(text, sizeof text, "Drawing-%m-%d-%Y %H-%M-%S", &local);
   return text;
+}
+
+std::string FreeStem(const std::string& folder, std::time_t when) {
+  static std::set<std::string> handedOut;  // folder + "/" + stem, for this run
+  const std::string base = NewStem(when);
+  for (int n = 1;; ++n) {
+    std::string stem = n == 1 ? base : base + " " + std::to_string(n);
+    std::string path = platform::JoinPath(folder, stem);
+    std::error_code ec;
+    bool taken = handedOut.count(path) > 0 || std::filesystem::exists(path + ".json", ec) ||
+                 std::filesystem::exists(path + ".png", ec);
+    if (!taken) {
+      handedOut.insert(path);
+      return stem;
+    }
+  }
 }
 
 platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::string stem) {

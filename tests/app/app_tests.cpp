@@ -313,5 +313,57 @@ TEST(App, EveryDateAndTimeGivesAZeroPaddedDrawingName) {
   EXPECT_EQ(DrawingFiles::NewStem(std::mktime(&when)), "Drawing-03-05-2024 14-07-09");
 }
 
+// Two drawings first saved in the same second: the later one gets a free stem of its own.
+TEST(App, DrawingsFirstSavedInTheSameSecondEachKeepTheirOwnFiles) {
+  testing::TempDir dir;
+  std::time_t now = std::time(nullptr);
+  std::string first = DrawingFiles::FreeStem(dir.path(), now);
+  EXPECT_EQ(first, DrawingFiles::NewStem(now));
+  std::string second = DrawingFiles::FreeStem(dir.path(), now);  // first's files not written yet
+  EXPECT_EQ(second, DrawingFiles::NewStem(now) + " 2");
+  testing::WriteRaw(dir.File(DrawingFiles::NewStem(now + 5) + ".png"), "x");  // a lone thumbnail
+  EXPECT_EQ(DrawingFiles::FreeStem(dir.path(), now + 5), DrawingFiles::NewStem(now + 5) + " 2");
+  testing::WriteRaw(dir.File(DrawingFiles::NewStem(now + 9) + " 2.json"), "x");
+  EXPECT_EQ(DrawingFiles::FreeStem(dir.path(), now + 9), DrawingFiles::NewStem(now + 9));
+  EXPECT_EQ(DrawingFiles::FreeStem(dir.path(), now + 9), DrawingFiles::NewStem(now + 9) + " 3");
+
+  // Through the shortcuts: save, new page, draw, save within the same second.
+  testing::TempDir data;
+  platform::SetDataFolderOverride(data.path());
+  App app(320, 200);
+  auto* shortcuts = platform::GameObject::Create("Shortcuts")->AddComponent<DesktopShortcuts>();
+  shortcuts->scene = app.scene.get();
+  auto press = [&](int key) {
+    platform::KeyPress k;
+    k.key = key;
+    k.ctrl = true;
+    shortcuts->Handle(k);
+  };
+  app.Wave(20, 100, 200, 30);
+  press('s');
+  std::string a = shortcuts->LastSavedDrawingName;
+  press('n');
+  app.Wave(20, 60, 200, 30);
+  app.Wave(20, 30, 200, 30);
+  press('s');
+  std::string b = shortcuts->LastSavedDrawingName;
+  for (int i = 0; i < 400 && platform::RunningFireAndForgetCount() > 0; ++i) {
+    app.engine.Step(1.0 / 60);
+    SDL_Delay(1);
+  }
+  EXPECT_NE(a, b);
+  auto strokesIn = [&](const std::string& stem) {
+    int strokes = 0;
+    for (auto& c : ParseDrawingJson(testing::ReadRaw(data.File(stem + ".json")), "Plimsy"))
+      strokes += dynamic_cast<StrokeCommand*>(c.get()) != nullptr;
+    return strokes;
+  };
+  EXPECT_EQ(strokesIn(a), 1);
+  EXPECT_EQ(strokesIn(b), 2);
+  EXPECT_TRUE(std::filesystem::exists(data.File(a + ".png")));
+  EXPECT_TRUE(std::filesystem::exists(data.File(b + ".png")));
+  platform::SetDataFolderOverride("");
+}
+
 }  // namespace
 }  // namespace plimsy
