@@ -4,10 +4,17 @@
 #include <set>
 #include <system_error>
 
+#include <SDL.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
 #include "platform/camera.h"
 #include "platform/files.h"
 #include "platform/images.h"
 #include "platform/log.h"
+#include "platform/world_renderer.h"
 #include "util/utilities.h"
 
 namespace plimsy::DrawingFiles {
@@ -54,8 +61,61 @@ platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::str
   co_return co_await write;
 }
 
+platform::Image RenderDrawing(const std::string& path, int width, int height) {
+  // The running page's numbering and random sequence must come back exactly as they were.
+  struct PutBack {
+    Utilities::SharedState state = Utilities::SaveSharedState();
+    ~PutBack() { Utilities::RestoreSharedState(state); }
+  } putBack;
+  platform::HeadlessEngine engine(width, height, /*withRenderer=*/true);
+  platform::WorldRenderer::Of(engine);
+  DrawingSceneOptions options = DrawingScene::DefaultOptions();
+  options.choosePaletteColours = false;  // no palette: strokes keep their recorded colours
+  std::unique_ptr<DrawingScene> scene = DrawingScene::Build(options);
+  auto open = scene->OpenDrawingAsync(path);
+  open.Start();
+  // Real time has to pass for a background picture loaded on a worker thread.
+  for (int frame = 0; frame < 100000 && !open.IsDone(); ++frame) {
+    engine.Step(1.0 / 60);
+    if (!open.IsDone() && frame > 10) SDL_Delay(1);
+  }
+  if (!open.IsDone()) throw std::runtime_error("re-creating it never finished");
+  open.Get();
+  engine.Step(1.0 / 60);  // draw the re-created board
+  platform::Image shot;
+  if (!engine.mainCamera().CaptureScreen(shot))
+    throw std::runtime_error("the picture cannot be read back");
+  return shot;
+}
+
+std::vector<platform::FileInfo> ListDrawings(const std::string& folder) {
+  for (const platform::FileInfo& drawing : platform::ListFiles(folder, "*.json")) {
+    std::string base = drawing.path.substr(0, drawing.path.size() - 5);
+    if (platform::Exists(base + ".png")) continue;
+    try {
+      platform::Image thumbnail = RenderDrawing(drawing.path, 640, 400);
+      Utilities::ScaleTo(thumbnail, 100, 100);
+      std::vector<uint8_t> png = platform::EncodePng(thumbnail);
+      if (!png.empty() && platform::WriteFileAtomic(base + ".png", png))
+        platform::LogInfo("drew the missing thumbnail of \"" +
+                          Utilities::ShortQuote(drawing.name, 80) + "\"");
+    } catch (const std::exception& e) {
+      platform::LogWarning("no thumbnail for \"" + Utilities::ShortQuote(drawing.name, 80) +
+                           "\": " + e.what());
+    }
+  }
+  return platform::ListFiles(folder, "*.png");
+}
+
+void TidyDataFolder(const std::string& folder) {
+  auto before = std::chrono::system_clock::now() - std::chrono::minutes(1);
+  platform::RemoveLeftOverTemporaryFiles(folder, before);
+  platform::RemoveLeftOverTemporaryFiles(
+      platform::JoinPath(folder, BoardController::kImportedPicturesFolder), before);
+}
+
 std::optional<std::string> NewestDrawing(const std::string& folder) {
-  std::vector<platform::FileInfo> thumbnails = platform::ListFiles(folder, "*.png");
+  std::vector<platform::FileInfo> thumbnails = ListDrawings(folder);
   if (thumbnails.empty()) return std::nullopt;
   std::string name = thumbnails.front().name;
   return platform::JoinPath(folder, name.substr(0, name.size() - 4) + ".json");

@@ -6,8 +6,11 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board/drawing_scene.h"
+#include "platform/files.h"
+#include "platform/images.h"
 #include "platform/tasks.h"
 
 namespace plimsy::DrawingFiles {
@@ -25,7 +28,24 @@ std::string FreeStem(const std::string& folder, std::time_t when);
 // both were written.
 platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::string stem);
 
+// Re-creates a drawing file off screen as opening it does (a new page, its commands replayed
+// onto the brushes, the page colour and picture) and returns the board without any interface,
+// width x height pixels. It runs on an engine and scene of its own, and puts the command
+// counter and the random generator back afterwards, so the page on screen is not disturbed.
+// Throws DrawingFileError for a file that cannot be read, AssetError for damaged designer
+// data and std::runtime_error when the picture cannot be made.
+platform::Image RenderDrawing(const std::string& path, int width, int height);
+
+// The thumbnails of the drawings in the folder, newest first: the gallery's list. A drawing
+// file without its thumbnail (the thumbnail's write was cut short) gets one first, rendered
+// from the file; an unreadable drawing file is passed over with one line.
+std::vector<platform::FileInfo> ListDrawings(const std::string& folder);
+
 // The drawing file of the newest thumbnail in the folder (the gallery's order), if any.
 std::optional<std::string> NewestDrawing(const std::string& folder);
+
+// Tidies the data folder at start: removes the temporary files interrupted writes left there
+// (and in the folder of imported pictures).
+void TidyDataFolder(const std::string& folder);
 
 }  // namespace plimsy::DrawingFiles

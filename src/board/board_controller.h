@@ -56,6 +56,12 @@ class BoardController : public platform::Component, public ReplayBoard {
   platform::Ref<platform::SpriteRenderer> background;
   std::shared_ptr<ColorsDescriptorsAsset> backgroundColorsAsset;
   int maxImageSize = 1024;
+  // Where a replayed page (an opened drawing, a replay) may load its background picture from:
+  // files inside these folders only, so a drawing from elsewhere cannot pull any picture of
+  // the machine into view. Empty: the data folder and the user's pictures folder.
+  std::vector<std::string> backgroundFolders;
+  // The data folder's subfolder that holds the copies of imported photos.
+  static constexpr const char* kImportedPicturesFolder = "Backgrounds";
   platform::Event<> onNewPageCreated;  // raised last by every new page (the shell listens)
   // Raised when a finger-down or a move is refused because the page's drawing file would grow
   // past the largest file that can be read again (the shell tells the child the page is full).
@@ -116,6 +122,13 @@ class BoardController : public platform::Component, public ReplayBoard {
   // Counts the pages begun: it rises by one at the moment each new page replaces the old one.
   uint64_t PageGeneration() const { return pageGeneration_; }
   platform::Task<void> SetBackgroundImageAsync(std::string imageFullPath);
+  // A photo the user picked becomes the page background: it is copied, reduced to
+  // maxImageSize, as a PNG into the data folder's kImportedPicturesFolder (named by its
+  // content, so importing it again makes no second copy), and the page command names the
+  // copy. A picture that cannot be read or copied changes nothing (one warning line).
+  platform::Task<void> ImportBackgroundImageAsync(std::string pickedPath);
+  // The folders backgroundFolders stands for (its defaults when empty).
+  std::vector<std::string> BackgroundFolders() const;
   const std::shared_ptr<platform::Sprite>& BackgroundOriginalSprite() const {
     return backgroundOriginalSprite_;
   }

@@ -7,6 +7,7 @@
 
 #include "board/board_controller.h"
 #include "platform/crash_reporting.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "util/utilities.h"
 
@@ -37,7 +38,24 @@ platform::Task<void> BoardController::ReplayPageCommandAsync(std::shared_ptr<Pag
   if (background) background->SetColor(page->BackgroundColor());
   const auto& image = page->BackgroundImage();
   if (image && !image->empty()) {
-    auto set = SetBackgroundImageAsync(*image);
+    // Only a picture inside the allowed folders (resolved, so neither ".." nor a link leads
+    // out of them); any other picture is not shown: the plain page, as for a picture that
+    // cannot be shown, and the page command keeps its path.
+    std::string shown = *image;
+    if (platform::Exists(*image)) {
+      bool allowed = false;
+      for (const std::string& folder : BackgroundFolders())
+        if (platform::IsFileInsideFolder(*image, folder, &shown)) {
+          allowed = true;
+          break;
+        }
+      if (!allowed) {
+        platform::LogWarning("the page's background \"" + Utilities::ShortQuote(*image, 120) +
+                             "\" is not in the data folder or the pictures folder: not shown");
+        shown.clear();
+      }
+    }
+    auto set = SetBackgroundImageAsync(shown);
     co_await set;
   }
 }

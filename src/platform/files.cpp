@@ -380,6 +380,44 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return out;
 }
 
+std::string UserPicturesFolder() {
+  std::string home = HomeFolder();
+  std::string config;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+    config = xdg;
+  else if (!home.empty())
+    config = home + "/.config";
+  if (!config.empty()) {
+    TextReadResult dirs = ReadText(config + "/user-dirs.dirs", 64 << 10);
+    std::string_view text = dirs.data;
+    while (dirs.Ok() && !text.empty()) {
+      size_t end = text.find('\n');
+      std::string_view line = text.substr(0, end);
+      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+      constexpr std::string_view key = "XDG_PICTURES_DIR=\"";
+      if (!line.starts_with(key) || !line.ends_with('"')) continue;
+      std::string_view value = line.substr(key.size(), line.size() - key.size() - 1);
+      if (value.starts_with("$HOME/") && !home.empty()) return home + std::string(value.substr(5));
+      if (value.starts_with('/')) return std::string(value);
+    }
+  }
+  return home.empty() ? std::string() : home + "/Pictures";
+}
+
+bool IsFileInsideFolder(const std::string& path, const std::string& folder, std::string* resolved) {
+  if (path.empty() || folder.empty()) return false;
+  std::error_code ec;
+  std::filesystem::path file = std::filesystem::canonical(path, ec);
+  if (ec) return false;
+  std::filesystem::path root = std::filesystem::canonical(folder, ec);
+  if (ec) return false;
+  auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (rootEnd != root.end() || fileAt == file.end()) return false;  // outside, or the folder
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  if (resolved) *resolved = file.string();
+  return true;
+}
+
 bool Exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -454,6 +492,31 @@ bool DeleteFile(const std::string& path) {
   if (error == ENOENT) return true;
   LogWarning("Cannot delete " + path + ": " + ErrnoText(error));
   return false;
+}
+
+size_t RemoveLeftOverTemporaryFiles(const std::string& folder,
+                                    std::chrono::system_clock::time_point writtenBefore) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  int folderFd = dirfd(dir);
+  size_t removed = 0;
+  while (dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    // "." + at least one character of the target's name + ".tmp-" + six characters.
+    if (fnmatch(".?*.tmp-??????", name, 0) != 0) continue;
+    struct stat st {};
+    if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    auto modified = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    if (modified >= writtenBefore) continue;
+    if (unlinkat(folderFd, name, 0) == 0) ++removed;
+  }
+  closedir(dir);
+  if (removed > 0)
+    LogInfo("removed " + std::to_string(removed) + " left-over temporary files in " + folder);
+  return removed;
 }
 
 }  // namespace plimsy::platform
