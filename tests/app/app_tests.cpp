@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -150,6 +151,91 @@ TEST(App, RenderAndConvertAnswerWithTheirExitStatus) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("o.json")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("o.png")));
+}
+
+// The picture never replaces the drawing it is made from; a missing drawing or a folder is an
+// error, not a blank picture; an error line is one short line whatever it quotes.
+TEST(App, RenderRefusesToReplaceItsDrawingAndReadsOnlyARealFile) {
+  testing::TempDir dir;
+  {
+    App app(320, 200);
+    app.Wave(20, 100, 200, 30);
+    ASSERT_TRUE(app.Await(app.scene->recorder->SerializeReplaysAsync(dir.File("d.json"))));
+  }
+  std::string drawing = testing::ReadRaw(dir.File("d.json"));
+  std::filesystem::create_symlink(dir.File("d.json"), dir.File("link.png"));
+  std::filesystem::create_directory(dir.File("folder.json"));
+  std::string longName(5000, 'x');
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"render '" + dir.File("d.json") + "' '" + dir.File("d.json") + "'", "replace the drawing"},
+      {"render '" + dir.File("d.json") + "' '" +
+           dir.File("../" + std::filesystem::path(dir.path()).filename().string() + "/d.json") +
+           "'",
+       "replace the drawing"},
+      {"render '" + dir.File("d.json") + "' '" + dir.File("link.png") + "'", "replace the drawing"},
+      {"render '" + dir.File("missing.json") + "' '" + dir.File("o.png") + "'", "no such file"},
+      {"render '" + dir.File("folder.json") + "' '" + dir.File("o.png") + "'", "is a folder"},
+      {"convert '" + dir.File("folder.json") + "' '" + dir.File("o.json") + "'", "is a folder"},
+      {"render '" + dir.File(longName) + "' '" + dir.File("o.png") + "'", "no such file"},
+      {"render a b --" + longName + " 10x10", "unknown option"},
+      {"--" + longName, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = Plimsy(c.args, dir);
+    EXPECT_NE(run.status, 0) << c.args.substr(0, 200);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err.substr(0, 400);
+    std::string first = run.err.substr(0, run.err.find('\n'));
+    EXPECT_LT(first.size(), 400u) << first.substr(0, 400);
+  }
+  EXPECT_EQ(testing::ReadRaw(dir.File("d.json")), drawing);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("o.png")));
+  // Another picture name works.
+  ProgramRun ok = Plimsy("render '" + dir.File("d.json") + "' '" + dir.File("d.png") + "'", dir);
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(testing::ReadRaw(dir.File("d.json")), drawing);
+}
+
+// A drawing whose thumbnail was never written (a full disk, a kill at that moment) would be
+// missing from the gallery: listing the drawings draws its thumbnail again, without
+// disturbing the page on screen.
+TEST(App, ADrawingWithoutItsThumbnailGetsOneTheNextTimeDrawingsAreListed) {
+  testing::TempDir data;
+  {
+    App app(320, 200);
+    app.scene->factory->SelectDrawerForDrawing("Confetti");
+    app.Wave(20, 100, 280, 60);
+    ASSERT_TRUE(app.Await(app.scene->recorder->SerializeReplaysAsync(data.File("lost.json"))));
+  }
+  testing::WriteRaw(data.File("broken.json"), "not a drawing");
+  App app(320, 200);
+  app.Wave(20, 60, 100, 20);
+  int32_t next = Utilities::GetNextInteger();
+  Utilities::ResetIntegerGenerator(next - 1);
+  testing::LogCapture log;
+  std::vector<platform::FileInfo> listed = DrawingFiles::ListDrawings(data.path());
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].name, "lost.png");
+  auto thumbnail = platform::LoadImageFile(data.File("lost.png"), 0);
+  ASSERT_TRUE(thumbnail);
+  EXPECT_EQ(thumbnail->width, 100);
+  EXPECT_EQ(thumbnail->height, 100);
+  std::set<uint32_t> colours;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      Color c = thumbnail->GetPixel(x, y);
+      colours.insert(static_cast<uint32_t>(c.r * 255) << 16 |
+                     static_cast<uint32_t>(c.g * 255) << 8 | static_cast<uint32_t>(c.b * 255));
+    }
+  EXPECT_GT(colours.size(), 5u);  // the confetti, not a blank page
+  EXPECT_EQ(log.CountContaining("no thumbnail for \"broken.json\""), 1);
+  EXPECT_EQ(Utilities::GetNextInteger(), next);  // the page's numbering goes on undisturbed
+  // The page on screen still draws.
+  app.Wave(20, 30, 100, 20);
+  EXPECT_EQ(app.scene->board->LastStrokeCommand()->Id(), next + 1);
 }
 
 TEST(App, ConvertWritesADrawingBackWithEverythingItReads) {
