@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "board/board_controller.h"
 #include "platform/crash_reporting.h"
@@ -41,20 +43,18 @@ platform::Task<void> BoardController::ReplayPageCommandAsync(std::shared_ptr<Pag
     // Only a picture inside the allowed folders (resolved, so neither ".." nor a link leads
     // out of them); any other picture is not shown: the plain page, as for a picture that
     // cannot be shown, and the page command keeps its path.
-    std::string shown = *image;
-    if (platform::Exists(*image)) {
-      bool allowed = false;
-      for (const std::string& folder : BackgroundFolders())
-        if (platform::IsFileInsideFolder(*image, folder, &shown)) {
-          allowed = true;
-          break;
-        }
-      if (!allowed) {
-        platform::LogWarning("the page's background \"" + Utilities::ShortQuote(*image, 120) +
-                             "\" is not in the data folder or the pictures folder: not shown");
-        shown.clear();
+    std::string shown;  // empty: the plain page
+    bool allowed = false;
+    for (const std::string& folder : BackgroundFolders())
+      if (platform::IsFileInsideFolder(*image, folder, &shown)) {
+        allowed = true;
+        break;
       }
-    }
+    std::error_code ec;
+    if (!allowed && std::filesystem::exists(*image, ec))
+      platform::LogWarning("the page's background \"" + Utilities::ShortQuote(*image, 120) +
+                           "\" is not a picture in the data folder or the pictures folder: "
+                           "not shown");
     auto set = SetBackgroundImageAsync(shown);
     co_await set;
   }

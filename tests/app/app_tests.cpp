@@ -451,5 +451,124 @@ TEST(App, DrawingsFirstSavedInTheSameSecondEachKeepTheirOwnFiles) {
   platform::SetDataFolderOverride("");
 }
 
+// ---- Opening and the current drawing's stem ------------------------------------------------
+
+// The shortcuts on an application scene whose data folder is a fresh temporary one.
+struct ShortcutsApp {
+  ShortcutsApp() {
+    platform::SetDataFolderOverride(data.path());
+    app = std::make_unique<App>(320, 200);
+    shortcuts = platform::GameObject::Create("Shortcuts")->AddComponent<DesktopShortcuts>();
+    shortcuts->scene = app->scene.get();
+  }
+  ~ShortcutsApp() {
+    app.reset();
+    platform::SetDataFolderOverride("");
+  }
+  void Press(int key) {
+    platform::KeyPress k;
+    k.key = key;
+    k.ctrl = true;
+    shortcuts->Handle(k);
+  }
+  void Settle() {  // until saves and openings have finished
+    for (int i = 0; i < 2000; ++i) {
+      app->engine.Step(1.0 / 60);
+      SDL_Delay(1);
+      if (platform::RunningFireAndForgetCount() == 0 && i > 2) break;
+    }
+  }
+  int StrokesIn(const std::string& stem) {
+    int strokes = 0;
+    for (auto& c : ParseDrawingJson(testing::ReadRaw(data.File(stem + ".json")), "Plimsy"))
+      strokes += dynamic_cast<StrokeCommand*>(c.get()) != nullptr;
+    return strokes;
+  }
+  // A drawing file (with its thumbnail) of `strokes` strokes of `brush`, newer than the rest.
+  void WriteDrawing(const std::string& stem, int strokes, const std::string& brush,
+                    std::optional<std::string> background = std::nullopt) {
+    std::vector<std::shared_ptr<Command>> list{
+        std::make_shared<PageCommand>(1, Color{1, 1, 1, 1}, background)};
+    for (int i = 0; i < strokes; ++i) {
+      auto stroke = std::make_shared<StrokeCommand>(2 + i, brush, 2 + i, Color{0, 0, 1, 1},
+                                                    Vector3{-3, 1.0f - i, 0}, 0.5f);
+      list.push_back(stroke);
+      list.push_back(std::make_shared<ProccessPointCommand>(2 + i, stroke,
+                                                            Vector3{2, 1.0f - i, 0}, 0.5f, 0.5f));
+    }
+    testing::WriteRaw(data.File(stem + ".json"), WriteDrawingJson(list, "Plimsy"));
+    SDL_Delay(20);  // a later creation time: the newest thumbnail
+    ASSERT_TRUE(platform::WriteFileAtomic(data.File(stem + ".png"),
+                                          platform::EncodePng(platform::Image(4, 4, Color::White()))));
+  }
+
+  testing::TempDir data;
+  std::unique_ptr<App> app;
+  DesktopShortcuts* shortcuts = nullptr;
+};
+
+// A stroke of a brush this build lacks no longer makes the opening fail half-way (the page
+// and the list replaced, the old stem current: the next save wrote the opened drawing over
+// the previous one).
+TEST(AppOpening, ADrawingWithAnUnknownBrushOpensWholeAndTakesItsOwnStem) {
+  ShortcutsApp s;
+  s.app->Wave(20, 100, 200, 30);
+  s.Press('s');
+  s.Settle();
+  std::string first = s.shortcuts->LastSavedDrawingName;
+  s.WriteDrawing("Drawing-newer", 3, "Glitter");
+  s.Press('o');
+  s.Settle();
+  EXPECT_EQ(s.shortcuts->LastSavedDrawingName, "Drawing-newer");
+  s.app->Wave(20, 60, 200, 30);
+  s.Press('s');
+  s.Settle();
+  EXPECT_EQ(s.StrokesIn(first), 1);  // untouched
+  EXPECT_EQ(s.StrokesIn("Drawing-newer"), 4);
+  auto saved = ParseDrawingJson(testing::ReadRaw(s.data.File("Drawing-newer.json")), "Plimsy");
+  EXPECT_EQ(dynamic_cast<StrokeCommand*>(saved[1].get())->BrushDrawer(), "Glitter");
+}
+
+// Opening takes frames while its background picture loads: a save in that time writes the
+// opened drawing under its own stem, never over the drawing that was on the board.
+TEST(AppOpening, ASaveWhileADrawingOpensNeverWritesItOverThePreviousDrawing) {
+  ShortcutsApp s;
+  s.app->Wave(20, 100, 200, 30);
+  s.Press('s');
+  s.Settle();
+  std::string first = s.shortcuts->LastSavedDrawingName;
+  std::string picture = s.data.File("picture.png");
+  ASSERT_TRUE(platform::WriteFileAtomic(
+      picture, platform::EncodePng(platform::Image(600, 400, Color{0.9f, 0.8f, 0.2f, 1}))));
+  s.WriteDrawing("Drawing-opened", 2, "Marker", picture);
+  s.Press('o');
+  s.Press('s');  // in the same frame as the opening began
+  s.Settle();
+  EXPECT_EQ(s.shortcuts->LastSavedDrawingName, "Drawing-opened");
+  EXPECT_EQ(s.StrokesIn(first), 1);
+  EXPECT_EQ(s.StrokesIn("Drawing-opened"), 2);
+  auto* marker = dynamic_cast<ColoredPolylineAtEachStroke*>(s.app->scene->factory->GetDrawer("Marker"));
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->Strokes().size(), 2u);
+}
+
+// A new page while a drawing opens: the new page wins, and no stem of the drawing that was
+// being opened stays current over it.
+TEST(AppOpening, ANewPageDuringAnOpeningLeavesAFreshPageWithoutAStem) {
+  ShortcutsApp s;
+  std::string picture = s.data.File("picture.png");
+  ASSERT_TRUE(platform::WriteFileAtomic(
+      picture, platform::EncodePng(platform::Image(600, 400, Color{0.9f, 0.8f, 0.2f, 1}))));
+  s.WriteDrawing("Drawing-opened", 2, "Marker", picture);
+  s.Press('o');
+  s.app->engine.Step(1.0 / 60);
+  s.Press('n');
+  s.Settle();
+  EXPECT_TRUE(s.shortcuts->LastSavedDrawingName.empty());
+  EXPECT_EQ(s.app->scene->recorder->recordedCommands().CapturedCommands().size(), 1u);
+  auto* marker = dynamic_cast<ColoredPolylineAtEachStroke*>(s.app->scene->factory->GetDrawer("Marker"));
+  EXPECT_TRUE(!marker || marker->Strokes().empty());
+}
+
 }  // namespace
 }  // namespace plimsy

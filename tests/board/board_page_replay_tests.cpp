@@ -192,6 +192,7 @@ TEST(BoardReplay, AReplayedPageShowsAPictureOnlyFromTheAllowedFolders) {
        false},
       {data.File("link.png"), false},
       {data.File("sub"), false},
+      {"/dev/zero", false},
   };
   for (const Case& c : cases) {
     NewPage(s);
@@ -200,8 +201,8 @@ TEST(BoardReplay, AReplayedPageShowsAPictureOnlyFromTheAllowedFolders) {
     auto replay = s.board->ReplayPageCommandAsync(page, true);
     RunToEnd(s, replay);
     EXPECT_EQ(s.background->sprite() != s.board->BackgroundOriginalSprite(), c.shown) << c.path;
-    EXPECT_EQ(log.CountContaining("not in the data folder or the pictures folder"),
-              c.shown || c.path == data.File("sub") ? 0 : 1)
+    EXPECT_EQ(log.CountContaining("not a picture in the data folder or the pictures folder"),
+              c.shown ? 0 : 1)
         << c.path;
     EXPECT_EQ(page->BackgroundImage().value(), c.path);  // the drawing keeps what it said
   }
