@@ -97,7 +97,7 @@ std::string Quoted(std::string_view text) {
 
 // A drawing file's error without the file's name at its start (the line names it already).
 std::string Detail(const std::string& what, const std::string& path) {
-  std::string prefix = "drawing file \"" + path + "\": ";
+  std::string prefix = "drawing file \"" + Utilities::ShortQuote(path, 120) + "\": ";
   return what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what;
 }
 

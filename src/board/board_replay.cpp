@@ -69,7 +69,8 @@ void BoardController::ReplayStrokeCommand(const std::shared_ptr<StrokeCommand>& 
   // A brush this build does not have (a newer build's, or a damaged name) is drawn with the
   // default brush in the recorded colour; the command keeps its name, so saving keeps it too.
   std::string name = stroke->BrushDrawer();
-  if (!randomBrush && !factory.HasBrush(name)) {
+  const bool byName = replayOnOriginalDrawer || !randomBrush;
+  if (byName && !factory.HasBrush(name)) {
     std::string substitute = factory.SubstituteBrushName();
     platform::LogOnce(platform::LogLevel::Warning, "unknown brush:" + Utilities::ShortQuote(name),
                       "replay: there is no brush \"" + Utilities::ShortQuote(name) + "\"; " +

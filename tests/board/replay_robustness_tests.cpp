@@ -95,6 +95,7 @@ TEST(ReplayRobustness, UndoneStrokesPlainCommandsAndLatePagesAreHandledWherever)
 TEST(ReplayRobustness, AStrokeOfABrushThisBuildLacksIsDrawnWithTheDefaultBrushAndKeepsItsName) {
   ShippedScene s;
   testing::LogCapture log;
+  s.scene->recorder->SetRandomizeBrushesOnReplay(true);  // opening draws by name all the same
   auto glitter = ReadStroke("Glitter", 2), unnamed = ReadStroke("", 3);
   s.Open(
       {ReadPage(), glitter, ReadPoint(glitter, {1, 0, 0}), unnamed, ReadPoint(unnamed, {1, 1, 0})});
@@ -102,6 +103,7 @@ TEST(ReplayRobustness, AStrokeOfABrushThisBuildLacksIsDrawnWithTheDefaultBrushAn
   EXPECT_EQ(glitter->BrushDrawer(), "Glitter");  // saved again as it was read
   EXPECT_EQ(log.CountContaining("there is no brush \"Glitter\""), 1);
   // An animated replay draws them on the default brush's replay twin.
+  s.scene->recorder->SetRandomizeBrushesOnReplay(false);
   s.scene->board->StartReplay();
   for (int i = 0; i < 20; ++i) s.engine.Step(1.0 / 60);
   auto* twin =
