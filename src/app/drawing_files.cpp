@@ -6,7 +6,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -45,12 +47,15 @@ std::string FreeStem(const std::string& folder, std::time_t when) {
 
 platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::string stem) {
   std::string base = platform::JoinPath(folder, stem);
+  // The file's text is made now; the thumbnail is the screen at the end of this very frame,
+  // before the write is awaited, so a new page or more strokes during the write never end up
+  // in this drawing's thumbnail.
   auto data = scene.recorder->SerializeReplaysAsync(base + ".json");
-  if (!co_await data) co_return false;
-
-  co_await platform::EndOfFrame();  // the screen now shows this frame's board
+  co_await platform::EndOfFrame();
   platform::Image shot;
-  if (!platform::Engine::Current().mainCamera().CaptureScreen(shot)) {
+  bool captured = platform::Engine::Current().mainCamera().CaptureScreen(shot);
+  if (!co_await data) co_return false;
+  if (!captured) {
     platform::LogWarning("no thumbnail for \"" + stem + "\": the screen cannot be read");
     co_return false;
   }
@@ -89,7 +94,8 @@ platform::Image RenderDrawing(const std::string& path, int width, int height) {
 }
 
 std::vector<platform::FileInfo> ListDrawings(const std::string& folder) {
-  for (const platform::FileInfo& drawing : platform::ListFiles(folder, "*.json")) {
+  std::vector<platform::FileInfo> drawings = platform::ListFiles(folder, "*.json");
+  for (const platform::FileInfo& drawing : drawings) {
     std::string base = drawing.path.substr(0, drawing.path.size() - 5);
     if (platform::Exists(base + ".png")) continue;
     try {
@@ -104,7 +110,19 @@ std::vector<platform::FileInfo> ListDrawings(const std::string& folder) {
                            "\": " + e.what());
     }
   }
-  return platform::ListFiles(folder, "*.png");
+  // Newest drawing first: a thumbnail drawn again just now keeps its drawing's place.
+  std::map<std::string, std::chrono::system_clock::time_point> saved;
+  for (const platform::FileInfo& drawing : drawings)
+    saved[drawing.name.substr(0, drawing.name.size() - 5)] = drawing.creationTime;
+  std::vector<platform::FileInfo> thumbnails = platform::ListFiles(folder, "*.png");
+  auto when = [&](const platform::FileInfo& thumbnail) {
+    auto found = saved.find(thumbnail.name.substr(0, thumbnail.name.size() - 4));
+    return found != saved.end() ? found->second : thumbnail.creationTime;
+  };
+  std::stable_sort(
+      thumbnails.begin(), thumbnails.end(),
+      [&](const platform::FileInfo& a, const platform::FileInfo& b) { return when(a) > when(b); });
+  return thumbnails;
 }
 
 void TidyDataFolder(const std::string& folder) {

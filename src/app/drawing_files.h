@@ -24,8 +24,8 @@ std::string NewStem(std::time_t when);
 std::string FreeStem(const std::string& folder, std::time_t when);
 
 // Saves the page under folder/stem: the drawing file first, then, only if that worked, the
-// thumbnail (the screen captured at the end of this frame, resampled to 100 x 100). True when
-// both were written.
+// thumbnail (the screen captured at the end of this frame, while the drawing file is being
+// written, resampled to 100 x 100). True when both were written.
 platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::string stem);
 
 // Re-creates a drawing file off screen as opening it does (a new page, its commands replayed
@@ -36,9 +36,10 @@ platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::str
 // data and std::runtime_error when the picture cannot be made.
 platform::Image RenderDrawing(const std::string& path, int width, int height);
 
-// The thumbnails of the drawings in the folder, newest first: the gallery's list. A drawing
-// file without its thumbnail (the thumbnail's write was cut short) gets one first, rendered
-// from the file; an unreadable drawing file is passed over with one line.
+// The thumbnails of the drawings in the folder, newest drawing first (by the drawing file's
+// creation time, else the thumbnail's): the gallery's list. A drawing file without its
+// thumbnail (the thumbnail's write was cut short) gets one first, rendered from the file; an
+// unreadable drawing file is passed over with one line.
 std::vector<platform::FileInfo> ListDrawings(const std::string& folder);
 
 // The drawing file of the newest thumbnail in the folder (the gallery's order), if any.

@@ -211,14 +211,18 @@ TEST(App, ADrawingWithoutItsThumbnailGetsOneTheNextTimeDrawingsAreListed) {
     ASSERT_TRUE(app.Await(app.scene->recorder->SerializeReplaysAsync(data.File("lost.json"))));
   }
   testing::WriteRaw(data.File("broken.json"), "not a drawing");
+  SDL_Delay(20);
+  testing::WriteRaw(data.File("newer.json"), testing::ReadRaw(data.File("lost.json")));
+  testing::WriteRaw(data.File("newer.png"), "a thumbnail");
   App app(320, 200);
   app.Wave(20, 60, 100, 20);
   int32_t next = Utilities::GetNextInteger();
   Utilities::ResetIntegerGenerator(next - 1);
   testing::LogCapture log;
   std::vector<platform::FileInfo> listed = DrawingFiles::ListDrawings(data.path());
-  ASSERT_EQ(listed.size(), 1u);
-  EXPECT_EQ(listed[0].name, "lost.png");
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].name, "newer.png");  // the repaired one keeps its drawing's place
+  EXPECT_EQ(listed[1].name, "lost.png");
   auto thumbnail = platform::LoadImageFile(data.File("lost.png"), 0);
   ASSERT_TRUE(thumbnail);
   EXPECT_EQ(thumbnail->width, 100);
@@ -493,13 +497,13 @@ struct ShortcutsApp {
       auto stroke = std::make_shared<StrokeCommand>(2 + i, brush, 2 + i, Color{0, 0, 1, 1},
                                                     Vector3{-3, 1.0f - i, 0}, 0.5f);
       list.push_back(stroke);
-      list.push_back(std::make_shared<ProccessPointCommand>(2 + i, stroke,
-                                                            Vector3{2, 1.0f - i, 0}, 0.5f, 0.5f));
+      list.push_back(std::make_shared<ProccessPointCommand>(2 + i, stroke, Vector3{2, 1.0f - i, 0},
+                                                            0.5f, 0.5f));
     }
     testing::WriteRaw(data.File(stem + ".json"), WriteDrawingJson(list, "Plimsy"));
     SDL_Delay(20);  // a later creation time: the newest thumbnail
-    ASSERT_TRUE(platform::WriteFileAtomic(data.File(stem + ".png"),
-                                          platform::EncodePng(platform::Image(4, 4, Color::White()))));
+    ASSERT_TRUE(platform::WriteFileAtomic(
+        data.File(stem + ".png"), platform::EncodePng(platform::Image(4, 4, Color::White()))));
   }
 
   testing::TempDir data;
@@ -547,7 +551,8 @@ TEST(AppOpening, ASaveWhileADrawingOpensNeverWritesItOverThePreviousDrawing) {
   EXPECT_EQ(s.shortcuts->LastSavedDrawingName, "Drawing-opened");
   EXPECT_EQ(s.StrokesIn(first), 1);
   EXPECT_EQ(s.StrokesIn("Drawing-opened"), 2);
-  auto* marker = dynamic_cast<ColoredPolylineAtEachStroke*>(s.app->scene->factory->GetDrawer("Marker"));
+  auto* marker =
+      dynamic_cast<ColoredPolylineAtEachStroke*>(s.app->scene->factory->GetDrawer("Marker"));
   ASSERT_NE(marker, nullptr);
   EXPECT_EQ(marker->Strokes().size(), 2u);
 }
@@ -566,7 +571,8 @@ TEST(AppOpening, ANewPageDuringAnOpeningLeavesAFreshPageWithoutAStem) {
   s.Settle();
   EXPECT_TRUE(s.shortcuts->LastSavedDrawingName.empty());
   EXPECT_EQ(s.app->scene->recorder->recordedCommands().CapturedCommands().size(), 1u);
-  auto* marker = dynamic_cast<ColoredPolylineAtEachStroke*>(s.app->scene->factory->GetDrawer("Marker"));
+  auto* marker =
+      dynamic_cast<ColoredPolylineAtEachStroke*>(s.app->scene->factory->GetDrawer("Marker"));
   EXPECT_TRUE(!marker || marker->Strokes().empty());
 }
 
