@@ -89,6 +89,9 @@ bool BrushDrawerBase::ProccessPoint(ProccessPointCommand& cmd) {
   if (!strokeInHand_ || cmd.Stroke() != currentStrokeCommand_ ||
       !IsWithinDrawingArea(cmd.InputPoint()))
     return false;
+  // Speed is 0 to 1 by definition (the board normalises it); a file may say anything, and a
+  // brush that sizes by speed must not draw a stamp the size of the sky.
+  if (!(cmd.Speed() >= 0 && cmd.Speed() <= 1)) cmd.SetSpeed(Clamp01(cmd.Speed()));
   minDrawDistance_ = CalculateMinDrawDistance(cmd);
   cmd.SetPreviousDrawnPoint(lastDrawnPoint_);
   if (!ShouldDrawPoint(cmd, minDrawDistance_)) return false;

@@ -86,7 +86,8 @@ class BrushDrawerBase : public platform::Component {
   // was drawn for it yet), false when it was rejected. A point is refused (false, nothing
   // changes) unless it belongs to the stroke in hand, the one this drawer started last and
   // that has not been undone or disposed since, and lies within the drawing area: no brush
-  // ever draws a point of a stroke it did not start.
+  // ever draws a point of a stroke it did not start. A speed outside 0 to 1 (read from a file)
+  // is set to the nearer end first.
   bool ProccessPoint(ProccessPointCommand& proccessPointCommand);
   // Whether the drawer still takes points for its current stroke (see ProccessPoint).
   bool HasStrokeInHand() const { return strokeInHand_; }

@@ -47,7 +47,7 @@ bool CommandsRecorder::HasRoomForStroke(const StrokeCommand& strokeCommand) cons
 }
 
 bool CommandsRecorder::HasRoomForPoint(const ProccessPointCommand& point) const {
-  return sizeBound_.Bytes() + sizeBound_.PointBytes(point, /*strokeInline=*/true) <= Limit();
+  return sizeBound_.Bytes() + sizeBound_.PointBytesIfAdded(point) <= Limit();
 }
 
 platform::Task<void> CommandsRecorder::StartReplayAsync(bool fromDrawingFile) {

@@ -118,6 +118,10 @@ class DrawingSizeBound {
   std::size_t PageBytes(const PageCommand& page) const;
   std::size_t StrokeBytes(const StrokeCommand& stroke) const;
   std::size_t PointBytes(const ProccessPointCommand& point, bool strokeInline) const;
+  // What Add would count for this point.
+  std::size_t PointBytesIfAdded(const ProccessPointCommand& point) const {
+    return PointBytes(point, point.Stroke().get() != lastStroke_);
+  }
 
  private:
   std::size_t pageTypeBytes_, strokeTypeBytes_, pointTypeBytes_, plainTypeBytes_;

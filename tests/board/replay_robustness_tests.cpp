@@ -175,6 +175,32 @@ TEST(ReplayRobustness, StampsOfPointsOffTheirLayerStayBetweenTheFingersPositions
   for (const auto& stamp : stamps) EXPECT_LE(stamp->gameObject().position().x, 3.0f + 1e-4f);
 }
 
+// Speeds and pressures from a file may be anything finite: what a brush sizes by them stays
+// within its own sizes.
+TEST(ReplayRobustness, ExtremeSpeedsAndPressuresDrawWithinTheBrushesSizes) {
+  ShippedScene s;
+  for (const char* brush : {"Paws", "Eraser"}) {
+    auto stroke = ReadStroke(brush, 2, {-3, 0, 0});
+    std::vector<std::shared_ptr<Command>> list{ReadPage(), stroke};
+    int i = 0;
+    for (float speed : {3e20f, -3e20f, 1e-30f, 2.0f}) {
+      auto point = std::make_shared<ProccessPointCommand>(2, stroke, Vector3{-3 + 0.7f * ++i, 0, 0},
+                                                          speed, speed * 7);
+      list.push_back(point);
+    }
+    s.Open(list);
+    auto* drawer = dynamic_cast<SpritesBased*>(s.Drawer(brush));
+    ASSERT_NE(drawer, nullptr);
+    const SpritesBasedAsset& a = *drawer->spritesBasedAsset;
+    ASSERT_GT(drawer->CurrentStroke()->Element().size(), 4u);
+    for (const auto& stamp : drawer->CurrentStroke()->Element()) {
+      float scale = stamp->gameObject().localScale().x;
+      EXPECT_GE(scale, a.brushScale - 1e-6f) << brush;
+      EXPECT_LE(scale, a.brushScale + a.sizeSpeedIncraseAmount + 1e-6f) << brush;
+    }
+  }
+}
+
 // Lists of everything the reader accepts, in random orders and combinations.
 TEST(ReplayRobustness, RandomListsOfAnythingReplayWithoutFaultAndNumberingGoesOn) {
   ShippedScene s;
