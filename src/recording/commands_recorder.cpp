@@ -57,7 +57,8 @@ platform::Task<void> CommandsRecorder::StartReplayAsync(bool fromDrawingFile) {
   const uint64_t stops = stopRequests_;
   while (isReplaying_) {
     if (!shouldStopReplay_) co_return;
-    co_await platform::WaitUntil([this] { return !isReplaying_; });
+    auto ended = platform::WaitUntil([this] { return !isReplaying_; });
+    co_await ended;
   }
   if (stopRequests_ != stops) co_return;  // stopped again before it could begin
   auto loop = RunReplayLoop(fromDrawingFile);
@@ -65,7 +66,10 @@ platform::Task<void> CommandsRecorder::StartReplayAsync(bool fromDrawingFile) {
 }
 
 platform::Task<void> CommandsRecorder::WaitForReplayToEndAsync() {
-  while (isReplaying_) co_await platform::WaitUntil([this] { return !isReplaying_; });
+  while (isReplaying_) {
+    auto ended = platform::WaitUntil([this] { return !isReplaying_; });
+    co_await ended;
+  }
 }
 
 void CommandsRecorder::StopReplay() {
