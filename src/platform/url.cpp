@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/log.h"
@@ -21,13 +22,14 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// Scheme, host and path only, for the log.
-std::string Loggable(std::string_view url) {
-  size_t cut = url.find_first_of("?#");
-  std::string_view head = url.substr(0, cut);
-  if (head.size() > 120) head = head.substr(0, 120);
+// What the log may say about an address: its scheme, and for a web address its host. Paths,
+// queries, user names and the rest of other schemes (mailto:, tel:) can carry personal data.
+std::string Loggable(std::string_view url, bool web) {
+  size_t cut = url.find(':');
+  if (web) cut = url.find_first_of("/?#", url.find("://") + 3);
+  std::string_view head = url.substr(0, std::min<size_t>(cut, 80));
   std::string out;
-  for (char c : head) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  for (char c : head) out += (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) ? '?' : c;
   return out;
 }
 
@@ -60,13 +62,14 @@ bool IsWebAddress(std::string_view url) {
 
 bool OpenURL(std::string_view url) {
   if (!IsWebAddress(url)) {
-    LogInfo("Not opening \"" + Loggable(url) + "\": only http and https addresses are opened");
+    LogInfo("Not opening an address of scheme \"" + Loggable(url, false) +
+            "\": only http and https addresses are opened");
     return false;
   }
   std::string address(url);
   if (Opener()) return Opener()(address);
   if (SDL_OpenURL(address.c_str()) != 0) {
-    LogInfo("Could not open " + Loggable(url) + ": " + SDL_GetError());
+    LogInfo("Could not open an address on " + Loggable(url, true) + ": " + SDL_GetError());
     return false;
   }
   return true;

@@ -115,13 +115,14 @@ class HttpRedirectTest : public ::testing::Test {
     while (!tls->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   void TearDown() override {
+    engine.reset();  // closes kept-alive connections, so the servers stop at once
     tls->stop();
     tlsThread.join();
   }
 
   HttpResponse Send(HttpRequest request) {
     Task<HttpResponse> task = SendAsync(std::move(request));
-    EXPECT_TRUE(StepUntilDone(engine, task)) << "the request did not finish";
+    EXPECT_TRUE(StepUntilDone(*engine, task)) << "the request did not finish";
     return task.IsDone() ? task.Get() : HttpResponse{};
   }
   HttpRequest Following(HttpRequest request) {
@@ -143,7 +144,7 @@ class HttpRedirectTest : public ::testing::Test {
   std::unique_ptr<httplib::SSLServer> tls;
   int tlsPort = 0;
   std::thread tlsThread;
-  HeadlessEngine engine;
+  std::unique_ptr<HeadlessEngine> engine = std::make_unique<HeadlessEngine>();
 };
 
 TEST_F(HttpRedirectTest, CustomHeadersFollowARedirectOnlyOnTheSameHost) {
