@@ -181,6 +181,13 @@ std::vector<ExpectedPicture> EveryExpectedPicture() {
     list.push_back({"textures/crayon_" + std::to_string(i), 256, 64});
   }
   for (const char* brush : kBrushes) list.push_back({std::string("icons/") + brush, 128, 128});
+  // The services' screens.
+  for (ExpectedPicture p :
+       {ExpectedPicture{"ui/services_panel", 736, 536},
+        ExpectedPicture{"ui/services_button", 328, 124},
+        ExpectedPicture{"ui/services_key", 128, 128}, ExpectedPicture{"ui/services_star", 128, 128},
+        ExpectedPicture{"ui/services_close", 96, 96}})
+    list.push_back(p);
   return list;
 }
 

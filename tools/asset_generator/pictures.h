@@ -36,4 +36,12 @@ std::span<const std::string_view> BrushIconNames();
 // Throws std::invalid_argument for a name that has no icon.
 Canvas DrawBrushIcon(std::string_view brush);
 
+// The services' screens (services_art.cpp): white, tinted by the interface; each picture
+// holds its shadow around the shape.
+Canvas DrawServicesPanel();   // 736 x 536: a 680 x 480 card
+Canvas DrawServicesButton();  // 328 x 124: a 300 x 96 pill
+Canvas DrawServicesKey();     // 128 x 128: a 104 x 104 key
+Canvas DrawServicesStar();    // 128 x 128
+Canvas DrawServicesClose();   // 96 x 96
+
 }  // namespace plimsy::assetgen
