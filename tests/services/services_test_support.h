@@ -12,14 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/camera.h"
 #include "platform/crypto.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/http.h"
+#include "platform/images.h"
+#include "platform/input.h"
 #include "platform/online_services.h"
 #include "platform/prefs.h"
 #include "platform/product_settings.h"
 #include "platform/test_http_server.h"
+#include "platform/ui.h"
 #include "platform/url.h"
 #include "services/our_analytics.h"
 #include "support/test_support.h"
@@ -107,7 +111,50 @@ class ServicesTest : public ::testing::Test {
     return plimsy::testing::StepUntilDone(*engine, task, maxSeconds);
   }
 
+  // ---- The interface: a canvas scaled like the application's, fonts, taps ----
+  platform::GameObject* Canvas() {
+    if (!canvas_) {
+      std::string error;
+      platform::ui::UiFonts fonts = platform::ui::FindUiFonts(&error);
+      platform::ui::UiSystem::Of(*engine).SetFontFiles(fonts.regular, fonts.bold);
+      canvas_ = platform::ui::CreateCanvas("Services canvas");
+      canvas_->matchWidthOrHeight = 0.5f;
+    }
+    return &canvas_->gameObject();
+  }
+  static Vector2 CentreOf(const platform::GameObject& o) {
+    Rect r = o.GetComponent<platform::ui::RectTransform>()->ScreenRect();
+    return {r.x + r.w / 2, r.y + r.h / 2};
+  }
+  // A press and release on the object within one frame, through Input and the UiSystem.
+  void Tap(const platform::GameObject& o) {
+    Vector2 at = CentreOf(o);
+    engine->input().PushFingerDown(1, at, 1, 0);
+    engine->input().PushFingerUp(1, at, 0);
+    engine->Step(1.0 / 60);
+  }
+  template <class C>
+  void Tap(const platform::Ref<C>& c) {
+    ASSERT_TRUE(c);
+    Tap(c->gameObject());
+  }
+  void Frames(int n) { engine->StepFrames(n); }
+  // The screen as a PNG in the test's folder (and a copy in $PLIMSY_SHOT_DIR when set, to look
+  // at); returns the picture.
+  platform::Image Shot(const std::string& name) {
+    engine->Step(1.0 / 60);
+    platform::Image shot;
+    EXPECT_TRUE(engine->mainCamera().CaptureScreen(shot));
+    std::vector<uint8_t> png = platform::EncodePng(shot);
+    std::string bytes(png.begin(), png.end());
+    WriteRaw(dir.File(name + ".png"), bytes);
+    if (const char* out = std::getenv("PLIMSY_SHOT_DIR"))
+      WriteRaw(std::string(out) + "/" + name + ".png", bytes);
+    return shot;
+  }
+
   TempDir dir;
+  platform::ui::Canvas* canvas_ = nullptr;
   std::optional<std::string> savedKey;
   std::shared_ptr<std::vector<std::string>> openedUrls;
   platform::UrlOpener previousOpener;

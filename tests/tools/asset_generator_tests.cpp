@@ -186,7 +186,7 @@ std::vector<ExpectedPicture> EveryExpectedPicture() {
        {ExpectedPicture{"ui/services_panel", 736, 536},
         ExpectedPicture{"ui/services_button", 328, 124},
         ExpectedPicture{"ui/services_key", 128, 128}, ExpectedPicture{"ui/services_star", 128, 128},
-        ExpectedPicture{"ui/services_close", 96, 96}})
+        ExpectedPicture{"ui/services_close", 96, 96}, ExpectedPicture{"ui/services_erase", 64, 64}})
     list.push_back(p);
   return list;
 }

@@ -81,6 +81,7 @@ std::vector<std::string> GenerateAll(const std::filesystem::path& assetsDir,
   picture("ui/services_key", DrawServicesKey());
   picture("ui/services_star", DrawServicesStar());
   picture("ui/services_close", DrawServicesClose());
+  picture("ui/services_erase", DrawServicesErase());
   sound("sounds/click", SynthesizeClick(), kClickSampleRate);
   sound("sounds/music", SynthesizeMusic(), kMusicSampleRate);
 

@@ -43,5 +43,6 @@ Canvas DrawServicesButton();  // 328 x 124: a 300 x 96 pill
 Canvas DrawServicesKey();     // 128 x 128: a 104 x 104 key
 Canvas DrawServicesStar();    // 128 x 128
 Canvas DrawServicesClose();   // 96 x 96
+Canvas DrawServicesErase();   // 64 x 64, in the keys' ink colour
 
 }  // namespace plimsy::assetgen

@@ -55,4 +55,16 @@ Canvas DrawServicesClose() {
   return out;
 }
 
+Canvas DrawServicesErase() {
+  // A key with a left point and a cross: "take the last digit back".
+  Canvas out(64, 64);
+  const Rgba ink{0.29f, 0.25f, 0.55f, 1};
+  Polygon key{{{6, 32}, {22, 14}, {56, 14}, {56, 50}, {22, 50}}, 3};
+  Fill(out, key, 1.5f, ink);
+  Fill(out, Capsule{{30, 24}, {46, 40}, 3.5f}, 1.5f, kWhite);
+  Fill(out, Capsule{{46, 24}, {30, 40}, 3.5f}, 1.5f, kWhite);
+  BleedColour(out);
+  return out;
+}
+
 }  // namespace plimsy::assetgen
