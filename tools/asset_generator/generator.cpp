@@ -76,6 +76,7 @@ std::vector<std::string> GenerateAll(const std::filesystem::path& assetsDir,
   for (std::string_view brush : BrushIconNames()) {
     picture("icons/" + std::string(brush), DrawBrushIcon(brush));
   }
+  for (const std::string& name : UiPictureNames()) picture(name, DrawUiPicture(name));
   sound("sounds/click", SynthesizeClick(), kClickSampleRate);
   sound("sounds/music", SynthesizeMusic(), kMusicSampleRate);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,5 +36,11 @@ Canvas DrawMarker(Marker marker);  // 32 x 32
 std::span<const std::string_view> BrushIconNames();
 // Throws std::invalid_argument for a name that has no icon.
 Canvas DrawBrushIcon(std::string_view brush);
+
+// Interface pictures (ui_art.cpp): panels, tiles, swatches, the loader's pieces, stars and one
+// round button per shell action, named "ui/..." and "ui/buttons/...".
+std::vector<std::string> UiPictureNames();
+// Throws std::invalid_argument for a name that is not one of UiPictureNames().
+Canvas DrawUiPicture(std::string_view name);
 
 }  // namespace plimsy::assetgen
