@@ -1,8 +1,8 @@
 // platform/ui.h: retained user-interface widgets drawn above the world: canvas roots scaled
 // against a reference resolution, layout rectangles (anchors, pivot, anchored position, size
 // delta, local scale), images (tint, sprite or texture, radial and linear fill, preserved
-// aspect), texts, buttons, the safe area, the ray-cast of widgets at a screen position and
-// pointer capture.
+// aspect), texts, buttons, blocking panels, the safe area, the ray-cast of widgets at a screen
+// position and pointer capture.
 // Main thread only. Backends: [x] sdl (SDL_Renderer, text through SDL2_ttf with a system font
 //                                      found by fontconfig; platform/sdl/ui_draw.cpp)
 //                              [x] headless (the same drawing on the software renderer; layout,
@@ -381,6 +381,35 @@ class Button : public Selectable {
   void Click();
   void OnPointerClick(const PointerEventData&) override { Click(); }
 };
+
+// A layer that swallows the pointer: every press, drag and wheel turn that lands on it ends
+// here, so nothing behind it (widgets, the board) reacts, and no handler of its parents takes
+// them either. It is an Image (a dimmed colour by default; any look an Image has), hit wherever
+// its rectangle is, whatever its alpha. Dialogs and the loader put one behind themselves; a
+// tap on it (a press released on it without dragging) raises onClick.
+class BlockingPanel : public Image, public PointerHandler {
+ public:
+  PLIMSY_COMPONENT(BlockingPanel)
+  BlockingPanel() { color = {0, 0, 0, 0.5f}; }
+
+  UiEvent<> onClick;
+
+  bool HandlesPress() const override { return true; }
+  bool HandlesDrag() const override { return true; }
+  void OnPointerDown(const PointerEventData&) override { dragged_ = false; }
+  void OnBeginDrag(const PointerEventData&) override { dragged_ = true; }
+  // A press that became a drag is no tap.
+  void OnPointerClick(const PointerEventData&) override {
+    if (!dragged_) onClick.Invoke();
+  }
+
+ private:
+  bool dragged_ = false;
+};
+
+// A new BlockingPanel covering `parent` (the screen, when it is a root canvas), as its last
+// child, so in front of its earlier children.
+BlockingPanel* CreateBlockingPanel(GameObject* parent, std::string name = "Blocking Panel");
 
 // ---- Ray-cast, safe area, the UI service ----------------------------------------------------
 

@@ -340,6 +340,12 @@ Canvas* CreateCanvas(std::string name) {
   return CreateUiObject(std::move(name))->AddComponent<Canvas>();
 }
 
+BlockingPanel* CreateBlockingPanel(GameObject* parent, std::string name) {
+  GameObject* o = CreateUiObject(std::move(name), parent);
+  o->GetComponent<RectTransform>()->StretchToParent();
+  return o->AddComponent<BlockingPanel>();
+}
+
 // ---- Selectable and Button ------------------------------------------------------------------
 
 Selectable::Selectable(const Selectable& other)
