@@ -86,6 +86,13 @@ void ColorsPaletteController::PopulatePalette(BrushDrawerBase* brush) {
     chosen->SetHighlighted(true);
   }
   ShowIfSupported();
+  // The palette is in (it started so, or just slid in): its show button has no use.
+  if (!isHidden) SetShowButtonVisible(false);
+}
+
+void ColorsPaletteController::Start() {
+  copied_.Bind(gameObject());
+  SetShowButtonVisible(isHidden && isSupported);
 }
 
 std::vector<ColorDescriptorRef> ColorsPaletteController::GetDataSourceList() {

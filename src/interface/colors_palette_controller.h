@@ -71,6 +71,8 @@ class ColorsPaletteController
 
  protected:
   void Awake() override { copied_.Bind(gameObject()); }
+  // The show button starts as the palette's state says (hidden while the palette is in).
+  void Start() override;
 
  private:
   void SetShowButtonVisible(bool visible);
