@@ -137,5 +137,207 @@ TEST_F(WidgetTest, ACopiedBlockingPanelBlocksWithNoListeners) {
   EXPECT_EQ(taps, 0);
 }
 
+// ---- Toggle ----
+
+class ToggleTest : public WidgetTest {
+ protected:
+  ToggleTest() {
+    toggle = CreateToggle(root(), "Switch");
+    Place(&toggle->gameObject(), {200, 150});
+    toggle->onValueChanged.AddListener([this](bool on) { changes.push_back(on); });
+  }
+  void Place(GameObject* o, Vector2 centre) {
+    auto* rt = o->GetComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->anchoredPosition = centre;
+  }
+  bool Shown(const HierarchyRef<Graphic>& g) { return g->gameObject().activeInHierarchy(); }
+
+  Toggle* toggle = nullptr;
+  std::vector<bool> changes;
+};
+
+TEST_F(ToggleTest, ATapFlipsTheToggleShowsTheGraphicOfItsStateAndReportsTheChange) {
+  Frame();
+  EXPECT_FALSE(toggle->IsOn());
+  EXPECT_TRUE(Shown(toggle->offGraphic));
+  EXPECT_FALSE(Shown(toggle->onGraphic));
+  Tap({200, 150});
+  EXPECT_TRUE(toggle->IsOn());
+  EXPECT_TRUE(Shown(toggle->onGraphic));
+  EXPECT_FALSE(Shown(toggle->offGraphic));
+  Tap({250, 160});
+  EXPECT_FALSE(toggle->IsOn());
+  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ToggleTest, SettingTheValueInCodeReportsOnlyRealChangesAndCanBeSilent) {
+  toggle->SetIsOn(true);
+  toggle->SetIsOn(true);
+  toggle->SetIsOnWithoutNotify(false);
+  EXPECT_FALSE(toggle->IsOn());
+  EXPECT_TRUE(Shown(toggle->offGraphic));
+  toggle->SetIsOnWithoutNotify(true);
+  EXPECT_TRUE(Shown(toggle->onGraphic));
+  EXPECT_EQ(changes, (std::vector<bool>{true}));
+}
+
+TEST_F(ToggleTest, AToggleThatIsNotInteractableIgnoresTapsAndLooksDisabled) {
+  toggle->interactable = false;
+  Tap({200, 150});
+  EXPECT_FALSE(toggle->IsOn());
+  EXPECT_TRUE(changes.empty());
+  EXPECT_EQ(toggle->offGraphic->stateTint, toggle->colors.disabledColor);
+}
+
+TEST_F(ToggleTest, ATapThatBecomesAScrollDragLeavesTheToggleAlone) {
+  root()->AddComponent<DragCounter>();
+  Drag({200, 150}, {200, 250});
+  EXPECT_FALSE(toggle->IsOn());
+}
+
+TEST_F(ToggleTest, ACopiedToggleSwitchesItsOwnGraphicsEvenBeforeItIsActive) {
+  toggle->gameObject().SetActive(false);
+  GameObject* copy = GameObject::Instantiate(toggle->gameObject(), root());
+  auto* copied = copy->GetComponent<Toggle>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->onValueChanged.ListenerCount(), 0u);
+  copied->SetIsOn(true);  // still inactive: no Awake has run yet
+  ASSERT_TRUE(copied->onGraphic);
+  EXPECT_EQ(copied->onGraphic->gameObject().parent(), copy);
+  EXPECT_TRUE(copied->onGraphic->gameObject().activeSelf());
+  EXPECT_FALSE(copied->offGraphic->gameObject().activeSelf());
+  // The original's graphics are untouched.
+  EXPECT_TRUE(toggle->offGraphic->gameObject().activeSelf());
+  EXPECT_FALSE(toggle->onGraphic->gameObject().activeSelf());
+  EXPECT_FALSE(toggle->IsOn());
+  EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(ToggleTest, AStateGraphicOnTheTogglesOwnObjectIsHiddenButStillTakesTaps) {
+  GameObject* o = Box(root(), "Check", {60, 60}, {96, 96});
+  auto* check = o->AddComponent<Toggle>();
+  check->onGraphic = o->GetComponent<Image>();
+  Frame();
+  EXPECT_TRUE(o->activeSelf());
+  EXPECT_EQ(o->GetComponent<Image>()->DrawColor().a, 0);
+  Tap({60, 60});
+  EXPECT_TRUE(check->IsOn());
+  EXPECT_EQ(o->GetComponent<Image>()->DrawColor().a, 1);
+}
+
+// ---- Slider ----
+
+class SliderTest : public WidgetTest {
+ protected:
+  SliderTest() {
+    slider = CreateSlider(root(), "Size");  // 480 x 80 centred at (200, 150): x -40..440
+    auto* rt = slider->gameObject().GetComponent<RectTransform>();
+    rt->sizeDelta = {372, 80};  // the handle area then spans x 50..350 (handle 72 wide)
+    slider->onValueChanged.AddListener([this](float v) { values.push_back(v); });
+    Frame();
+  }
+  float HandleX() { return slider->handleRect->ScreenPosition().x; }
+
+  Slider* slider = nullptr;
+  std::vector<float> values;
+};
+
+TEST_F(SliderTest, ATapAlongTheSliderMovesTheValueThere) {
+  Tap({275, 150});
+  EXPECT_NEAR(slider->Value(), 0.75f, 1e-4f);
+  EXPECT_NEAR(HandleX(), 275, 0.5f);
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_NEAR(values[0], 0.75f, 1e-4f);
+  // The fill reaches from the track's start to the handle's middle.
+  Rect fill = slider->fillRect->ScreenRect();
+  EXPECT_NEAR(fill.x, 14, 0.5f);
+  EXPECT_NEAR(fill.x + fill.w, 275, 0.5f);
+}
+
+TEST_F(SliderTest, ADragSetsTheValueFromTheFirstMoveAndClampsAtTheEnds) {
+  Down({50, 150});
+  Frame();
+  EXPECT_NEAR(slider->Value(), 0, 1e-4f);
+  Move({53, 150});  // below the drag threshold, and already followed
+  Frame();
+  EXPECT_NEAR(slider->Value(), 0.01f, 1e-4f);
+  Move({200, 190});  // off the track vertically: only x counts
+  Frame();
+  EXPECT_NEAR(slider->Value(), 0.5f, 1e-4f);
+  Move({600, 150});
+  Frame();
+  EXPECT_FLOAT_EQ(slider->Value(), 1);
+  Up({600, 150});
+  Frame();
+  EXPECT_NEAR(HandleX(), 350, 0.5f);
+  EXPECT_GE(values.size(), 3u);
+  EXPECT_FLOAT_EQ(values.back(), 1);
+}
+
+TEST_F(SliderTest, GrabbingTheHandleAwayFromItsMiddleDoesNotMakeItJump) {
+  slider->SetValue(0.5f);  // handle at x 200, 72 wide
+  values.clear();
+  Frame();
+  Down({220, 150});
+  Frame();
+  EXPECT_FLOAT_EQ(slider->Value(), 0.5f);
+  EXPECT_TRUE(values.empty());
+  Move({250, 150});
+  Frame();
+  EXPECT_NEAR(slider->Value(), 0.6f, 1e-4f);
+  Up({250, 150});
+  Frame();
+}
+
+TEST_F(SliderTest, ASliderInsideAScrollingParentKeepsItsDrag) {
+  auto* scroller = root()->AddComponent<DragCounter>();
+  Drag({100, 150}, {300, 150});
+  EXPECT_EQ(scroller->drags, 0);
+  EXPECT_NEAR(slider->Value(), 5.0f / 6, 1e-4f);
+}
+
+TEST_F(SliderTest, ValuesAreClampedToTheRangeAndRoundedForWholeNumbers) {
+  slider->minValue = 2;
+  slider->maxValue = 10;
+  slider->SetValue(50);
+  EXPECT_FLOAT_EQ(slider->Value(), 10);
+  EXPECT_FLOAT_EQ(slider->NormalizedValue(), 1);
+  slider->SetValue(std::nanf(""));
+  EXPECT_FLOAT_EQ(slider->Value(), 10);
+  slider->wholeNumbers = true;
+  slider->SetValue(4.4f);
+  EXPECT_FLOAT_EQ(slider->Value(), 4);
+  Tap({200, 150});  // the middle: 6
+  EXPECT_FLOAT_EQ(slider->Value(), 6);
+  slider->minValue = slider->maxValue = 3;  // an empty range
+  EXPECT_FLOAT_EQ(slider->Value(), 3);
+  EXPECT_FLOAT_EQ(slider->NormalizedValue(), 0);
+  EXPECT_EQ(values, (std::vector<float>{10, 4, 6}));
+}
+
+TEST_F(SliderTest, AVerticalOrReversedSliderMapsTheFingerAlongItsOwnAxis) {
+  GameObject* o = Box(root(), "Tall", {200, 150}, {60, 200});  // y 50..250
+  auto* tall = o->AddComponent<Slider>();
+  tall->direction = SliderDirection::BottomToTop;
+  Tap({200, 100});
+  EXPECT_NEAR(tall->Value(), 0.25f, 1e-4f);
+  tall->direction = SliderDirection::TopToBottom;
+  Tap({200, 100});
+  EXPECT_NEAR(tall->Value(), 0.75f, 1e-4f);
+  slider->direction = SliderDirection::RightToLeft;
+  Tap({125, 150});
+  EXPECT_NEAR(slider->Value(), 0.75f, 1e-4f);
+  Frame();
+  EXPECT_NEAR(HandleX(), 125, 0.5f);
+}
+
+TEST_F(SliderTest, ASliderThatIsNotInteractableIgnoresTheFinger) {
+  slider->interactable = false;
+  Drag({100, 150}, {300, 150});
+  EXPECT_FLOAT_EQ(slider->Value(), 0);
+  EXPECT_TRUE(values.empty());
+}
+
 }  // namespace
 }  // namespace plimsy::platform::ui
