@@ -1,8 +1,9 @@
 // platform/ui.h: retained user-interface widgets drawn above the world: canvas roots scaled
 // against a reference resolution, layout rectangles (anchors, pivot, anchored position, size
 // delta, local scale), images (tint, sprite or texture, radial and linear fill, preserved
-// aspect), texts, buttons, the safe area, the ray-cast of widgets at a screen position and
-// pointer capture.
+// aspect, rounded corners, soft shadows), texts, buttons, toggles, sliders, blocking panels,
+// ready-made widgets with a look for children, the safe area, the ray-cast of widgets at a
+// screen position and pointer capture.
 // Main thread only. Backends: [x] sdl (SDL_Renderer, text through SDL2_ttf with a system font
 //                                      found by fontconfig; platform/sdl/ui_draw.cpp)
 //                              [x] headless (the same drawing on the software renderer; layout,
@@ -68,6 +69,57 @@ class UiRenderer;
 // UI events are the platform's events (platform/event.h): copies start with no listeners.
 template <class... Args>
 using UiEvent = ::plimsy::platform::Event<Args...>;
+
+// ---- References inside copied hierarchies ---------------------------------------------------
+
+// Where a component lies below an object: child indices from it, then the component's index on
+// its own object. Empty when the component is not in that object's hierarchy.
+std::optional<std::vector<size_t>> PathInHierarchy(const GameObject& home, const Component& target);
+// The component at `path` below `home`, or null when the hierarchy has no such place.
+Component* ComponentAtPath(const GameObject& home, const std::vector<size_t>& path);
+
+// A reference from a component (the holder) to another component that copies remap: when
+// Instantiate copies the holder together with the target (the target is on the holder's object
+// or below it), the copy refers to its own copy of the target; a target elsewhere stays shared.
+// The holder's copy constructor calls CopyFrom with the original holder's object, and the
+// holder calls Resolve with its own object before it uses the reference (the widgets here do it
+// in Awake and before every use). Until then Get() reads as empty, never as the original's.
+template <class T>
+class HierarchyRef {
+ public:
+  HierarchyRef() = default;
+  HierarchyRef(T* target) : ref_(target) {}
+  HierarchyRef& operator=(T* target) {
+    ref_ = target;
+    path_.reset();
+    return *this;
+  }
+
+  T* Get() const { return path_ ? nullptr : ref_.Get(); }
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  friend bool operator==(const HierarchyRef& a, const T* b) { return a.Get() == b; }
+
+  void CopyFrom(const HierarchyRef& other, const GameObject& originalHolder) {
+    ref_ = nullptr;
+    path_.reset();
+    if (other.path_) {
+      path_ = other.path_;  // a copy of a copy that was never resolved
+    } else if (T* target = other.ref_.Get()) {
+      path_ = PathInHierarchy(originalHolder, *target);
+      if (!path_) ref_ = target;
+    }
+  }
+  void Resolve(const GameObject& holder) {
+    if (!path_) return;
+    ref_ = dynamic_cast<T*>(ComponentAtPath(holder, *path_));
+    path_.reset();
+  }
+
+ private:
+  Ref<T> ref_;
+  std::optional<std::vector<size_t>> path_;
+};
 
 // ---- Layout ---------------------------------------------------------------------------------
 
@@ -252,6 +304,16 @@ class Image : public Graphic {
   bool fillClockwise = true;
   // Fits the picture inside the rectangle keeping its aspect ratio, placed by the pivot.
   bool preserveAspect = false;
+  // The corner radius in the element's units. A plain image (no sprite or texture) draws as a
+  // rectangle with smooth round corners (half its shorter side makes a pill or a disc);
+  // pictures and fills keep square corners, and so does an image turned by a rotation.
+  float cornerRadius = 0;
+  // A soft shadow drawn just before the image: its rectangle with cornerRadius, moved by
+  // shadowOffset and faded over shadowBlur (element units) around its edge; alpha 0 (the
+  // default) draws none. Not drawn for turned images.
+  Color shadowColor{0, 0, 0, 0};
+  Vector2 shadowOffset{0, -4};
+  float shadowBlur = 12;
 
   // The picture's size in texture pixels (0 x 0 without one).
   Vector2 PictureSize() const;
@@ -322,6 +384,9 @@ class PointerHandler {
   virtual ~PointerHandler() = default;
   virtual bool HandlesPress() const { return true; }
   virtual bool HandlesDrag() const { return false; }
+  // A handler that takes both the press and the drag may start dragging at the first move,
+  // without waiting for UiSystem::dragThreshold (a slider follows the finger at once).
+  virtual bool UsesDragThreshold() const { return true; }
   virtual void OnPointerDown(const PointerEventData&) {}
   virtual void OnPointerUp(const PointerEventData&) {}
   virtual void OnPointerEnter(const PointerEventData&) {}  // during a press, back over it
@@ -381,6 +446,151 @@ class Button : public Selectable {
   void Click();
   void OnPointerClick(const PointerEventData&) override { Click(); }
 };
+
+// An on/off switch that a click flips. onGraphic shows while it is on and offGraphic while it
+// is off, so each state has its own look: a state graphic below the toggle is shown and hidden
+// with its object (and so with its children); one on the toggle's own object is hidden by its
+// tint's alpha, so the toggle can still be hit there. Both take the toggle's pressed and
+// disabled tints. onValueChanged reports every change of the
+// value, from a click or from SetIsOn; SetIsOnWithoutNotify changes it silently (a setting
+// shown back on the screen).
+class Toggle : public Selectable {
+ public:
+  PLIMSY_COMPONENT(Toggle)
+  Toggle() = default;
+  Toggle(const Toggle& other);
+
+  HierarchyRef<Graphic> onGraphic;
+  HierarchyRef<Graphic> offGraphic;
+  UiEvent<bool> onValueChanged;
+
+  bool IsOn() const { return isOn_; }
+  void SetIsOn(bool on);
+  void SetIsOnWithoutNotify(bool on);
+  // What a completed press does when the toggle is interactable: flips it.
+  void OnPointerClick(const PointerEventData&) override;
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+
+ private:
+  void ShowState();
+  bool isOn_ = false;
+};
+
+enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+
+// A value from minValue to maxValue (0 to 1 unless set), chosen by dragging or tapping along the
+// slider. Its look follows the value through anchors on the slider's axis: fillRect covers its
+// parent from the start up to the value (anchors start..value), handleRect sits at the value
+// (both anchors at it); the rest of their layout is theirs. The finger is mapped onto the
+// handle's parent (else the fill's parent, else the slider itself). A press moves the value to
+// the finger at once, except on the handle, which then stays where the finger holds it; the
+// value follows the finger from its first move (no drag threshold), so a scroll view around the
+// slider never takes its drag. onValueChanged reports every change from the finger or SetValue.
+// Values are clamped to the range (rounded with wholeNumbers); a value that is not finite is
+// ignored.
+class Slider : public Selectable {
+ public:
+  PLIMSY_COMPONENT(Slider)
+  Slider() = default;
+  Slider(const Slider& other);
+
+  HierarchyRef<RectTransform> fillRect;
+  HierarchyRef<RectTransform> handleRect;
+  SliderDirection direction = SliderDirection::LeftToRight;
+  float minValue = 0;
+  float maxValue = 1;
+  bool wholeNumbers = false;
+  UiEvent<float> onValueChanged;
+
+  float Value() const;
+  void SetValue(float value);
+  void SetValueWithoutNotify(float value);
+  // The value as a fraction of the range (0 when the range is empty).
+  float NormalizedValue() const;
+  void SetNormalizedValue(float fraction);
+
+  bool HandlesDrag() const override { return true; }
+  bool UsesDragThreshold() const override { return false; }
+  void OnPointerDown(const PointerEventData& e) override;
+  void OnDrag(const PointerEventData& e) override;
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+
+ private:
+  float Clamped(float value) const;
+  void Set(float value, bool notify);
+  void ShowValue();
+  // The fraction along the slider's axis under a screen point, less the grab offset.
+  std::optional<float> FractionAt(Vector2 screen) const;
+  const RectTransform* Track() const;
+  float value_ = 0;
+  float grabOffset_ = 0;  // where on the handle the finger holds it, as a fraction of the track
+};
+
+// A layer that swallows the pointer: every press, drag and wheel turn that lands on it ends
+// here, so nothing behind it (widgets, the board) reacts, and no handler of its parents takes
+// them either. It is an Image (a dimmed colour by default; any look an Image has), hit wherever
+// its rectangle is, whatever its alpha. Dialogs and the loader put one behind themselves; a
+// tap on it (a press released on it without dragging) raises onClick.
+class BlockingPanel : public Image, public PointerHandler {
+ public:
+  PLIMSY_COMPONENT(BlockingPanel)
+  BlockingPanel() { color = {0, 0, 0, 0.5f}; }
+
+  UiEvent<> onClick;
+
+  bool HandlesPress() const override { return true; }
+  bool HandlesDrag() const override { return true; }
+  void OnPointerDown(const PointerEventData&) override { dragged_ = false; }
+  void OnBeginDrag(const PointerEventData&) override { dragged_ = true; }
+  // A press that became a drag is no tap.
+  void OnPointerClick(const PointerEventData&) override {
+    if (!dragged_) onClick.Invoke();
+  }
+
+ private:
+  bool dragged_ = false;
+};
+
+// A new BlockingPanel covering `parent` (the screen, when it is a root canvas), as its last
+// child, so in front of its earlier children.
+BlockingPanel* CreateBlockingPanel(GameObject* parent, std::string name = "Blocking Panel");
+
+// ---- Ready-made widgets ----------------------------------------------------------------------
+
+// The look of the ready-made widgets: bright colours, big rounded touch targets and soft
+// shadows (sizes in canvas units; at the 1280 x 800 reference a phone shows 96 units as
+// about 2 cm).
+struct WidgetStyle {
+  Color accent{0.18f, 0.6f, 1.0f, 1};   // button faces, slider fills
+  Color on{0.3f, 0.8f, 0.42f, 1};       // a switch that is on
+  Color track{0.84f, 0.87f, 0.93f, 1};  // slider tracks, a switch that is off
+  Color knob{1, 1, 1, 1};               // handles and knobs
+  Color label{1, 1, 1, 1};              // button labels
+  Color shadow{0.08f, 0.12f, 0.3f, 0.35f};
+  float shadowBlur = 16;
+  Vector2 shadowOffset{0, -5};
+  float cornerRadius = 30;  // of buttons
+  int fontSize = 36;
+};
+
+// Each creates a widget as the last child of `parent`, centred in it, ready to use; its parts
+// are ordinary objects (named below) that callers may restyle or replace.
+// A 240 x 96 button with a rounded face, a shadow and a bold centred "Label" text (none when
+// `label` is empty).
+Button* CreateButton(GameObject* parent, std::string name, std::string label,
+                     const WidgetStyle& style = {});
+// A 136 x 72 switch: "Off" (a grey pill with its "Knob" on the left) and "On" (a green pill
+// with its knob on the right) as its state graphics; off at first.
+Toggle* CreateToggle(GameObject* parent, std::string name, const WidgetStyle& style = {});
+// A 480 x 80 slider from 0 to 1 at 0: a "Background" track, a "Fill" in "Fill Area" and a
+// round "Handle" in "Handle Slide Area" (inset by half the handle, so it stays on the track).
+Slider* CreateSlider(GameObject* parent, std::string name, const WidgetStyle& style = {});
 
 // ---- Ray-cast, safe area, the UI service ----------------------------------------------------
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,11 @@ std::span<const std::string_view> BrushIconNames();
 // Throws std::invalid_argument for a name that has no icon.
 Canvas DrawBrushIcon(std::string_view brush);
 
+// Interface pictures (ui_art.cpp): panels, tiles, swatches, the loader's pieces, stars and one
+// round button per shell action, named "ui/..." and "ui/buttons/...".
+std::vector<std::string> UiPictureNames();
+// Throws std::invalid_argument for a name that is not one of UiPictureNames().
+Canvas DrawUiPicture(std::string_view name);
 // The services' screens (services_art.cpp): white, tinted by the interface; each picture
 // holds its shadow around the shape.
 Canvas DrawServicesPanel();   // 736 x 536: a 680 x 480 card

@@ -261,8 +261,11 @@ void UiSystem::PointerMove(const Finger& f) {
   pointer_.position = f.screenPosition;
   pointer_.pressure = f.pressure;
   pointer_.timestamp = f.timestamp;
-  if (!pointer_.dragging && AsHandler(dragHandler_.Get()) &&
-      (pointer_.position - pointer_.pressPosition).Length() >= dragThreshold) {
+  PointerHandler* dragger = AsHandler(dragHandler_.Get());
+  bool immediate =
+      dragger && dragHandler_.Get() == pressHandler_.Get() && !dragger->UsesDragThreshold();
+  if (!pointer_.dragging && dragger &&
+      (immediate || (pointer_.position - pointer_.pressPosition).Length() >= dragThreshold)) {
     pointer_.dragging = true;
     if (PointerHandler* d = AsHandler(dragHandler_.Get())) d->OnBeginDrag(pointer_);
     // A drag taken by another widget (a list scrolling under a button) cancels the press.
@@ -338,6 +341,12 @@ GameObject* CreateUiObject(std::string name, GameObject* parent) {
 
 Canvas* CreateCanvas(std::string name) {
   return CreateUiObject(std::move(name))->AddComponent<Canvas>();
+}
+
+BlockingPanel* CreateBlockingPanel(GameObject* parent, std::string name) {
+  GameObject* o = CreateUiObject(std::move(name), parent);
+  o->GetComponent<RectTransform>()->StretchToParent();
+  return o->AddComponent<BlockingPanel>();
 }
 
 // ---- Selectable and Button ------------------------------------------------------------------
