@@ -187,15 +187,6 @@ std::vector<ExpectedPicture> EveryExpectedPicture() {
     list.push_back({"textures/crayon_" + std::to_string(i), 256, 64});
   }
   for (const char* brush : kBrushes) list.push_back({std::string("icons/") + brush, 128, 128});
-<<<<<<< HEAD
-  // The services' screens.
-  for (ExpectedPicture p :
-       {ExpectedPicture{"ui/services_panel", 736, 536},
-        ExpectedPicture{"ui/services_button", 328, 124},
-        ExpectedPicture{"ui/services_key", 128, 128}, ExpectedPicture{"ui/services_star", 128, 128},
-        ExpectedPicture{"ui/services_close", 96, 96}, ExpectedPicture{"ui/services_erase", 64, 64}})
-    list.push_back(p);
-=======
   const std::vector<ExpectedPicture> interface = {
       {"ui/panel", 192, 192},         {"ui/tile", 160, 160},
       {"ui/swatch", 128, 128},        {"ui/swatch_shine", 128, 128},
@@ -207,7 +198,13 @@ std::vector<ExpectedPicture> EveryExpectedPicture() {
   list.insert(list.end(), interface.begin(), interface.end());
   for (const char* button : kUiButtons)
     list.push_back({std::string("ui/buttons/") + button, 192, 192});
->>>>>>> ui
+  // The services' screens.
+  for (ExpectedPicture p :
+       {ExpectedPicture{"ui/services_panel", 736, 536},
+        ExpectedPicture{"ui/services_button", 328, 124},
+        ExpectedPicture{"ui/services_key", 128, 128}, ExpectedPicture{"ui/services_star", 128, 128},
+        ExpectedPicture{"ui/services_close", 96, 96}, ExpectedPicture{"ui/services_erase", 64, 64}})
+    list.push_back(p);
   return list;
 }
 
