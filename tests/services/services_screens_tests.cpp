@@ -178,7 +178,7 @@ TEST_F(ServicesScreensTest, TappingAtRandomDoesNotPassTheGate) {
   for (int round = 0; round < 40; ++round) {
     platform::Task<bool> ask = gate->AskAsync();
     ask.Start();
-    for (int taps = 0; taps < 60 && !ask.IsDone(); ++taps) {
+    for (int taps = 0; taps < 60 && gate->IsOpen(); ++taps) {
       int key = static_cast<int>(child() % 12);  // 0-9, erase, OK
       if (key < 10)
         gate->PressDigit(key);
@@ -186,7 +186,6 @@ TEST_F(ServicesScreensTest, TappingAtRandomDoesNotPassTheGate) {
         gate->PressErase();
       else
         gate->PressOk();
-      engine->Step(1.0 / 60);
     }
     if (!ask.IsDone()) gate->PressClose();
     Frames(1);
