@@ -133,12 +133,22 @@ platform::Task<void> RemoteConfigController::DownloadSkinsAndApply() {
     platform::LogInfo("The cross-promotion picture's address is not http or https; not fetched");
     co_return;
   }
+  // The loader's progress bar while the picture comes; hidden however this routine ends.
+  struct LoaderShown {
+    platform::Ref<LoaderController> loader;
+    ~LoaderShown() {
+      if (LoaderController* l = loader.Get()) l->Hide();
+    }
+  } shown{loaderController};
+  if (LoaderController* loader = loaderController.Get())
+    loader->Show(true, false, false, true, false);
   platform::HttpRequest request = platform::HttpRequest::Get(link);
   request.SetTimeout(kPictureTimeoutSeconds)
       .SetMaxRedirects(3)
       .SetMaxResponseBytes(kMaxCrossPromoPictureBytes);
   platform::Task<platform::HttpResponse> send = platform::SendAsync(std::move(request));
   platform::HttpResponse response = co_await std::move(send);
+  if (LoaderController* loader = loaderController.Get()) loader->AddProgress(1);
   if (response.outcome != platform::HttpOutcome::Success || response.status != 200) co_return;
   const auto* bytes = reinterpret_cast<const uint8_t*>(response.body.data());
   bool png = response.body.size() > 8 && bytes[0] == 0x89 && bytes[1] == 'P';

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "interface/loader_controller.h"
 #include "platform/engine.h"
 #include "platform/tasks.h"
 #include "services/our_analytics.h"
@@ -58,6 +59,8 @@ class RemoteConfigController : public platform::Component {
   TargetStore targetStore = TargetStore::GoogleStore;
   std::string defaultCrossPromoJson;  // from the product setting of the same name
   platform::Ref<OurAnalytics> ourAnalytics;
+  // Shows its progress bar while the picture downloads (may be empty).
+  platform::Ref<LoaderController> loaderController;
 
   // State.
   bool weAreUsingCashedValues = false;
@@ -67,8 +70,9 @@ class RemoteConfigController : public platform::Component {
   platform::Task<bool> FetchValues(TargetStore store);
   // Fetches the picture named by the descriptor's link (http or https only, at most
   // kMaxCrossPromoPictureBytes, a PNG or JPEG) into the data folder as
-  // kCrossPromoPictureFile + ".png" or ".jpg". Nothing else depends on it: every failure is one
-  // info line and leaves the previous picture (if any) as it was.
+  // kCrossPromoPictureFile + ".png" or ".jpg", with the loader's progress bar shown meanwhile
+  // (one step for the one picture) and hidden however it ends. Nothing else depends on it: every
+  // failure is one info line and leaves the previous picture (if any) as it was.
   platform::Task<void> DownloadSkinsAndApply();
   // The file the last DownloadSkinsAndApply wrote; empty when none.
   const std::string& CrossPromoPicturePath() const { return picturePath_; }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui.h"
 #include "services/services_test_support.h"
 
 namespace plimsy {
@@ -68,6 +69,30 @@ class RemoteConfigControllerTest : public testing::ServicesTest {
   std::string config = R"({"google_other_event":"E","google_crosspromo":{"key":"K"}})";
   std::string picture;
   RemoteConfigController* controller = nullptr;
+
+  // A loader wired as a scene would wire it: overlay, spinner, bar and blocking layer.
+  LoaderController* MakeLoader() {
+    namespace ui = platform::ui;
+    platform::GameObject* root = ui::CreateUiObject("Loader", Canvas());
+    root->GetComponent<ui::RectTransform>()->StretchToParent();
+    root->SetActive(false);
+    ui::BlockingPanel* layer = ui::CreateBlockingPanel(root, "Loader block");
+    platform::GameObject* overlay = ui::CreateUiObject("Overlay", root);
+    overlay->GetComponent<ui::RectTransform>()->StretchToParent();
+    overlay->AddComponent<ui::Image>()->raycastTarget = false;
+    platform::GameObject* sky = ui::CreateUiObject("Sky", overlay);
+    sky->AddComponent<ui::Image>();
+    platform::GameObject* spinner = ui::CreateUiObject("Spinner", overlay);
+    auto* loader = root->AddComponent<LoaderController>();
+    loader->mainPanel = overlay;
+    loader->loaderImage = spinner->AddComponent<ui::Image>();
+    loader->progressBar = ui::CreateSlider(overlay, "Progress");
+    loader->panelBackground = sky;
+    loader->blockPanel = layer;
+    root->SetActive(true);
+    Frames(1);
+    return loader;
+  }
 };
 
 TEST_F(RemoteConfigControllerTest, ANewEventNameIsReportedOnceWithItsVariantKey) {
@@ -178,8 +203,18 @@ TEST_F(RemoteConfigControllerTest, TheCrossPromotionPictureIsFetchedIntoTheDataF
   SetConfig(std::string(R"({"google_other_event":"E","google_crosspromo":{"key":"K","link":")") +
             analyticsServer.Url("/picture.png") + "\"}}");
   ASSERT_TRUE(Run());
+  LoaderController* loader = MakeLoader();
+  controller->loaderController = loader;
+  std::vector<float> progressSeen;
+  loader->progressBar->onValueChanged.AddListener([&](float v) { progressSeen.push_back(v); });
   platform::Task<void> download = controller->DownloadSkinsAndApply();
-  ASSERT_TRUE(ServicesTest::Run(download));
+  download.Start();
+  EXPECT_TRUE(loader->IsShown()) << "the progress bar shows while the picture comes";
+  EXPECT_TRUE(loader->progressBar->gameObject().activeInHierarchy());
+  ASSERT_TRUE(StepUntil([&] { return download.IsDone(); }));
+  EXPECT_FALSE(loader->IsShown());
+  ASSERT_FALSE(progressSeen.empty());
+  EXPECT_FLOAT_EQ(progressSeen.back(), 1.0f);
   EXPECT_EQ(controller->CrossPromoPicturePath(), dir.File("cross-promo-picture.png"));
   EXPECT_EQ(testing::ReadRaw(dir.File("cross-promo-picture.png")), picture);
 
