@@ -187,7 +187,8 @@ std::string Clean(std::string_view text) {
 // ---- Main-thread state ----
 
 struct State {
-  std::mutex mutex;  // guards what the dependency check's thread may touch
+  std::mutex mutex;       // guards what the dependency check's thread may touch
+  std::mutex trailMutex;  // guards the trail: error lines may come from any thread
   std::vector<CrashReport> reports;
   std::vector<std::string> trail;
   std::vector<StoredCrashReport> previous;
@@ -209,7 +210,7 @@ void Keep(CrashReport r) {
   s.push_back(std::move(r));
 }
 
-// Rebuilds the trail buffer that the handlers read (main thread).
+// Rebuilds the trail buffer that the handlers read (with trailMutex held).
 void PublishTrail() {
   int next = 1 - gTrailIndex.load(std::memory_order_relaxed);
   Writer w{gTrail[next], kTrailBytes};
@@ -231,6 +232,14 @@ void EnsureAltStack() {
   stack.ss_sp = gAltStack;
   stack.ss_size = size;
   sigaltstack(&stack, nullptr);
+}
+
+void AddToTrail(std::string_view line) {
+  State& s = S();
+  std::lock_guard lock(s.trailMutex);
+  s.trail.push_back(Clean(line));
+  if (s.trail.size() > kBreadcrumbLines) s.trail.erase(s.trail.begin());
+  PublishTrail();
 }
 
 void InstallHandlers() {
@@ -302,7 +311,10 @@ void WriteNonFatal(const std::string& description) {
   std::string body = "plimsy crash report\nkind: non-fatal\ndetail: " + Clean(description) +
                      "\ntime: " + std::to_string(NowMillis()) +
                      "\nversion: " PLIMSY_VERSION "\nlog:\n";
-  for (const std::string& line : s.trail) body += line + "\n";
+  {
+    std::lock_guard trailLock(s.trailMutex);
+    for (const std::string& line : s.trail) body += line + "\n";
+  }
   std::string name = "crash-" + std::to_string(NowMillis()) + "-" + std::to_string(getpid()) + "-" +
                      std::to_string(s.nonFatalFiles) + ".txt";
   if (WriteFileAtomic(JoinPath(s.folder, name), body)) Prune(s.folder);
@@ -366,8 +378,13 @@ void CrashReporting::CreateDefaultApp() {
   if (!s.previous.empty() && s.previous.front().kind != "non-fatal")
     LogInfo("An earlier run ended with " + s.previous.front().kind + " (" +
             s.previous.front().detail + "); its report is in " + folder);
-  PublishTrail();
+  {
+    std::lock_guard trailLock(s.trailMutex);
+    PublishTrail();
+  }
   InstallHandlers();
+  // Error lines of the platform log travel with the next reports too.
+  SetErrorHook([](std::string_view line) { AddToTrail(line); });
   s.appCreated = true;
 }
 
@@ -410,10 +427,7 @@ std::vector<StoredCrashReport> CrashReporting::PreviousReports() {
 void CrashReporting::Log(std::string_view line) {
   LogWarning(line);
   Keep({CrashReport::Kind::LogLine, std::string(line)});
-  State& s = S();
-  s.trail.push_back(Clean(line));
-  if (s.trail.size() > kBreadcrumbLines) s.trail.erase(s.trail.begin());
-  PublishTrail();
+  AddToTrail(line);
 }
 
 void CrashReporting::RecordException(const std::exception& error) {
@@ -438,6 +452,7 @@ void CrashReporting::ResetForTesting() {
   State& s = S();
   std::lock_guard lock(s.mutex);
   RemoveHandlers();
+  if (s.appCreated) SetErrorHook({});
   gCrashCollection = false;
   gAnalyticsCollection = false;
   gUncaughtAsFatal = false;
@@ -445,12 +460,13 @@ void CrashReporting::ResetForTesting() {
   gLogLevel = static_cast<int>(CrashLogLevel::Warning);
   gFolder[0] = '\0';
   s.reports.clear();
-  s.trail.clear();
   s.previous.clear();
   s.folder.clear();
   s.checkedFolder.clear();
   s.appCreated = false;
   s.nonFatalFiles = 0;
+  std::lock_guard trailLock(s.trailMutex);
+  s.trail.clear();
   PublishTrail();
 }
 

@@ -20,8 +20,9 @@
 // and no handler is installed; reports are kept in memory only (the newest 100, Reports()).
 //
 // What a report holds: its kind, the signal's name or the exception's type and message, the
-// time, the product version, and the newest log lines given to Log (at most
-// kBreadcrumbLines, each cut at kBreadcrumbChars). Never drawing content, file contents or
+// time, the product version, and the newest lines given to Log or written to the platform log
+// at error level once the default app exists (at most kBreadcrumbLines, each cut at
+// kBreadcrumbChars). Never drawing content, file contents or
 // settings; the home folder's path is replaced by "~" in every text, so a user name does not
 // travel in a path. At most kMaxNonFatalFilesPerRun non-fatal reports are written per run (a
 // failing brush may report on every point); later ones stay in memory only.

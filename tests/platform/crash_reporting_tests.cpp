@@ -159,12 +159,15 @@ TEST_F(CrashReportingTest, NonFatalReportsAreWrittenWithoutPersonalPathsAndBound
   std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/home/someone";
   CrashReporting::Log("reading " + home + "/Pictures/cat.png");
   LogCapture log;
+  LogError("the gallery could not be listed");
   for (int i = 0; i < 12; ++i) CrashReporting::RecordException("point 3 of stroke 7 failed");
   std::vector<FileInfo> files = ReportFiles();
   ASSERT_EQ(files.size(), static_cast<size_t>(kMaxNonFatalFilesPerRun));
   std::string text = ReadRaw(files[0].path);
   EXPECT_NE(text.find("kind: non-fatal"), std::string::npos);
   EXPECT_NE(text.find("~/Pictures/cat.png"), std::string::npos) << text;
+  EXPECT_NE(text.find("the gallery could not be listed"), std::string::npos)
+      << "error lines of the log travel with the report";
   if (home.size() > 1) {
     EXPECT_EQ(text.find(home), std::string::npos);
   }
