@@ -52,7 +52,7 @@ struct DialogDesign {
   Vector2 size{640, 400};
   float buttonSize = 128;
   PanelDesign panel;
-  Color blockingLayerColor{0.12f, 0.1f, 0.3f, 0.45f};
+  Color blockingLayerColor{0.22f, 0.16f, 0.42f, 0.35f};
   std::shared_ptr<AnimationAsset> animation;  // may be null
 };
 

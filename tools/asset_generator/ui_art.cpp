@@ -315,6 +315,8 @@ Canvas Swatch() {
 
 Canvas SwatchShine() {
   Canvas c(128, 128);
+  // A faint outline keeps a white swatch visible on a white panel.
+  Fill(c, Ring{{64, 62}, 46.5f, 1.6f}, 1.2f, WithAlpha(Rgb(0.55f, 0.52f, 0.72f), 0.55f));
   Fill(c, Ring{{64, 62}, 43.5f, 5}, 1.4f, kWhite);
   Fill(c, Ellipse{{50, 44}, {16, 9}, -0.6f}, 8, WithAlpha(kWhite, 0.5f));
   Fill(c, Ellipse{{46, 48}, {5, 3}, -0.6f}, 2.5f, WithAlpha(kWhite, 0.85f));
@@ -322,11 +324,15 @@ Canvas SwatchShine() {
   return c;
 }
 
+// A bold ring in the interface's purple with a white line inside it: it reads on white panels
+// and around every colour.
 Canvas SwatchRing() {
   Canvas c(128, 128);
-  Fill(c, Ring{{64, 62}, 58, 5}, 1.4f, WithAlpha(Rgb(0.25f, 0.2f, 0.45f), 0.55f));
-  Fill(c, Ring{{64, 62}, 55, 7}, 1.4f, kWhite);
-  return WithShadow(c, 3, 2, 0.25f);
+  FillWith(c, Ring{{64, 62}, 56.5f, 9}, 1.4f, [](Vec2 p, float) {
+    return Mix(Lighter(kPurple, 0.2f), DeepShade(kPurple, 0.1f), Clamp01((p.y - 6) / 112));
+  });
+  Fill(c, Ring{{64, 62}, 51, 2.2f}, 1.2f, kWhite);
+  return WithShadow(c, 3, 2, 0.3f);
 }
 
 // ---- Loader ---------------------------------------------------------------------------------
@@ -335,14 +341,14 @@ Canvas SwatchRing() {
 Canvas Spinner() {
   Canvas c(160, 160);
   const Vec2 centre{80, 80};
-  FillWith(c, Ring{centre, 60, 22}, 1.6f, [&](Vec2 p, float d) {
+  FillWith(c, Ring{centre, 58, 28}, 1.6f, [&](Vec2 p, float d) {
     const Vec2 v = p - centre;
     float turn = std::atan2(v.x, -v.y) / (2 * kPi);  // 0 at the top, clockwise
     if (turn < 0) turn += 1;
     const Rgba hue = FromHsv({turn * 330, 0.68f, 1.0f});
     return Mix(hue, DeepShade(hue, 0.15f), SmoothStep(-3, -1.5f, d));
   });
-  Fill(c, Ring{centre, 64, 3}, 3, WithAlpha(kWhite, 0.45f));
+  Fill(c, Ring{centre, 64, 3.5f}, 3, WithAlpha(kWhite, 0.45f));
   BleedColour(c);
   return c;
 }
