@@ -30,8 +30,8 @@ std::shared_ptr<platform::Texture> GeneratedPicture(const std::string& name) {
 
 class BuiltInterfaceTest : public InterfaceTest {
  protected:
-  BuiltInterfaceTest()
-      : InterfaceTest(true),
+  explicit BuiltInterfaceTest(bool withRenderer = false)
+      : InterfaceTest(withRenderer),
         design(InterfaceDesign::Load(PLIMSY_ASSETS_DIR, GeneratedPicture)),
         builder(*design, GeneratedPicture) {
     FitCanvasToScreen(*canvas, 1280, 800);
@@ -164,7 +164,13 @@ TEST_F(BuiltInterfaceTest, ThePaletteFollowsTheBrushAndATappedSwatchColoursIt) {
   EXPECT_GT(shown.x, 1280 - builder.PaletteWidth() - 1);
 }
 
-TEST_F(BuiltInterfaceTest, TheScreenDrawsItsDialogInFrontOfItsDimmedLayer) {
+// Drawn on the software renderer.
+class BuiltScreenTest : public BuiltInterfaceTest {
+ protected:
+  BuiltScreenTest() : BuiltInterfaceTest(true) {}
+};
+
+TEST_F(BuiltScreenTest, TheScreenDrawsItsDialogInFrontOfItsDimmedLayer) {
   DialogController* dialog = builder.Dialog(root(), "delete");
   Frame();
   Task<int32_t> shown = dialog->ShowDialogAsync();
