@@ -91,13 +91,74 @@ int main(int argc, char** argv) {
   Place(&speed->gameObject(), {0, 1}, {300, -570});
   speed->SetValueWithoutNotify(0.8f);
 
-  // A tap on "Sounds" turns it on; a drag on the size slider moves it along.
+  // A row of fourteen big round brush buttons that scrolls sideways.
+  const Color kColors[] = {{0.95f, 0.26f, 0.32f, 1}, {1.0f, 0.6f, 0.1f, 1},
+                           {1.0f, 0.84f, 0.15f, 1},  {0.35f, 0.8f, 0.35f, 1},
+                           {0.2f, 0.7f, 0.95f, 1},   {0.55f, 0.4f, 0.95f, 1},
+                           {0.95f, 0.45f, 0.75f, 1}};
+  ScrollRect* brushes = CreateScrollView(page, "Brushes", true, false, style);
+  Place(&brushes->gameObject(), {0.5f, 0}, {0, 90})->sizeDelta = {1180, 150};
+  for (int i = 0; i < 14; ++i) {
+    WidgetStyle s = style;
+    s.accent = kColors[i % 7];
+    s.cornerRadius = 52;
+    Button* b = CreateButton(&brushes->content->gameObject(), "Brush " + std::to_string(i + 1),
+                             std::to_string(i + 1), s);
+    b->gameObject().GetComponent<RectTransform>()->sizeDelta = {104, 104};
+  }
+
+  // A grid of colour swatches in a vertical scroll view.
+  ScrollRect* swatches = CreateScrollView(page, "Swatches", false, true, style);
+  Place(&swatches->gameObject(), {1, 1}, {-330, -290})->sizeDelta = {560, 420};
+  GameObject* grid = &swatches->content->gameObject();
+  grid->GetComponent<VerticalLayoutGroup>()->SetEnabled(false);
+  auto* cells = grid->AddComponent<GridLayoutGroup>();
+  cells->cellSize = {96, 96};
+  cells->spacing = {16, 16};
+  cells->padding = {16, 16, 16, 16};
+  cells->constraint = GridConstraint::FixedColumnCount;
+  cells->constraintCount = 4;
+  cells->childAlignment = TextAnchor::UpperCenter;
+  cells->fitHeight = true;
+  for (int i = 0; i < 21; ++i) {
+    GameObject* cell = CreateUiObject("Swatch " + std::to_string(i + 1), grid);
+    auto* image = cell->AddComponent<ui::Image>();
+    image->color = kColors[i % 7];
+    image->cornerRadius = 48;
+    image->shadowColor = style.shadow;
+    image->shadowBlur = 10;
+    image->shadowOffset = {0, -4};
+    cell->AddComponent<Button>();
+  }
+
+  // A card in front of a dimmed blocking panel.
+  GameObject* dialog = CreateUiObject("Dialog", page);
+  Place(dialog, {0.5f, 0.5f}, {0, 0})->sizeDelta = {0, 0};
+  GameObject* layerHost = CreateUiObject("Layer Host", page);
+  layerHost->GetComponent<RectTransform>()->StretchToParent();
+  layerHost->SetActive(argc > 4);  // drawn only on request: it dims everything else
+  CreateBlockingPanel(layerHost);
+  Button* ok = CreateButton(layerHost, "Ok Button", "OK", style);
+  (void)ok;
+  (void)dialog;
+
+  // A tap on "Sounds" turns it on; a drag along the brushes scrolls them.
   engine.Step(1.0 / 60);
   Input& input = engine.input();
   Vector2 soundsAt = sounds->gameObject().GetComponent<RectTransform>()->ScreenPosition();
   input.PushFingerDown(1, soundsAt, 1, 0);
   engine.Step(1.0 / 60);
   input.PushFingerUp(1, soundsAt, 0);
+  engine.StepFrames(2);
+  Vector2 rowAt = brushes->gameObject().GetComponent<RectTransform>()->ScreenPosition();
+  input.PushFingerDown(1, rowAt, 1, 0);
+  engine.Step(1.0 / 60);
+  for (int i = 1; i <= 10; ++i) {
+    input.PushFingerMove(1, {rowAt.x - 20.0f * static_cast<float>(i), rowAt.y}, 1, 0);
+    engine.Step(1.0 / 60);
+  }
+  engine.StepFrames(30);  // held still, so it does not coast
+  input.PushFingerUp(1, {rowAt.x - 200, rowAt.y}, 0);
   engine.StepFrames(2);
 
   engine.StepFrames(2);

@@ -36,6 +36,9 @@ void BrushesPanelController::OnEnable() {
   if (built_) return;
   built_ = true;
   Initialize();
+  // The panel's horizontally scrolling view starts at its first brush.
+  if (auto* scroll = gameObject().GetComponent<platform::ui::ScrollRect>())
+    scroll->SetHorizontalNormalizedPosition(0);
 }
 
 void BrushesPanelController::SelectItem(ToolbarButtom* selectedItem) {

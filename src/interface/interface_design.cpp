@@ -241,22 +241,21 @@ std::unique_ptr<InterfaceDesign> InterfaceDesign::Read(const JsonDocument& doc,
 
   {
     const JsonValue l = root["loader"];
-    RefuseUnknown(
-        l, {"speed", "background", "cardSize", "card", "spinner", "spinnerTrack", "spinnerSize",
-            "barTrack", "barFill", "barSize", "barSlice", "backgroundPicture"});
+    RefuseUnknown(l,
+                  {"speed", "background", "cardSize", "card", "spinner", "spinnerSize", "barSize",
+                   "barTrackColor", "barFillColor", "backgroundPicture", "cardAnimation"});
     LoaderDesign& d = design->loader;
     d.speed = l.Float("speed", d.speed, 0.05f, 60);
     d.background = l.ColorValue("background", d.background);
     d.cardSize = Size(l, "cardSize", d.cardSize);
     d.card = r.Panel(l, "card");
     d.spinner = r.Picture(l, "spinner");
-    d.spinnerTrack = r.Picture(l, "spinnerTrack", true);
     d.spinnerSize = l.Float("spinnerSize", d.spinnerSize, 16, 2000);
-    d.barTrack = r.Picture(l, "barTrack");
-    d.barFill = r.Picture(l, "barFill");
     d.barSize = Size(l, "barSize", d.barSize);
-    d.barSlice = l.Float("barSlice", d.barSlice, 0, 512);
+    d.barTrackColor = l.ColorValue("barTrackColor", d.barTrackColor);
+    d.barFillColor = l.ColorValue("barFillColor", d.barFillColor);
     d.backgroundPicture = r.Picture(l, "backgroundPicture", true);
+    d.cardAnimation = r.AnimationNamedBy(l, "cardAnimation");
   }
 
   {
@@ -277,9 +276,10 @@ std::unique_ptr<InterfaceDesign> InterfaceDesign::Read(const JsonDocument& doc,
   {
     const JsonValue p = root["palette"];
     RefuseUnknown(
-        p, {"swatchSize", "spacing", "padding", "columns", "previewHeight", "swatch", "shine",
-            "ring", "showButton", "showButtonSize", "panel", "slideIn", "slideOut"});
+        p, {"margin", "swatchSize", "spacing", "padding", "columns", "previewHeight", "swatch",
+            "shine", "ring", "showButton", "showButtonSize", "panel", "slideIn", "slideOut"});
     PaletteDesign& d = design->palette;
+    d.margin = p.Float("margin", d.margin, 0, 1000);
     d.swatchSize = TouchTarget(p, "swatchSize", d.swatchSize);
     d.spacing = p.Float("spacing", d.spacing, 0, 500);
     d.padding = p.Float("padding", d.padding, 0, 500);

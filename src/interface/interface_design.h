@@ -52,7 +52,7 @@ struct DialogDesign {
   Vector2 size{640, 400};
   float buttonSize = 128;
   PanelDesign panel;
-  Color blockingLayerColor{0.12f, 0.1f, 0.3f, 0.45f};
+  Color blockingLayerColor{0.22f, 0.16f, 0.42f, 0.35f};
   std::shared_ptr<AnimationAsset> animation;  // may be null
 };
 
@@ -61,12 +61,13 @@ struct LoaderDesign {
   Color background{0.97f, 0.96f, 1, 0};  // the overlay's colour; its alpha when transparent
   Vector2 cardSize{400, 260};
   PanelDesign card;
-  PictureRef spinner, spinnerTrack;
+  PictureRef spinner;
   float spinnerSize = 140;
-  PictureRef barTrack, barFill;
   Vector2 barSize{440, 48};
-  float barSlice = 24;  // picture pixels kept unstretched at each end of the bar's pictures
-  PictureRef backgroundPicture;
+  Color barTrackColor{0.88f, 0.87f, 0.96f, 1};
+  Color barFillColor{0.35f, 0.8f, 0.4f, 1};
+  PictureRef backgroundPicture;                   // optional
+  std::shared_ptr<AnimationAsset> cardAnimation;  // may be null
 };
 
 struct BrushesPanelDesign {
@@ -81,6 +82,9 @@ struct BrushesPanelDesign {
 };
 
 struct PaletteDesign {
+  // Distance from the screen's right edge and from its top and bottom; the slide animations
+  // move the palette's anchored x, which is -margin where it rests.
+  float margin = 8;
   float swatchSize = 96;
   float spacing = 8;
   float padding = 14;

@@ -186,6 +186,23 @@ TEST_F(DialogTest, ShowingBeforeTheFirstFrameOfANewDialogKeepsItOpen) {
   EXPECT_EQ(ok->onClick.ListenerCount(), 1u) << "buttons are wired once";
 }
 
+TEST_F(DialogTest, ASecondShowingOfAnOpenDialogEndsWithTheFirstOnTheSameIndex) {
+  Task<int32_t> first = dialog->ShowDialogAsync();
+  first.Start();
+  Frames(2);
+  Task<int32_t> second = dialog->ShowDialogAsync();
+  second.Start();
+  Frame();
+  Tap(buttons[1]->gameObject());
+  ASSERT_TRUE(RunUntilDone(first));
+  ASSERT_TRUE(RunUntilDone(second));
+  EXPECT_EQ(first.Get(), 1);
+  EXPECT_EQ(second.Get(), 1);
+  EXPECT_EQ(pressed, std::vector<int32_t>{1});
+  EXPECT_EQ(LayersUnder(*dialogRoot), 1);
+  EXPECT_FALSE(dialog->IsOpen());
+}
+
 TEST_F(DialogTest, ADialogDestroyedWhileOpenCompletesWithMinusOne) {
   Task<int32_t> shown = dialog->ShowDialogAsync();
   shown.Start();

@@ -492,6 +492,32 @@ TEST_F(UiTest, ASoftShadowFadesOutAroundTheImagesShapeWhereItsOffsetPutsIt) {
   EXPECT_TRUE(Near(PixelAt(Shot(), 200, 90), Color::Black()));
 }
 
+TEST_F(UiTest, AMaskClipsWhatItsChildrenDrawAndWhereTheyAreHit) {
+  // A mask 100 x 100 at x 150..250, y 100..200 holding a red bar x 50..350 and, in a smaller
+  // mask x 200..300 (which the outer one cuts to 200..250), a green square.
+  GameObject* mask = CreateUiObject("Mask", root());
+  mask->AddComponent<RectMask>();
+  MakeImage(mask, "Bar", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {300, 20}}, kRed);
+  GameObject* inner = CreateUiObject("Inner", mask);
+  Place(inner, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 30}, {100, 20}});
+  inner->AddComponent<RectMask>();
+  MakeImage(inner, "Square", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {300, 20}}, kGreen);
+  platform::Image shot = Shot();
+  EXPECT_TRUE(Near(PixelAt(shot, 151, 150), kRed));
+  EXPECT_TRUE(Near(PixelAt(shot, 249, 150), kRed));
+  EXPECT_TRUE(Near(PixelAt(shot, 140, 150), Color::Black()));
+  EXPECT_TRUE(Near(PixelAt(shot, 260, 150), Color::Black()));
+  EXPECT_TRUE(Near(PixelAt(shot, 210, 180), kGreen));
+  EXPECT_TRUE(Near(PixelAt(shot, 190, 180), Color::Black()));
+  EXPECT_TRUE(Near(PixelAt(shot, 260, 180), Color::Black()));
+  EXPECT_EQ(HitNames({200, 150}), std::vector<std::string>{"Bar"});
+  EXPECT_TRUE(HitNames({300, 150}).empty());
+  EXPECT_TRUE(HitNames({270, 180}).empty());
+  // Drawing after the masked objects is not clipped.
+  MakeImage(root(), "After", {{0, 0}, {0, 0}, {0, 0}, {10, 10}, {30, 30}}, kBlue);
+  EXPECT_TRUE(Near(PixelAt(Shot(), 20, 20), kBlue));
+}
+
 // The horizontal extent of the pixels that differ from black.
 struct Ink {
   int minX = 1 << 30, maxX = -1, count = 0;

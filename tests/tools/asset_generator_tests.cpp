@@ -188,12 +188,15 @@ std::vector<ExpectedPicture> EveryExpectedPicture() {
   }
   for (const char* brush : kBrushes) list.push_back({std::string("icons/") + brush, 128, 128});
   const std::vector<ExpectedPicture> interface = {
-      {"ui/panel", 192, 192},         {"ui/tile", 160, 160},
-      {"ui/swatch", 128, 128},        {"ui/swatch_shine", 128, 128},
-      {"ui/swatch_ring", 128, 128},   {"ui/spinner", 160, 160},
-      {"ui/spinner_track", 160, 160}, {"ui/bar_track", 96, 48},
-      {"ui/bar_fill", 96, 48},        {"ui/loader_background", 640, 400},
-      {"ui/star_on", 128, 128},       {"ui/star_off", 128, 128},
+      {"ui/tile", 160, 160},
+      {"ui/swatch", 128, 128},
+      {"ui/swatch_shine", 128, 128},
+      {"ui/swatch_ring", 128, 128},
+      {"ui/spinner", 160, 160},
+
+      {"ui/loader_background", 640, 400},
+      {"ui/star_on", 128, 128},
+      {"ui/star_off", 128, 128},
   };
   list.insert(list.end(), interface.begin(), interface.end());
   for (const char* button : kUiButtons)
@@ -252,7 +255,10 @@ TEST_F(GeneratedAssets, EveryPictureNamedByTheDesignerDataExists) {
   auto walk = [&](auto&& self, simdjson::dom::element element) -> void {
     if (element.is_object()) {
       for (auto [key, value] : element.get_object()) {
-        if ((key == "icon" || key == "texture") && value.is_string()) {
+        // In the interface's data every text that begins with "ui/" names a picture too.
+        const bool interfacePicture =
+            value.is_string() && std::string_view(value.get_string().value()).rfind("ui/", 0) == 0;
+        if (((key == "icon" || key == "texture") && value.is_string()) || interfacePicture) {
           ++references;
           const std::string name(value.get_string().value());
           if (!LoadPicture(PathOf(name + ".png")).Loaded()) missing.push_back(name);
@@ -264,7 +270,7 @@ TEST_F(GeneratedAssets, EveryPictureNamedByTheDesignerDataExists) {
       for (simdjson::dom::element item : element.get_array()) self(self, item);
     }
   };
-  for (const char* file : {"brushes.json", "palettes.json"}) {
+  for (const char* file : {"brushes.json", "palettes.json", "interface.json"}) {
     simdjson::dom::parser parser;
     walk(walk, parser.load(std::string(PLIMSY_ASSETS_DIR) + "/" + file).value());
   }

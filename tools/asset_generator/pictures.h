@@ -37,7 +37,7 @@ std::span<const std::string_view> BrushIconNames();
 // Throws std::invalid_argument for a name that has no icon.
 Canvas DrawBrushIcon(std::string_view brush);
 
-// Interface pictures (ui_art.cpp): panels, tiles, swatches, the loader's pieces, stars and one
+// Interface pictures (ui_art.cpp): tiles, swatches, the loader's spinner and sky, stars and one
 // round button per shell action, named "ui/..." and "ui/buttons/...".
 std::vector<std::string> UiPictureNames();
 // Throws std::invalid_argument for a name that is not one of UiPictureNames().

@@ -1,8 +1,8 @@
 // The interface's pictures: round, bright buttons with a bold white glyph each (one per action
-// of the shell), a white panel with rounded corners and a soft shadow (drawn in nine slices, so
-// it stretches to any size), tiles for the brush buttons, colour swatches with their shine and
-// selection ring, the loader's spinner ring and progress bar, rating stars, and the loader's
-// background picture. Every picture carries its own soft shadow, so it can be laid on anything.
+// of the shell), tiles for the brush buttons, colour swatches with their shine and selection
+// ring, the loader's spinner ring, rating stars, and the loader's background picture. Every
+// picture carries its own soft shadow, so it can be laid on anything. Panels and bars are plain
+// rounded shapes the interface draws at any size (platform/ui.h), so they need no picture.
 #include <array>
 #include <functional>
 #include <stdexcept>
@@ -294,16 +294,6 @@ const ButtonEntry kButtons[] = {
 
 // ---- Panels, tiles, swatches ----------------------------------------------------------------
 
-// 192 x 192: a white rounded box of radius 40 inside a 32-pixel margin that holds its shadow.
-Canvas Panel() {
-  Canvas c(192, 192);
-  const RoundedBox box{{96, 94}, {64, 64}, 40};
-  FillWith(c, box, 1.6f, [&](Vec2 p, float) {
-    return Mix(Rgb(1, 1, 1), Rgb(0.96f, 0.95f, 1.0f), Clamp01((p.y - 30) / 128));
-  });
-  return WithShadow(c, 10, 7, 0.26f);
-}
-
 // 160 x 160: the brush buttons' white tile.
 Canvas Tile() {
   Canvas c(160, 160);
@@ -325,6 +315,8 @@ Canvas Swatch() {
 
 Canvas SwatchShine() {
   Canvas c(128, 128);
+  // A faint outline keeps a white swatch visible on a white panel.
+  Fill(c, Ring{{64, 62}, 46.5f, 1.6f}, 1.2f, WithAlpha(Rgb(0.55f, 0.52f, 0.72f), 0.55f));
   Fill(c, Ring{{64, 62}, 43.5f, 5}, 1.4f, kWhite);
   Fill(c, Ellipse{{50, 44}, {16, 9}, -0.6f}, 8, WithAlpha(kWhite, 0.5f));
   Fill(c, Ellipse{{46, 48}, {5, 3}, -0.6f}, 2.5f, WithAlpha(kWhite, 0.85f));
@@ -332,11 +324,15 @@ Canvas SwatchShine() {
   return c;
 }
 
+// A bold ring in the interface's purple with a white line inside it: it reads on white panels
+// and around every colour.
 Canvas SwatchRing() {
   Canvas c(128, 128);
-  Fill(c, Ring{{64, 62}, 58, 5}, 1.4f, WithAlpha(Rgb(0.25f, 0.2f, 0.45f), 0.55f));
-  Fill(c, Ring{{64, 62}, 55, 7}, 1.4f, kWhite);
-  return WithShadow(c, 3, 2, 0.25f);
+  FillWith(c, Ring{{64, 62}, 56.5f, 9}, 1.4f, [](Vec2 p, float) {
+    return Mix(Lighter(kPurple, 0.2f), DeepShade(kPurple, 0.1f), Clamp01((p.y - 6) / 112));
+  });
+  Fill(c, Ring{{64, 62}, 51, 2.2f}, 1.2f, kWhite);
+  return WithShadow(c, 3, 2, 0.3f);
 }
 
 // ---- Loader ---------------------------------------------------------------------------------
@@ -345,38 +341,14 @@ Canvas SwatchRing() {
 Canvas Spinner() {
   Canvas c(160, 160);
   const Vec2 centre{80, 80};
-  FillWith(c, Ring{centre, 60, 22}, 1.6f, [&](Vec2 p, float d) {
+  FillWith(c, Ring{centre, 58, 28}, 1.6f, [&](Vec2 p, float d) {
     const Vec2 v = p - centre;
     float turn = std::atan2(v.x, -v.y) / (2 * kPi);  // 0 at the top, clockwise
     if (turn < 0) turn += 1;
     const Rgba hue = FromHsv({turn * 330, 0.68f, 1.0f});
     return Mix(hue, DeepShade(hue, 0.15f), SmoothStep(-3, -1.5f, d));
   });
-  Fill(c, Ring{centre, 64, 3}, 3, WithAlpha(kWhite, 0.45f));
-  BleedColour(c);
-  return c;
-}
-
-Canvas SpinnerTrack() {
-  Canvas c(160, 160);
-  Fill(c, Ring{{80, 80}, 60, 24}, 1.6f, Rgb(0.93f, 0.92f, 0.99f));
-  return WithShadow(c, 3, 2, 0.18f);
-}
-
-// 96 x 48 pills, sliced 24 pixels from each end: the progress bar's track and its fill.
-Canvas BarTrack() {
-  Canvas c(96, 48);
-  FillWith(c, RoundedBox{{48, 23}, {42, 17}, 17}, 1.6f, [&](Vec2 p, float) {
-    return Mix(Rgb(0.86f, 0.85f, 0.95f), Rgb(0.95f, 0.94f, 1.0f), Clamp01((p.y - 6) / 34));
-  });
-  return WithShadow(c, 2, 1.5f, 0.15f);
-}
-
-Canvas BarFill() {
-  Canvas c(96, 48);
-  const RoundedBox pill{{48, 23}, {38, 13}, 13};
-  FillRimmed(c, pill, Rgb(0.35f, 0.8f, 0.4f), 2.5f, 0.3f);
-  Fill(c, RoundedBox{{48, 17}, {30, 3.5f}, 3.5f}, 2, WithAlpha(kWhite, 0.5f));
+  Fill(c, Ring{centre, 64, 3.5f}, 3, WithAlpha(kWhite, 0.45f));
   BleedColour(c);
   return c;
 }
@@ -438,15 +410,11 @@ struct PictureEntry {
 const std::vector<PictureEntry>& Entries() {
   static const std::vector<PictureEntry> entries = [] {
     std::vector<PictureEntry> list = {
-        {"ui/panel", Panel},
         {"ui/tile", Tile},
         {"ui/swatch", Swatch},
         {"ui/swatch_shine", SwatchShine},
         {"ui/swatch_ring", SwatchRing},
         {"ui/spinner", Spinner},
-        {"ui/spinner_track", SpinnerTrack},
-        {"ui/bar_track", BarTrack},
-        {"ui/bar_fill", BarFill},
         {"ui/loader_background", LoaderBackground},
         {"ui/star_on", StarOn},
         {"ui/star_off", StarOff},

@@ -223,6 +223,23 @@ void UiRenderer::DrawRect(const RenderContext& context, const std::shared_ptr<Te
   SDL_SetTextureAlphaMod(sdl, 255);
 }
 
+void UiRenderer::SetClip(const RenderContext& context, const Rect* screen) {
+  if (!context.renderer) return;
+  if (!screen) {
+    SDL_RenderSetClipRect(context.renderer, nullptr);
+    return;
+  }
+  const float height = static_cast<float>(context.height);
+  int x0 = static_cast<int>(std::lround(screen->x));
+  int x1 = static_cast<int>(std::lround(screen->x + screen->w));
+  int y0 = static_cast<int>(std::lround(height - screen->y - screen->h));
+  int y1 = static_cast<int>(std::lround(height - screen->y));
+  // An empty clip rectangle means "no clipping" to SDL: keep one pixel off the target instead.
+  SDL_Rect r{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+  if (r.w == 0 || r.h == 0) r = {-2, -2, 1, 1};
+  SDL_RenderSetClipRect(context.renderer, &r);
+}
+
 // ---- Rounded rectangles ------------------------------------------------------------------------
 
 // The corners of a rounded rectangle as one (2K + 1) pixel square picture, white with the

@@ -46,6 +46,10 @@ class UiRenderer {
   void DrawRoundedRect(const RenderContext& context, const Rect& screen, float radius, float fade,
                        Color color);
 
+  // Limits drawing to a screen rectangle (origin bottom-left, y up; whole pixels that the
+  // rectangle covers), or to the whole target with null.
+  void SetClip(const RenderContext& context, const Rect* screen);
+
   // The white picture of a text at a pixel size, wrapped at wrapPixels (0: only at line
   // breaks), cached in the Text until its look changes. Null for an empty text or no font.
   std::shared_ptr<Texture> TextPicture(const Text& text, int pixelSize, int wrapPixels);

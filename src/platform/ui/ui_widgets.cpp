@@ -2,6 +2,7 @@
 // toggles, sliders, and the ready-made widgets with their look.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/ui.h"
 
@@ -224,6 +225,212 @@ void Slider::OnDrag(const PointerEventData& e) {
   if (std::optional<float> at = FractionAt(e.position)) SetNormalizedValue(*at - grabOffset_);
 }
 
+// ---- ScrollRect -----------------------------------------------------------------------------
+
+struct ScrollRect::Frame {
+  Rect view;              // the viewport's screen bounds
+  Rect content;           // the content's screen bounds
+  Vector2 unitsPerPixel;  // the content's parent's units per screen pixel
+};
+
+ScrollRect::ScrollRect(const ScrollRect& other)
+    : Component(other),
+      PointerHandler(other),
+      horizontal(other.horizontal),
+      vertical(other.vertical),
+      inertia(other.inertia),
+      decelerationRate(other.decelerationRate),
+      scrollSensitivity(other.scrollSensitivity) {
+  content.CopyFrom(other.content, other.gameObject());
+  viewport.CopyFrom(other.viewport, other.gameObject());
+}
+
+std::optional<ScrollRect::Frame> ScrollRect::Measure() const {
+  RectTransform* c = content.Get();
+  const RectTransform* v = viewport.Get();
+  if (!v) v = gameObject().GetComponent<RectTransform>();
+  if (!c || !v) return std::nullopt;
+  Frame f;
+  f.view = v->ScreenRect();
+  UiPlacement placement = c->Placement();
+  f.content = placement.ScreenBounds();
+  // The anchored position moves the content's pivot by its parent's scale.
+  Vector2 scale{placement.toScreen.a, placement.toScreen.d};
+  if (const GameObject* parent = c->gameObject().parent())
+    if (const auto* prt = parent->GetComponent<RectTransform>()) {
+      UiPlacement pp = prt->Placement();
+      scale = {pp.toScreen.a, pp.toScreen.d};
+    }
+  auto inverse = [](float s) { return std::isfinite(s) && std::fabs(s) > 1e-6f ? 1 / s : 0.0f; };
+  f.unitsPerPixel = {inverse(scale.x), inverse(scale.y)};
+  return f;
+}
+
+Vector2 ScrollRect::MoveContent(Vector2 delta) {
+  RectTransform* c = content.Get();
+  if (!c) return {};
+  if (horizontal && std::isfinite(delta.x)) c->anchoredPosition.x += delta.x;
+  if (vertical && std::isfinite(delta.y)) c->anchoredPosition.y += delta.y;
+  std::optional<Frame> f = Measure();
+  if (!f) return {};
+  Vector2 fix{};  // in screen pixels
+  if (horizontal) {
+    float lo = f->view.x + f->view.w - f->content.w, hi = f->view.x;
+    fix.x = (f->content.w > f->view.w ? std::clamp(f->content.x, lo, hi) : hi) - f->content.x;
+  }
+  if (vertical) {
+    float top = f->content.y + f->content.h, viewTop = f->view.y + f->view.h;
+    float lo = viewTop, hi = viewTop + (f->content.h - f->view.h);
+    fix.y = (f->content.h > f->view.h ? std::clamp(top, lo, hi) : lo) - top;
+  }
+  Vector2 units{fix.x * f->unitsPerPixel.x, fix.y * f->unitsPerPixel.y};
+  c->anchoredPosition = c->anchoredPosition + units;
+  return units;
+}
+
+float ScrollRect::HorizontalNormalizedPosition() const {
+  std::optional<Frame> f = Measure();
+  if (!f || f->content.w <= f->view.w) return 0;
+  return Clamp01((f->view.x - f->content.x) / (f->content.w - f->view.w));
+}
+
+float ScrollRect::VerticalNormalizedPosition() const {
+  std::optional<Frame> f = Measure();
+  if (!f || f->content.h <= f->view.h) return 1;
+  float top = f->content.y + f->content.h, viewTop = f->view.y + f->view.h;
+  return Clamp01(1 - (top - viewTop) / (f->content.h - f->view.h));
+}
+
+void ScrollRect::SetHorizontalNormalizedPosition(float position) {
+  SetNormalized(0, position);
+}
+
+void ScrollRect::SetVerticalNormalizedPosition(float position) {
+  SetNormalized(1, position);
+}
+
+void ScrollRect::SetNormalized(int axis, float position) {
+  content.Resolve(gameObject());
+  viewport.Resolve(gameObject());
+  std::optional<Frame> f = Measure();
+  if (!f || !std::isfinite(position)) return;
+  position = Clamp01(position);
+  StopMovement();
+  Vector2 move{};
+  if (axis == 0) {
+    float target = f->view.x - position * std::max(0.0f, f->content.w - f->view.w);
+    move.x = (target - f->content.x) * f->unitsPerPixel.x;
+  } else {
+    float viewTop = f->view.y + f->view.h;
+    float target = viewTop + (1 - position) * std::max(0.0f, f->content.h - f->view.h);
+    move.y = (target - (f->content.y + f->content.h)) * f->unitsPerPixel.y;
+  }
+  // Set on the axis even when it does not scroll by the finger.
+  bool h = horizontal, v = vertical;
+  horizontal = axis == 0 || h;
+  vertical = axis == 1 || v;
+  MoveContent(move);
+  horizontal = h;
+  vertical = v;
+  Notify();
+}
+
+void ScrollRect::Notify() {
+  Vector2 now{HorizontalNormalizedPosition(), VerticalNormalizedPosition()};
+  if (now == reported_) return;
+  reported_ = now;
+  onValueChanged.Invoke(now);
+}
+
+void ScrollRect::Awake() {
+  content.Resolve(gameObject());
+  viewport.Resolve(gameObject());
+  reported_ = {HorizontalNormalizedPosition(), VerticalNormalizedPosition()};
+}
+
+void ScrollRect::OnDisable() {
+  dragging_ = false;
+  hasPrevious_ = false;
+  StopMovement();
+}
+
+void ScrollRect::OnBeginDrag(const PointerEventData& e) {
+  content.Resolve(gameObject());
+  viewport.Resolve(gameObject());
+  RectTransform* c = content.Get();
+  if (!c) return;
+  dragging_ = true;
+  pointerStart_ = e.position;
+  contentStart_ = c->anchoredPosition;
+  previousPosition_ = c->anchoredPosition;
+  hasPrevious_ = true;
+  StopMovement();
+}
+
+void ScrollRect::OnDrag(const PointerEventData& e) {
+  RectTransform* c = content.Get();
+  if (!dragging_ || !c) return;
+  std::optional<Frame> f = Measure();
+  if (!f) return;
+  Vector2 moved = e.position - pointerStart_;
+  Vector2 target{contentStart_.x + moved.x * f->unitsPerPixel.x,
+                 contentStart_.y + moved.y * f->unitsPerPixel.y};
+  MoveContent({target.x - c->anchoredPosition.x, target.y - c->anchoredPosition.y});
+  Notify();
+}
+
+void ScrollRect::OnScroll(const PointerEventData& e) {
+  content.Resolve(gameObject());
+  viewport.Resolve(gameObject());
+  if (!content.Get()) return;
+  Vector2 d = e.scrollDelta;
+  if (!IsFinite(d)) return;
+  float step = std::isfinite(scrollSensitivity) ? scrollSensitivity : 0;
+  Vector2 move{};
+  if (horizontal && !vertical) {
+    // A plain wheel turns only vertically: away from the user goes back towards the start.
+    float amount = std::fabs(d.x) > std::fabs(d.y) ? d.x : -d.y;
+    move.x = -amount * step;
+  } else {
+    move = {-d.x * step, -d.y * step};
+  }
+  StopMovement();
+  MoveContent(move);
+  Notify();
+}
+
+void ScrollRect::LateUpdate() {
+  content.Resolve(gameObject());
+  viewport.Resolve(gameObject());
+  RectTransform* c = content.Get();
+  if (!c) return;
+  float dt = Engine::Current().DeltaTime();
+  if (!std::isfinite(dt) || dt < 0) dt = 0;
+  if (dragging_) {
+    if (dt > 0 && hasPrevious_) {
+      Vector2 now = (c->anchoredPosition - previousPosition_) * (1 / dt);
+      velocity_ = velocity_ + (now - velocity_) * std::min(dt * 10, 1.0f);
+    }
+  } else if (inertia && (velocity_.x != 0 || velocity_.y != 0) && dt > 0) {
+    Vector2 fix = MoveContent(velocity_ * dt);
+    // Meeting an end stops the coasting on that axis.
+    if (std::fabs(fix.x) > 1e-4f) velocity_.x = 0;
+    if (std::fabs(fix.y) > 1e-4f) velocity_.y = 0;
+    float keep = std::pow(Clamp01(decelerationRate), dt);
+    velocity_ = velocity_ * keep;
+    if (std::fabs(velocity_.x) < 1) velocity_.x = 0;
+    if (std::fabs(velocity_.y) < 1) velocity_.y = 0;
+  } else {
+    if (!inertia) StopMovement();
+    MoveContent({});  // the content or the viewport may have changed size
+  }
+  if (!horizontal) velocity_.x = 0;
+  if (!vertical) velocity_.y = 0;
+  previousPosition_ = c->anchoredPosition;
+  hasPrevious_ = true;
+  Notify();
+}
+
 // ---- Ready-made widgets ---------------------------------------------------------------------
 
 namespace {
@@ -348,6 +555,46 @@ Slider* CreateSlider(GameObject* parent, std::string name, const WidgetStyle& st
   slider->targetGraphic = knobImage;
   slider->SetValueWithoutNotify(0);
   return slider;
+}
+
+ScrollRect* CreateScrollView(GameObject* parent, std::string name, bool horizontal, bool vertical,
+                             const WidgetStyle& style) {
+  GameObject* o = CreateUiObject(std::move(name), parent);
+  o->GetComponent<RectTransform>()->sizeDelta = {600, 400};
+  Image* panel = Rounded(o, style.panel, 28);
+  Shadow(panel, style);
+  auto* scroll = o->AddComponent<ScrollRect>();
+  scroll->horizontal = horizontal;
+  scroll->vertical = vertical;
+
+  GameObject* view = CreateUiObject("Viewport", o);
+  Layout(view, {0, 0}, {1, 1}, {}, {-24, -24});
+  view->AddComponent<RectMask>();
+  GameObject* content = CreateUiObject("Content", view);
+  auto* rt = content->GetComponent<RectTransform>();
+  if (horizontal && !vertical) {
+    Layout(content, {0, 0}, {0, 1}, {}, {0, 0});
+    rt->pivot = {0, 0.5f};
+    auto* row = content->AddComponent<HorizontalLayoutGroup>();
+    row->spacing = 16;
+    row->padding = {12, 12, 12, 12};
+    row->childAlignment = TextAnchor::MiddleLeft;
+    row->fitWidth = true;
+  } else if (vertical && !horizontal) {
+    Layout(content, {0, 1}, {1, 1}, {}, {0, 0});
+    rt->pivot = {0.5f, 1};
+    auto* column = content->AddComponent<VerticalLayoutGroup>();
+    column->spacing = 16;
+    column->padding = {12, 12, 12, 12};
+    column->childAlignment = TextAnchor::UpperCenter;
+    column->fitHeight = true;
+  } else {
+    Layout(content, {0, 1}, {0, 1}, {}, {576, 376});
+    rt->pivot = {0, 1};
+  }
+  scroll->content = rt;
+  scroll->viewport = view->GetComponent<RectTransform>();
+  return scroll;
 }
 
 }  // namespace plimsy::platform::ui
