@@ -20,8 +20,9 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) void WriteThrough
 }
 
 __attribute__((noinline, no_sanitize("undefined"))) int Divide(int a, int b) {
-  volatile int divisor = b;
-  return a / divisor;
+  // Both read at run time: an optimiser turns 1 / x into a comparison that never traps.
+  volatile int dividend = a, divisor = b;
+  return dividend / divisor;
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   int* nothing = argc > 100 ? &argc : nullptr;
   if (mode == "null") WriteThrough(nothing);
   if (mode == "abort") std::raise(SIGABRT);
-  if (mode == "fpe") std::printf("%d\n", Divide(1, argc - 4));
+  if (mode == "fpe") std::printf("%d\n", Divide(argc + 3, argc - 4));
   if (mode == "throw") throw std::runtime_error("the page could not be made");
   return 0;
 }
