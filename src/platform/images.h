@@ -45,6 +45,14 @@ inline constexpr int kMaxImageSide = 16384;
 // checked against kMaxImageSide before anything is decoded. An empty optional (and `error`
 // filled) when they cannot be decoded.
 std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, std::string* error = nullptr);
+// The size a PNG or JPEG gives in its header, read without decoding anything; empty (and
+// `error` filled) for other bytes or a header that cannot be read.
+struct ImageSize {
+  int width = 0;
+  int height = 0;
+};
+std::optional<ImageSize> ReadImageSize(std::span<const uint8_t> bytes,
+                                       std::string* error = nullptr);
 // Encodes as PNG with its alpha; empty on failure (an empty image, or a pixel buffer that does
 // not match the size).
 std::vector<uint8_t> EncodePng(const Image& image);
