@@ -25,8 +25,10 @@
 //   - the picture's size is read from its header before it is decoded.
 //
 // Completion. Every PickImage gets exactly one answer, on the main thread: the picked file's full
-// path, or nothing (cancelled, or the engine shut down). A picked thumbnail or a dropped picture
-// closes the panel first and then answers.
+// path, or nothing (the cancel control, Escape, CancelPicker). A picked thumbnail or a dropped
+// picture closes the panel first and then answers. Escape closes it in step 4, so key handlers
+// of the same frame still see IsPickerOpen() and can leave the key to the picker. At engine
+// shutdown an open picker is dropped without an answer (nobody is left to hear it).
 //
 // Dropping. A file dropped on the window (SDL_DROPFILE) while the picker is open is checked on a
 // worker (a regular file with a PNG or JPEG signature) and picked at once; anything else is

@@ -409,10 +409,16 @@ TEST_F(PickerTest, CancelAndEscapeAnswerWithNothing) {
   EXPECT_FALSE(Gallery::Of(*engine).IsPickerOpen());
 
   Open();
+  // A key handler of the application sees the picker still open in the frame of the key, so it
+  // can leave Escape to the picker instead of going back as well.
+  std::vector<bool> openWhenPressed;
+  engine->input().OnKeyDown(
+      [&](const KeyPress&) { openWhenPressed.push_back(Gallery::Of(*engine).IsPickerOpen()); });
   KeyPress escape;
   escape.key = KeyPress::kEscape;
   engine->input().PushKeyDown(escape);
   engine->Step(1.0 / 60);
+  EXPECT_EQ(openWhenPressed, (std::vector<bool>{true}));
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_FALSE(answers[1].has_value());
   EXPECT_FALSE(Gallery::Of(*engine).IsPickerOpen());
@@ -523,6 +529,58 @@ TEST_F(PickerTest, ASwipeUpOverTheGridShowsTheNextPage) {
   engine->Step(1.0 / 60);
   EXPECT_TRUE(answers.empty()) << "a swipe is no tap";
   EXPECT_EQ(PickerTiles(), (std::set<std::string>{"p1.png", "p0.png"}));
+}
+
+TEST(PickerLook, TheCardTheRoundCancelAndTheThumbnailAreDrawn) {
+  TempDir dir;
+  SetPicturesFolderOverride(dir.path());
+  WritePng(dir.File("red.png"), {0.9f, 0.1f, 0.1f, 1}, 64, 64);
+  HeadlessEngine engine(1280, 800, true);
+  Gallery::Of(engine).PickImage("Import Image", "image/*", [](std::optional<std::string>) {});
+  auto find = [&](const std::string& name) -> GameObject* {
+    std::vector<ui::RectTransform*> all;
+    for (size_t i = 0; i < engine.scene().RootCount(); ++i)
+      engine.scene().Root(i)->GetComponentsInChildren(all, false);
+    for (ui::RectTransform* rt : all)
+      if (rt->gameObject().name() == name) return &rt->gameObject();
+    return nullptr;
+  };
+  ui::Image* picture = nullptr;
+  for (int i = 0; i < 3000 && !(picture && picture->enabled()); ++i) {
+    engine.Step(1.0 / 60);
+    SDL_Delay(1);
+    if (GameObject* tile = find("picker:red.png"))
+      picture = tile->Child(1)->GetComponent<ui::Image>();
+  }
+  ASSERT_TRUE(picture && picture->enabled()) << "the thumbnail arrived";
+  engine.Step(1.0 / 60);
+  Image shot;
+  ASSERT_TRUE(engine.mainCamera().CaptureScreen(shot));
+  auto at = [&](GameObject* o) {
+    Rect r = o->GetComponent<ui::RectTransform>()->ScreenRect();
+    // Screen positions are y up; the captured rows run from the top.
+    return shot.GetPixel(static_cast<int>(r.x + r.w / 2),
+                         shot.height - 1 - static_cast<int>(r.y + r.h / 2));
+  };
+  Color cancel = at(find("pickerCancel")->Child(0));  // the white cross in the middle
+  EXPECT_GT(cancel.r, 0.95f);
+  EXPECT_GT(cancel.g, 0.95f);
+  Rect c = find("pickerCancel")->GetComponent<ui::RectTransform>()->ScreenRect();
+  Color ring = shot.GetPixel(static_cast<int>(c.x + c.w * 0.15f),
+                             shot.height - 1 - static_cast<int>(c.y + c.h / 2));
+  EXPECT_GT(ring.r, 0.9f);  // coral round the cross
+  EXPECT_LT(ring.g, 0.6f);
+  Color corner =
+      shot.GetPixel(static_cast<int>(c.x + 2), shot.height - 1 - static_cast<int>(c.y + 2));
+  EXPECT_GT(corner.g, 0.8f) << "outside the circle: the card shows";
+  Color thumb = at(find("picker:red.png"));
+  EXPECT_NEAR(thumb.r, 0.9f, 0.03f);
+  EXPECT_NEAR(thumb.g, 0.1f, 0.03f);
+  Color card = shot.GetPixel(640, 700);
+  EXPECT_GT(card.r, 0.95f);
+  Color backdrop = shot.GetPixel(5, 400);
+  EXPECT_LT(backdrop.r + backdrop.g + backdrop.b, 1.5f) << "dimmed around the card";
+  SetPicturesFolderOverride("");
 }
 
 // ---- Dropping -------------------------------------------------------------------------------

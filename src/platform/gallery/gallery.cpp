@@ -61,6 +61,10 @@ void Gallery::State::Finish(std::optional<std::string> path) {
 }
 
 void Gallery::State::Poll() {
+  if (escapePressed) {
+    escapePressed = false;
+    if (panel) Finish(std::nullopt);
+  }
   if (!refused.empty()) {
     std::vector<PickCompletion> answer = std::move(refused);
     refused.clear();
@@ -95,8 +99,10 @@ Gallery::Gallery(Engine& engine) : state_(std::make_shared<State>()) {
   (void)IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   State* state = state_.get();
   state_->poller = engine.scheduler().AddFramePoller([state] { state->Poll(); });
+  // Escape closes the picker in step 4, so every key handler of step 1 still sees it open
+  // (and can leave the key to it) whatever order the handlers were added in.
   state_->keyListener = engine.input().OnKeyDown([state](const KeyPress& key) {
-    if (key.key == KeyPress::kEscape && !key.repeat && state->panel) state->Finish(std::nullopt);
+    if (key.key == KeyPress::kEscape && !key.repeat && state->panel) state->escapePressed = true;
   });
   state_->sdlListener = AddSdlEventListener(engine, [this, state](const SDL_Event& e) {
     if (e.type == SDL_DROPFILE && e.drop.file) {

@@ -47,6 +47,7 @@ struct Gallery::State {
   // Every job posted for this engine, cancelled when it shuts down.
   std::vector<PictureWorkers::CancelFlag> jobs;
 
+  bool escapePressed = false;
   uint64_t poller = 0;
   uint64_t sdlListener = 0;
   uint64_t keyListener = 0;
@@ -111,6 +112,7 @@ class PickerPanel : public Component {
   void TakeListing();
   void Layout(Vector2 card);
   void RebuildTiles();
+  void AddNewTiles();
   void RequestThumbnails();
   void TakeThumbnails();
   void RefreshTiles();

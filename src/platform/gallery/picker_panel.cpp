@@ -254,6 +254,7 @@ void PickerPanel::Update() {
   const Rect card = ui::UiSystem::Of(Engine::Current()).PlacementOf(*Rt(card_.Get())).rect;
   if (!(Vector2{card.w, card.h} == cardSize_)) Layout({card.w, card.h});
   if (tilesDirty_) RebuildTiles();
+  AddNewTiles();
   TakeThumbnails();
   RequestThumbnails();
   RefreshTiles();
@@ -261,23 +262,23 @@ void PickerPanel::Update() {
 
 void PickerPanel::TakeListing() {
   if (!listing_ || listingFinished_) return;
-  const size_t before = entries_.size();
   {
     std::lock_guard lock(listing_->mutex);
     for (size_t i = entries_.size(); i < listing_->found.size(); ++i)
       entries_.push_back(listing_->found[i]);
     listingFinished_ = listing_->finished;
   }
-  // New pictures show when they land on the page on show (the first pages fill up first).
-  const size_t perPage = static_cast<size_t>(std::max(1, columns_ * rows_));
-  const size_t pageEnd = (static_cast<size_t>(page_) + 1) * perPage;
-  if (entries_.size() != before && before < pageEnd) tilesDirty_ = true;
+  // New pictures on the page on show get their tiles in AddNewTiles; the tiles already there
+  // stay, so a press on one is never lost to a rebuild.
 }
 
 void PickerPanel::Layout(Vector2 card) {
   cardSize_ = card;
   const float w = card.x, h = card.y;
-  Place(&title_->gameObject(), kPad + kButton, h - kHeader, w - 2 * (kPad + kButton), kHeader);
+  const float titleWidth = w - 2 * (kPad + kButton);
+  Place(&title_->gameObject(), kPad + kButton, h - kHeader, titleWidth, kHeader);
+  // Narrow cards (a phone upright) get a smaller title, so it keeps clear of the cancel control.
+  title_->fontSize = titleWidth < 440 ? 42 : 52;
   Place(cancel_.Get(), w - kPad - kButton + 8, h - kHeader / 2 - kButton / 2, kButton, kButton);
 
   const float gridWidth = std::max(kMinTile, w - 2 * kPad);
@@ -312,20 +313,26 @@ void PickerPanel::RebuildTiles() {
   tiles_.clear();
   const size_t perPage = static_cast<size_t>(columns_ * rows_);
   const size_t first = static_cast<size_t>(page_) * perPage;
+  const size_t end = std::min(entries_.size(), first + perPage);
   // Pictures that left the page stop waiting for their thumbnails.
   for (auto& [path, thumb] : thumbs_) {
     if (!thumb.job || thumb.job->done.load()) continue;
     bool shown = false;
-    for (size_t i = first; i < std::min(entries_.size(), first + perPage) && !shown; ++i)
-      shown = entries_[i].path == path;
+    for (size_t i = first; i < end && !shown; ++i) shown = entries_[i].path == path;
     if (!shown && thumb.cancel) {
       thumb.cancel->store(true);
       thumb.job.reset();
       thumb.cancel.reset();
     }
   }
+}
+
+void PickerPanel::AddNewTiles() {
+  const size_t perPage = static_cast<size_t>(columns_ * rows_);
+  const size_t first = static_cast<size_t>(page_) * perPage;
+  const size_t end = std::min(entries_.size(), first + perPage);
   Ref<PickerPanel> self(this);
-  for (size_t i = first; i < std::min(entries_.size(), first + perPage); ++i) {
+  for (size_t i = first + tiles_.size(); i < end; ++i) {
     const PictureEntry& e = entries_[i];
     const int index = static_cast<int>(i - first);
     const int column = index % columns_, row = index / columns_;
@@ -469,6 +476,7 @@ void PickerPanel::RefreshTiles() {
     nextBox_->color.a = page_ + 1 < pages ? 1 : 0.35f;
   }
   const bool nothing = entries_.empty();
+  hint_->text = nothing ? "Drop a picture here" : "or drop a picture here";
   empty_->SetActive(nothing);
   if (nothing) {
     emptyText_->text = listingFinished_ ? "No pictures yet" : "";
