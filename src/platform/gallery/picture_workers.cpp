@@ -1,6 +1,8 @@
 // The gallery's worker threads (platform/gallery/picture_workers.h).
 #include "platform/gallery/picture_workers.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 namespace plimsy::platform {
@@ -72,7 +74,7 @@ void PictureWorkers::Run() {
         return stopping_ || std::any_of(std::begin(lanes_), std::end(lanes_),
                                         [](const std::deque<Queued>& l) { return !l.empty(); });
       });
-      if (stopping_) return;
+      if (stopping_) break;
       if (!Next(job)) continue;
     }
     try {
@@ -81,6 +83,9 @@ void PictureWorkers::Run() {
       // Jobs report their own failures; this only keeps a stray one from ending the process.
     }
   }
+  // The decoders report errors through SDL, which keeps them per thread; SDL frees that only
+  // for threads it started itself.
+  SDL_TLSCleanup();
 }
 
 }  // namespace plimsy::platform
