@@ -583,6 +583,39 @@ TEST(PickerLook, TheCardTheRoundCancelAndTheThumbnailAreDrawn) {
   SetPicturesFolderOverride("");
 }
 
+TEST(PickerLook, APickerOpenedFromATaskIsLaidOutInTheFirstFrameItIsDrawn) {
+  TempDir dir;
+  SetPicturesFolderOverride(dir.path());
+  HeadlessEngine engine(1280, 800, true);
+  auto open = [&]() -> Task<void> {
+    co_await NextFrame();  // resumed in step 4, after every update of the frame
+    Gallery::Of(engine).PickImage("Import Image", "image/*", [](std::optional<std::string>) {});
+  };
+  Task<void> task = open();
+  task.Start();
+  engine.Step(1.0 / 60);
+  engine.Step(1.0 / 60);  // opens in step 4 and is drawn in step 6 of this frame
+  ASSERT_TRUE(task.IsDone());
+  Image shot;
+  ASSERT_TRUE(engine.mainCamera().CaptureScreen(shot));
+  // The cancel control sits in the card's top-right corner: coral there, not the card's white.
+  std::vector<ui::Button*> buttons;
+  for (size_t i = 0; i < engine.scene().RootCount(); ++i)
+    engine.scene().Root(i)->GetComponentsInChildren(buttons, false);
+  GameObject* cancel = nullptr;
+  for (ui::Button* b : buttons)
+    if (b->gameObject().name() == "pickerCancel") cancel = &b->gameObject();
+  ASSERT_NE(cancel, nullptr);
+  Rect r = cancel->GetComponent<ui::RectTransform>()->ScreenRect();
+  EXPECT_GT(r.x, 1000);
+  EXPECT_GT(r.y, 600);
+  Color ring = shot.GetPixel(static_cast<int>(r.x + r.w * 0.15f),
+                             shot.height - 1 - static_cast<int>(r.y + r.h / 2));
+  EXPECT_GT(ring.r, 0.9f);
+  EXPECT_LT(ring.g, 0.6f);
+  SetPicturesFolderOverride("");
+}
+
 // ---- Dropping -------------------------------------------------------------------------------
 
 TEST_F(PickerTest, APictureDroppedOnTheOpenPickerIsPickedAtOnce) {

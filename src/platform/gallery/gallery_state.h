@@ -109,6 +109,7 @@ class PickerPanel : public Component {
   };
 
   void Build(const std::string& title);
+  void Refresh();  // one frame's work: listing, layout, tiles, thumbnails
   void TakeListing();
   void Layout(Vector2 card);
   void RebuildTiles();

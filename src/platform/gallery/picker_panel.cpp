@@ -142,6 +142,9 @@ PickerPanel* PickerPanel::Open(std::weak_ptr<Gallery::State> gallery, const std:
   } else {
     listing->finished = true;
   }
+  // Laid out at once: the panel may open after this frame's update (from a task resumed in
+  // step 4) and is drawn in step 6 all the same.
+  panel->Refresh();
   return panel;
 }
 
@@ -250,6 +253,10 @@ void PickerPanel::Pick(const std::string& path) {
 }
 
 void PickerPanel::Update() {
+  Refresh();
+}
+
+void PickerPanel::Refresh() {
   TakeListing();
   const Rect card = ui::UiSystem::Of(Engine::Current()).PlacementOf(*Rt(card_.Get())).rect;
   if (!(Vector2{card.w, card.h} == cardSize_)) Layout({card.w, card.h});
