@@ -593,7 +593,6 @@ TEST(PickerLook, APickerOpenedFromATaskIsLaidOutInTheFirstFrameItIsDrawn) {
   };
   Task<void> task = open();
   task.Start();
-  engine.Step(1.0 / 60);
   engine.Step(1.0 / 60);  // opens in step 4 and is drawn in step 6 of this frame
   ASSERT_TRUE(task.IsDone());
   Image shot;
