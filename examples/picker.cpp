@@ -1,7 +1,8 @@
 // examples/picker.cpp: opens the image picker headless over a folder of pictures and writes
 // what the screen shows, once every thumbnail is made, as a PNG.
 //
-//   example_picker FOLDER [out.png] [WIDTHxHEIGHT] [page]   (defaults: picker.png, 1280x800, 1)
+//   example_picker FOLDER [out.png] [WIDTHxHEIGHT] [scroll]
+//   (defaults: picker.png, 1280x800, 0; scroll 1 shows the end of the grid)
 #include <SDL.h>
 
 #include <cstdio>
@@ -21,13 +22,14 @@ using namespace plimsy::platform;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FOLDER [out.png] [WIDTHxHEIGHT] [page]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s FOLDER [out.png] [WIDTHxHEIGHT] [scroll]\n", argv[0]);
     return 2;
   }
   const std::string out = argc > 2 ? argv[2] : "picker.png";
-  int width = 1280, height = 800, page = 1;
+  int width = 1280, height = 800;
+  float scroll = 0;
   if (argc > 3 && std::sscanf(argv[3], "%dx%d", &width, &height) != 2) return 2;
-  if (argc > 4) page = std::atoi(argv[4]);
+  if (argc > 4) scroll = std::strtof(argv[4], nullptr);
   SetPicturesFolderOverride(argv[1]);
 
   HeadlessEngine engine(width, height, true);
@@ -44,15 +46,12 @@ int main(int argc, char** argv) {
     engine.Step(1.0 / 60);
     SDL_Delay(5);
   }
-  for (int p = 1; p < page; ++p) {
-    GameObject* next = nullptr;
-    for (size_t r = 0; r < engine.scene().RootCount(); ++r) {
-      std::vector<ui::Button*> buttons;
-      engine.scene().Root(r)->GetComponentsInChildren(buttons, false);
-      for (ui::Button* b : buttons)
-        if (b->gameObject().name() == "pickerNext") next = &b->gameObject();
-    }
-    if (next) next->GetComponent<ui::Button>()->Click();
+  if (scroll > 0) {
+    std::vector<ui::ScrollRect*> views;
+    for (size_t r = 0; r < engine.scene().RootCount(); ++r)
+      engine.scene().Root(r)->GetComponentsInChildren(views, false);
+    for (ui::ScrollRect* v : views)
+      if (v->gameObject().name() == "pickerPictures") v->SetVerticalNormalizedPosition(1 - scroll);
     for (int i = 0; i < 300; ++i) {
       engine.Step(1.0 / 60);
       SDL_Delay(5);

@@ -8,20 +8,21 @@
 // Permission. The desktop asks nobody: the answer is always Granted.
 //
 // The picker is an in-app panel over everything else (a root canvas with sortingOrder
-// kPickerSortingOrder): a dimmed backdrop that swallows presses, a card with the title, a grid of
-// square thumbnails of the pictures, newest first, and a round cancel control; with more
-// pictures than fit, round arrows page through them (the mouse wheel too). Its objects are
-// named for automated journeys: each thumbnail "picker:" + the file's name, the cancel control
-// "pickerCancel", the arrows "pickerPrevious" and "pickerNext".
+// kPickerSortingOrder): a dimmed backdrop that swallows presses, a card with the title, a
+// scrolling grid of square thumbnails of the pictures, newest first (a finger drags it, the mouse
+// wheel turns it), and a round cancel control. Only the rows in and next to the view have tiles.
+// Its objects are named for automated journeys: each thumbnail "picker:" + the file's name, the
+// cancel control "pickerCancel", the scroll view "pickerPictures".
 //
 // Pictures are PNG and JPEG files recognised by their first bytes (their names do not matter),
 // directly in PicturesFolder(). Listing, thumbnails and loading run on worker threads and reach
 // the main thread through the frame loop, so no file work ever blocks a frame:
 //   - the listing looks at no more than kMaxExaminedEntries entries of a folder and shows the
 //     newest kMaxPickerPictures pictures, which arrive in batches while it runs;
-//   - thumbnails are made for the page on show (newest requests first), one decode at a time per
-//     worker; a picture whose thumbnail cannot be made (damaged, only claiming to be a picture,
-//     unreadable, larger than kMaxPickerPixels) shows a quiet placeholder and cannot be picked;
+//   - thumbnails are made for the rows in view (newest requests first), one decode at a time per
+//     worker, and forgotten again a few screens away; a picture whose thumbnail cannot be made
+//     (damaged, only claiming to be a picture, unreadable, larger than kMaxPickerPixels) shows a
+//     quiet placeholder and cannot be picked;
 //   - the picture's size is read from its header before it is decoded.
 //
 // Completion. Every PickImage gets exactly one answer, on the main thread: the picked file's full

@@ -22,6 +22,7 @@
 
 #include "platform/camera.h"
 #include "platform/files.h"
+#include "platform/gallery/gallery_state.h"
 #include "platform/gallery/picture_workers.h"
 #include "platform/input.h"
 #include "platform/sdl_engine.h"
@@ -383,8 +384,13 @@ TEST_F(PickerTest, ThePanelShowsTheFoldersPicturesByNameWithTitleAndCancel) {
   GameObject* title = Find("Title");
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->GetComponent<ui::Text>()->text, "Import Image");
-  EXPECT_EQ(Find("pickerNext"), nullptr) << "everything fits on one page";
   EXPECT_TRUE(answers.empty());
+  // The interface trace lists them by those names, as journeys find them.
+  std::set<std::string> traced;
+  for (const auto& c : ui::UiSystem::Of(*engine).VisibleControls()) traced.insert(c.name);
+  for (const char* name : {"pickerCancel", "pickerPictures", "picker:cat.png", "picker:dog.jpeg",
+                           "picker:no extension"})
+    EXPECT_TRUE(traced.count(name)) << name;
 }
 
 TEST_F(PickerTest, TappingAThumbnailAnswersWithItsPathOnceAndCloses) {
@@ -480,7 +486,7 @@ TEST_F(PickerTest, ThePickerOpensAndTheFramesRunWhileTheWorkersAreBusy) {
   ASSERT_TRUE(StepUntil([&] { return Find("picker:cat.png") != nullptr; }));
 }
 
-TEST_F(PickerTest, AFolderOfThousandsOfFilesFillsPageByPage) {
+TEST_F(PickerTest, AFolderOfThousandsOfFilesHasTilesOnlyWhereTheViewIs) {
   // 3,000 entries: 2,940 files that only claim to be pictures, 60 small real ones.
   for (int i = 0; i < 3000; ++i) {
     const std::string name = "file" + std::to_string(i) + (i % 2 ? ".png" : ".jpg");
@@ -491,44 +497,60 @@ TEST_F(PickerTest, AFolderOfThousandsOfFilesFillsPageByPage) {
     SetTime(dir.File(name), 10000 + i);
   }
   Open();
-  ASSERT_TRUE(StepUntil([&] { return !PickerTiles().empty(); }));
-  // Ten tiles a page at 1280 x 800; the newest pictures come first.
-  ASSERT_TRUE(StepUntil([&] {
-    GameObject* page = Find("Page");
-    return page && page->GetComponent<ui::Text>()->text == "1 / 6";
-  }));
-  EXPECT_EQ(PickerTiles().size(), 10u);
-  EXPECT_TRUE(PickerTiles().count("file2950.jpg"));
-  Tap(Find("pickerNext"));
+  PickerPanel* panel = engine->scene().FindObjectOfType<PickerPanel>();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return panel->ListingFinished(); }));
+  EXPECT_EQ(panel->PictureCount(), 60u);
   engine->Step(1.0 / 60);
-  EXPECT_TRUE(PickerTiles().count("file2450.jpg")) << "the eleventh newest";
+  // Newest first; only the rows in view and one more have tiles.
+  EXPECT_TRUE(PickerTiles().count("file2950.jpg"));
+  EXPECT_FALSE(PickerTiles().count("file0.jpg"));
+  EXPECT_LE(PickerTiles().size(), 20u);
+  // The end of the grid, as a long drag would bring it.
+  panel->Scroll()->SetVerticalNormalizedPosition(0);
+  engine->StepFrames(2);
+  EXPECT_TRUE(PickerTiles().count("file0.jpg")) << "the oldest picture, last";
   EXPECT_FALSE(PickerTiles().count("file2950.jpg"));
-  Tap(Find("pickerPrevious"));
-  engine->Step(1.0 / 60);
-  EXPECT_TRUE(PickerTiles().count("file2950.jpg"));
+  EXPECT_LE(PickerTiles().size(), 20u);
 }
 
-TEST_F(PickerTest, ASwipeUpOverTheGridShowsTheNextPage) {
-  for (int i = 0; i < 12; ++i) {
-    WritePng(dir.File("p" + std::to_string(i) + ".png"), {0, 0, 1, 1}, 8, 8);
-    SetTime(dir.File("p" + std::to_string(i) + ".png"), 100 + i);
+TEST_F(PickerTest, TheWheelAndADragScrollTheGridAndADragIsNoTap) {
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".png";
+    WritePng(dir.File(name), {0, 0, 1, 1}, 8, 8);
+    SetTime(dir.File(name), 100 + i);
   }
   Open();
-  ASSERT_TRUE(StepUntil([&] { return PickerTiles().size() == 10; }));
+  PickerPanel* panel = engine->scene().FindObjectOfType<PickerPanel>();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return panel->ListingFinished() && PickerTiles().size() > 5; }));
+  engine->Step(1.0 / 60);
+  ui::ScrollRect* scroll = panel->Scroll();
+  ASSERT_FLOAT_EQ(scroll->VerticalNormalizedPosition(), 1) << "at the top";
+
   ui::UiSystem::Of(*engine).LayoutNow();
-  Rect r = Find("picker:p11.png")->GetComponent<ui::RectTransform>()->ScreenRect();
+  Rect view = Find("pickerPictures")->GetComponent<ui::RectTransform>()->ScreenRect();
+  Vector2 middle{view.x + view.w / 2, view.y + view.h / 2};
+  engine->input().PushWheel(middle, {0, -2}, 0);  // towards the user: further down the grid
+  engine->Step(1.0 / 60);
+  const float afterWheel = scroll->VerticalNormalizedPosition();
+  EXPECT_LT(afterWheel, 1);
+
+  // A drag that starts on a tile moves the grid up and picks nothing.
+  ui::UiSystem::Of(*engine).LayoutNow();
+  Rect r = Find("picker:p32.png")->GetComponent<ui::RectTransform>()->ScreenRect();
   Vector2 from{r.x + r.w / 2, r.y + r.h / 2};
   engine->input().PushFingerDown(5, from, 1, 0);
   engine->Step(1.0 / 60);
   for (int i = 1; i <= 10; ++i) {
-    engine->input().PushFingerMove(5, {from.x, from.y + 25.0f * i}, 1, 0);
+    engine->input().PushFingerMove(5, {from.x, from.y + 20.0f * i}, 1, 0);
     engine->Step(1.0 / 60);
   }
-  engine->input().PushFingerUp(5, {from.x, from.y + 250}, 0);
-  engine->Step(1.0 / 60);
-  engine->Step(1.0 / 60);
-  EXPECT_TRUE(answers.empty()) << "a swipe is no tap";
-  EXPECT_EQ(PickerTiles(), (std::set<std::string>{"p1.png", "p0.png"}));
+  engine->input().PushFingerUp(5, {from.x, from.y + 200}, 0);
+  engine->StepFrames(30);
+  EXPECT_TRUE(answers.empty()) << "a drag is no tap";
+  EXPECT_LT(scroll->VerticalNormalizedPosition(), afterWheel);
+  EXPECT_FALSE(PickerTiles().count("p39.png")) << "the first row went out of view";
 }
 
 TEST(PickerLook, TheCardTheRoundCancelAndTheThumbnailAreDrawn) {
@@ -546,13 +568,13 @@ TEST(PickerLook, TheCardTheRoundCancelAndTheThumbnailAreDrawn) {
     return nullptr;
   };
   ui::Image* picture = nullptr;
-  for (int i = 0; i < 3000 && !(picture && picture->enabled()); ++i) {
+  for (int i = 0; i < 3000 && !(picture && picture->texture); ++i) {
     engine.Step(1.0 / 60);
     SDL_Delay(1);
     if (GameObject* tile = find("picker:red.png"))
-      picture = tile->Child(1)->GetComponent<ui::Image>();
+      picture = tile->Child(0)->GetComponent<ui::Image>();
   }
-  ASSERT_TRUE(picture && picture->enabled()) << "the thumbnail arrived";
+  ASSERT_TRUE(picture && picture->texture) << "the thumbnail arrived";
   engine.Step(1.0 / 60);
   Image shot;
   ASSERT_TRUE(engine.mainCamera().CaptureScreen(shot));

@@ -104,13 +104,8 @@ Gallery::Gallery(Engine& engine) : state_(std::make_shared<State>()) {
   state_->keyListener = engine.input().OnKeyDown([state](const KeyPress& key) {
     if (key.key == KeyPress::kEscape && !key.repeat && state->panel) state->escapePressed = true;
   });
-  state_->sdlListener = AddSdlEventListener(engine, [this, state](const SDL_Event& e) {
-    if (e.type == SDL_DROPFILE && e.drop.file) {
-      DropFile(e.drop.file);
-    } else if (e.type == SDL_MOUSEWHEEL && state->panel) {
-      const int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-      if (steps != 0) state->panel->ShowPage(state->panel->Page() + (steps > 0 ? -1 : 1));
-    }
+  state_->sdlListener = AddSdlEventListener(engine, [this](const SDL_Event& e) {
+    if (e.type == SDL_DROPFILE && e.drop.file) DropFile(e.drop.file);
   });
 }
 

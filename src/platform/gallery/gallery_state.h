@@ -17,7 +17,6 @@
 namespace plimsy::platform {
 
 class PickerPanel;
-class SoftBox;
 
 // Which picture formats a picker shows, from its MIME filter.
 struct PictureFilter {
@@ -72,11 +71,10 @@ class PickerPanel : public Component {
   // Hides the panel at once and destroys it (at the end of the frame's step 5 or 7).
   void Close();
 
-  int Page() const { return page_; }
-  int PageCount() const;
-  void ShowPage(int page);
   size_t PictureCount() const { return entries_.size(); }
   bool ListingFinished() const { return listingFinished_; }
+  // The scroll view of the grid (tests scroll it as a finger or the wheel would).
+  ui::ScrollRect* Scroll() const { return scroll_.Get(); }
 
  protected:
   void Update() override;
@@ -100,20 +98,20 @@ class PickerPanel : public Component {
     uint64_t lastUse = 0;
   };
   struct Tile {
+    size_t index = 0;  // in entries_
     Ref<GameObject> object;
     Ref<ui::Image> picture;
-    Ref<SoftBox> placeholder;
-    Ref<ui::Text> mark;
     Ref<ui::Button> button;
-    std::string path;
+    bool broken = false;
   };
 
   void Build(const std::string& title);
   void Refresh();  // one frame's work: listing, layout, tiles, thumbnails
   void TakeListing();
   void Layout(Vector2 card);
-  void RebuildTiles();
-  void AddNewTiles();
+  void SizeContent();
+  void ShowTiles();
+  Tile MakeTile(size_t index);
   void RequestThumbnails();
   void TakeThumbnails();
   void RefreshTiles();
@@ -129,21 +127,23 @@ class PickerPanel : public Component {
   std::vector<PictureEntry> entries_;
   std::unordered_map<std::string, Thumb> thumbs_;
   uint64_t useClock_ = 0;
-  std::vector<Tile> tiles_;
-  int page_ = 0;
-  bool tilesDirty_ = true;
+  std::vector<Tile> tiles_;  // the rows in and near the view, by index
+  size_t firstShown_ = 0, endShown_ = 0;
+  size_t sizedFor_ = 0;  // pictures the content's height was last set for
 
-  // Layout (card units, origin at the card's bottom-left corner).
+  // Layout (card units).
   Vector2 cardSize_{};
-  int columns_ = 1, rows_ = 1;
+  int columns_ = 1;
   float tileSize_ = 200;
-  float gridLeft_ = 0, gridTop_ = 0;
+  float gridLeft_ = 0;  // in the content, to the first column
+  float viewHeight_ = 0;
   int thumbnailPixels_ = 0;
 
-  Ref<GameObject> card_, grid_, cancel_, previous_, next_, empty_;
-  Ref<ui::Text> title_, pageText_, hint_, emptyText_;
-  Ref<ui::Button> previousButton_, nextButton_;
-  Ref<SoftBox> previousBox_, nextBox_;
+  Ref<GameObject> card_, cancel_, pictures_, empty_;
+  Ref<ui::RectTransform> content_;
+  Ref<ui::ScrollRect> scroll_;
+  Ref<ui::Text> title_, hint_, emptyText_;
+  Ref<ui::Graphic> emptyIcon_;
 };
 
 }  // namespace plimsy::platform

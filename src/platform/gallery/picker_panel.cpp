@@ -1,11 +1,14 @@
 // The image picker's panel (platform/gallery.h): a dimmed backdrop, a card with the title, a
-// paged grid of rounded thumbnails and a round cancel control. Listing and thumbnails come from
-// the picture workers and are taken in each frame's update.
+// scrolling grid of rounded thumbnails and a round cancel control. Listing and thumbnails come
+// from the picture workers and are taken in each frame's update.
+//
+// The grid is virtual: the content of the scroll view is as tall as all the rows, but only the
+// rows in and next to the view have tiles, so a thousand pictures cost a few dozen objects.
 #include <algorithm>
 #include <cmath>
 
 #include "platform/gallery/gallery_state.h"
-#include "platform/gallery/soft_shapes.h"
+#include "platform/gallery/picker_icons.h"
 #include "platform/texture.h"
 
 namespace plimsy::platform {
@@ -18,47 +21,26 @@ constexpr Color kInk{0.36f, 0.24f, 0.56f, 1};
 constexpr Color kQuietInk{0.50f, 0.44f, 0.62f, 1};
 constexpr Color kTile{1, 1, 1, 1};
 constexpr Color kWaiting{0.90f, 0.86f, 0.97f, 1};
-constexpr Color kBroken{0.90f, 0.90f, 0.91f, 1};
+constexpr Color kBroken{0.91f, 0.90f, 0.92f, 1};
 constexpr Color kCancel{1.0f, 0.45f, 0.45f, 1};
-constexpr Color kArrow{0.30f, 0.68f, 0.95f, 1};
 constexpr Color kEmptyIcon{0.76f, 0.69f, 0.92f, 1};
+constexpr Color kShadow{0.2f, 0.12f, 0.35f, 0.22f};
 
 // Sizes in canvas units (the canvas is scaled against 1280 x 800).
 constexpr float kMargin = 28;            // screen edge to card
 constexpr float kPad = 32;               // card edge to its contents
 constexpr float kHeader = 124;           // title row
-constexpr float kFooter = 120;           // page arrows row
-constexpr float kHintRow = 70;           // the drop hint, when everything fits on one page
-constexpr float kButton = 96;            // round controls
+constexpr float kHintRow = 64;           // the drop hint below the grid
+constexpr float kButton = 96;            // the round cancel control
 constexpr float kGap = 26;               // between tiles
+constexpr float kEdge = 14;              // content edge to the tiles: room for their shadows
 constexpr float kMinTile = 180;          // tiles are at least this big ...
 constexpr float kMaxTile = 260;          // ... and at most this big
 constexpr float kTileInset = 10;         // tile edge to its thumbnail
 constexpr float kTileRadius = 28;        // tile corners
-constexpr size_t kKeptThumbnails = 120;  // a few pages' worth
-
-// Swallows presses and drags behind the card, so nothing under the picker reacts.
-class PickerBackdrop : public ui::Image, public ui::PointerHandler {
- public:
-  PLIMSY_COMPONENT(PickerBackdrop)
-  bool HandlesPress() const override { return true; }
-  bool HandlesDrag() const override { return true; }
-};
-
-// Takes swipes over the grid: up shows the next page, down the previous one.
-class PickerSwipe : public Component, public ui::PointerHandler {
- public:
-  PLIMSY_COMPONENT(PickerSwipe)
-  Ref<PickerPanel> panel;
-  bool HandlesPress() const override { return false; }
-  bool HandlesDrag() const override { return true; }
-  void OnEndDrag(const ui::PointerEventData& e) override {
-    const float dy = e.position.y - e.pressPosition.y;
-    const float dx = e.position.x - e.pressPosition.x;
-    if (!panel || std::fabs(dy) < 60 || std::fabs(dy) < std::fabs(dx)) return;
-    panel->ShowPage(panel->Page() + (dy > 0 ? 1 : -1));
-  }
-};
+constexpr int kSpareRows = 1;            // rows with tiles above and below the view
+constexpr int kWaitingRows = 3;          // thumbnails still wanted this far outside the view
+constexpr size_t kKeptThumbnails = 120;  // a few screens' worth
 
 ui::RectTransform* Rt(GameObject* o) {
   return o->GetComponent<ui::RectTransform>();
@@ -86,22 +68,15 @@ GameObject* MakeText(const std::string& name, GameObject* parent, const std::str
   return o;
 }
 
-// A round button with a white icon.
-GameObject* MakeRoundButton(const std::string& name, GameObject* parent, Color color,
-                            SoftIconShape icon, ui::Button** button) {
-  GameObject* o = ui::CreateUiObject(name, parent);
-  SoftBox* box = o->AddComponent<SoftBox>();
+ui::Image* RoundedBox(GameObject* o, Color color, float radius, float shadowBlur,
+                      Vector2 shadowOffset, Color shadow) {
+  ui::Image* box = o->AddComponent<ui::Image>();
   box->color = color;
-  box->cornerRadius = kButton / 2;
-  box->shadowBlur = 12;
-  box->shadowOffset = {0, -5};
-  *button = o->AddComponent<ui::Button>();
-  GameObject* glyph = ui::CreateUiObject("Icon", o);
-  Rt(glyph)->StretchToParent();
-  SoftIcon* i = glyph->AddComponent<SoftIcon>();
-  i->shape = icon;
-  i->strokeWidth = 0.13f;
-  return o;
+  box->cornerRadius = radius;
+  box->shadowColor = shadow;
+  box->shadowBlur = shadowBlur;
+  box->shadowOffset = shadowOffset;
+  return box;
 }
 
 }  // namespace
@@ -150,9 +125,8 @@ PickerPanel* PickerPanel::Open(std::weak_ptr<Gallery::State> gallery, const std:
 
 void PickerPanel::Build(const std::string& title) {
   GameObject* root = &gameObject();
-  GameObject* backdrop = ui::CreateUiObject("Backdrop", root);
-  Rt(backdrop)->StretchToParent();
-  backdrop->AddComponent<PickerBackdrop>()->color = kBackdrop;
+  ui::BlockingPanel* backdrop = ui::CreateBlockingPanel(root, "Backdrop");
+  backdrop->color = kBackdrop;
 
   GameObject* safe = ui::CreateUiObject("Safe Area", root);
   safe->AddComponent<ui::SafeAreaFitter>();
@@ -161,22 +135,21 @@ void PickerPanel::Build(const std::string& title) {
   ui::RectTransform* cardRt = Rt(card);
   cardRt->StretchToParent();
   cardRt->sizeDelta = {-2 * kMargin, -2 * kMargin};
-  SoftBox* cardBox = card->AddComponent<SoftBox>();
-  cardBox->color = kCard;
-  cardBox->cornerRadius = 40;
-  cardBox->shadowBlur = 30;
-  cardBox->shadowOffset = {0, -10};
-  cardBox->shadowColor = {0.08f, 0.04f, 0.18f, 0.35f};
+  RoundedBox(card, kCard, 40, 30, {0, -10}, {0.08f, 0.04f, 0.18f, 0.35f});
   card_ = card;
 
   title_ = MakeText("Title", card, title, 52, kInk, ui::FontStyle::Bold)->GetComponent<ui::Text>();
 
-  ui::Button* cancel = nullptr;
-  GameObject* cancelObject =
-      MakeRoundButton("pickerCancel", card, kCancel, SoftIconShape::Cross, &cancel);
-  cancel_ = cancelObject;
+  GameObject* cancel = ui::CreateUiObject("pickerCancel", card);
+  RoundedBox(cancel, kCancel, kButton / 2, 12, {0, -5}, kShadow);
+  ui::Button* cancelButton = cancel->AddComponent<ui::Button>();
+  GameObject* cross = ui::CreateUiObject("Icon", cancel);
+  Rt(cross)->StretchToParent();
+  cross->AddComponent<PickerIcon>()->shape = PickerIconShape::Cross;
+  Place(cancel, 0, 0, kButton, kButton);
+  cancel_ = cancel;
   Ref<PickerPanel> self(this);
-  cancel->onClick.AddListener([self] {
+  cancelButton->onClick.AddListener([self] {
     if (!self) return;
     if (auto state = self->gallery_.lock())
       state->Finish(std::nullopt);
@@ -184,35 +157,39 @@ void PickerPanel::Build(const std::string& title) {
       self->Close();
   });
 
-  GameObject* grid = ui::CreateUiObject("Grid", card);
-  grid->AddComponent<PickerSwipe>()->panel = self;
-  grid_ = grid;
+  // The scroll view: its viewport clips the tiles and takes drags in the gaps between them.
+  GameObject* pictures = ui::CreateUiObject("pickerPictures", card);
+  ui::ScrollRect* scroll = pictures->AddComponent<ui::ScrollRect>();
+  scroll->horizontal = false;
+  scroll->vertical = true;
+  scroll->scrollSensitivity = 90;
+  GameObject* viewport = ui::CreateUiObject("Viewport", pictures);
+  Rt(viewport)->StretchToParent();
+  viewport->AddComponent<ui::RectMask>();
+  viewport->AddComponent<ui::Image>()->color = {1, 1, 1, 0};  // invisible, but it can be hit
+  GameObject* content = ui::CreateUiObject("Content", viewport);
+  ui::RectTransform* contentRt = Rt(content);
+  contentRt->anchorMin = {0, 1};
+  contentRt->anchorMax = {1, 1};
+  contentRt->pivot = {0.5f, 1};
+  contentRt->anchoredPosition = {};
+  contentRt->sizeDelta = {0, 0};
+  scroll->content = contentRt;
+  scroll->viewport = Rt(viewport);
+  pictures_ = pictures;
+  content_ = contentRt;
+  scroll_ = scroll;
 
-  ui::Button* previous = nullptr;
-  ui::Button* next = nullptr;
-  previous_ =
-      MakeRoundButton("pickerPrevious", card, kArrow, SoftIconShape::ChevronLeft, &previous);
-  next_ = MakeRoundButton("pickerNext", card, kArrow, SoftIconShape::ChevronRight, &next);
-  previousButton_ = previous;
-  nextButton_ = next;
-  previousBox_ = previous_->GetComponent<SoftBox>();
-  nextBox_ = next_->GetComponent<SoftBox>();
-  previous->onClick.AddListener([self] {
-    if (self) self->ShowPage(self->Page() - 1);
-  });
-  next->onClick.AddListener([self] {
-    if (self) self->ShowPage(self->Page() + 1);
-  });
-  pageText_ = MakeText("Page", card, "", 34, kInk, ui::FontStyle::Bold)->GetComponent<ui::Text>();
-  hint_ = MakeText("Hint", card, "or drop a picture here", 28, kQuietInk)->GetComponent<ui::Text>();
+  hint_ = MakeText("Hint", card, "", 28, kQuietInk)->GetComponent<ui::Text>();
 
   GameObject* empty = ui::CreateUiObject("Empty", card);
   GameObject* icon = ui::CreateUiObject("Icon", empty);
-  SoftIcon* picture = icon->AddComponent<SoftIcon>();
-  picture->shape = SoftIconShape::Picture;
+  PickerIcon* picture = icon->AddComponent<PickerIcon>();
+  picture->shape = PickerIconShape::Picture;
   picture->color = kEmptyIcon;
   picture->strokeWidth = 0.07f;
   Place(icon, 0, 70, 200, 200);
+  emptyIcon_ = picture;
   emptyText_ =
       MakeText("Text", empty, "", 40, kQuietInk, ui::FontStyle::Bold)->GetComponent<ui::Text>();
   Place(&emptyText_->gameObject(), -200, 0, 600, 60);
@@ -220,9 +197,7 @@ void PickerPanel::Build(const std::string& title) {
 }
 
 void PickerPanel::Close() {
-  if (listingCancel_) listingCancel_->store(true);
-  for (auto& [path, thumb] : thumbs_)
-    if (thumb.cancel) thumb.cancel->store(true);
+  OnDestroy();
   gameObject().SetActive(false);
   GameObject::Destroy(&gameObject());
 }
@@ -231,18 +206,6 @@ void PickerPanel::OnDestroy() {
   if (listingCancel_) listingCancel_->store(true);
   for (auto& [path, thumb] : thumbs_)
     if (thumb.cancel) thumb.cancel->store(true);
-}
-
-int PickerPanel::PageCount() const {
-  const size_t perPage = static_cast<size_t>(std::max(1, columns_ * rows_));
-  return std::max<int>(1, static_cast<int>((entries_.size() + perPage - 1) / perPage));
-}
-
-void PickerPanel::ShowPage(int page) {
-  page = std::clamp(page, 0, PageCount() - 1);
-  if (page == page_) return;
-  page_ = page;
-  tilesDirty_ = true;
 }
 
 void PickerPanel::Pick(const std::string& path) {
@@ -260,8 +223,8 @@ void PickerPanel::Refresh() {
   TakeListing();
   const Rect card = ui::UiSystem::Of(Engine::Current()).PlacementOf(*Rt(card_.Get())).rect;
   if (!(Vector2{card.w, card.h} == cardSize_)) Layout({card.w, card.h});
-  if (tilesDirty_) RebuildTiles();
-  AddNewTiles();
+  if (sizedFor_ != entries_.size()) SizeContent();
+  ShowTiles();
   TakeThumbnails();
   RequestThumbnails();
   RefreshTiles();
@@ -269,14 +232,10 @@ void PickerPanel::Refresh() {
 
 void PickerPanel::TakeListing() {
   if (!listing_ || listingFinished_) return;
-  {
-    std::lock_guard lock(listing_->mutex);
-    for (size_t i = entries_.size(); i < listing_->found.size(); ++i)
-      entries_.push_back(listing_->found[i]);
-    listingFinished_ = listing_->finished;
-  }
-  // New pictures on the page on show get their tiles in AddNewTiles; the tiles already there
-  // stay, so a press on one is never lost to a rebuild.
+  std::lock_guard lock(listing_->mutex);
+  for (size_t i = entries_.size(); i < listing_->found.size(); ++i)
+    entries_.push_back(listing_->found[i]);
+  listingFinished_ = listing_->finished;
 }
 
 void PickerPanel::Layout(Vector2 card) {
@@ -288,106 +247,103 @@ void PickerPanel::Layout(Vector2 card) {
   title_->fontSize = titleWidth < 440 ? 42 : 52;
   Place(cancel_.Get(), w - kPad - kButton + 8, h - kHeader / 2 - kButton / 2, kButton, kButton);
 
-  const float gridWidth = std::max(kMinTile, w - 2 * kPad);
+  // The scroll view spans the card below the title; its content's edge leaves the tiles'
+  // shadows room inside the clip.
+  const float viewX = kPad - kEdge, viewW = w - 2 * viewX;
+  viewHeight_ = std::max(1.0f, h - kHeader - kHintRow);
+  Place(pictures_.Get(), viewX, kHintRow, viewW, viewHeight_);
+  const float gridWidth = std::max(kMinTile, viewW - 2 * kEdge);
   columns_ = std::max(1, static_cast<int>((gridWidth + kGap) / (kMinTile + kGap)));
   tileSize_ = std::min(kMaxTile, (gridWidth - kGap * (columns_ - 1)) / columns_);
-  // Rows that fit above the footer; the footer shrinks to the hint when one page holds all.
-  auto rowsFor = [&](float footer) {
-    const float height = h - kHeader - footer;
-    return std::max(1, static_cast<int>((height + kGap) / (tileSize_ + kGap)));
-  };
-  rows_ = rowsFor(kFooter);
   const float total = columns_ * tileSize_ + (columns_ - 1) * kGap;
-  gridLeft_ = (w - total) / 2;
-  gridTop_ = h - kHeader;
-  Place(grid_.Get(), 0, 0, w, h);
+  gridLeft_ = (viewW - total) / 2;
 
-  const float footerMiddle = kPad + (kFooter - kPad) / 2;
-  Place(previous_.Get(), w / 2 - 150 - kButton / 2, footerMiddle - kButton / 2, kButton, kButton);
-  Place(next_.Get(), w / 2 + 150 - kButton / 2, footerMiddle - kButton / 2, kButton, kButton);
-  Place(&pageText_->gameObject(), w / 2 - 100, footerMiddle - 30, 200, 60);
-  Place(&hint_->gameObject(), kPad, kPad / 2, w - 2 * kPad, kHintRow - kPad / 2);
+  Place(&hint_->gameObject(), kPad, 6, w - 2 * kPad, kHintRow - 10);
   Place(empty_.Get(), w / 2 - 100, (h - kHeader) / 2 - 120, 200, 280);
   thumbnailPixels_ = 0;  // measured again on the new tiles
-  page_ = std::clamp(page_, 0, PageCount() - 1);
-  tilesDirty_ = true;
-}
-
-void PickerPanel::RebuildTiles() {
-  tilesDirty_ = false;
+  // Every tile moves: make them again.
   for (Tile& t : tiles_)
     if (t.object) GameObject::Destroy(t.object.Get());
   tiles_.clear();
-  const size_t perPage = static_cast<size_t>(columns_ * rows_);
-  const size_t first = static_cast<size_t>(page_) * perPage;
-  const size_t end = std::min(entries_.size(), first + perPage);
-  // Pictures that left the page stop waiting for their thumbnails.
-  for (auto& [path, thumb] : thumbs_) {
-    if (!thumb.job || thumb.job->done.load()) continue;
-    bool shown = false;
-    for (size_t i = first; i < end && !shown; ++i) shown = entries_[i].path == path;
-    if (!shown && thumb.cancel) {
-      thumb.cancel->store(true);
-      thumb.job.reset();
-      thumb.cancel.reset();
-    }
-  }
+  firstShown_ = endShown_ = 0;
+  SizeContent();
 }
 
-void PickerPanel::AddNewTiles() {
-  const size_t perPage = static_cast<size_t>(columns_ * rows_);
-  const size_t first = static_cast<size_t>(page_) * perPage;
-  const size_t end = std::min(entries_.size(), first + perPage);
+void PickerPanel::SizeContent() {
+  sizedFor_ = entries_.size();
+  const size_t rows = (entries_.size() + columns_ - 1) / columns_;
+  const float height =
+      rows == 0 ? 0 : 2 * kEdge + rows * tileSize_ + (static_cast<float>(rows) - 1) * kGap;
+  content_->sizeDelta = {0, height};
+}
+
+PickerPanel::Tile PickerPanel::MakeTile(size_t index) {
+  const PictureEntry& e = entries_[index];
+  const int column = static_cast<int>(index % columns_);
+  const int row = static_cast<int>(index / columns_);
+  GameObject* tile = ui::CreateUiObject("picker:" + e.name, &content_->gameObject());
+  ui::RectTransform* rt = Rt(tile);
+  rt->anchorMin = rt->anchorMax = {0, 1};
+  rt->pivot = {0, 1};
+  rt->anchoredPosition = {gridLeft_ + column * (tileSize_ + kGap),
+                          -(kEdge + row * (tileSize_ + kGap))};
+  rt->sizeDelta = {tileSize_, tileSize_};
+  RoundedBox(tile, kTile, kTileRadius, 14, {0, -5}, kShadow);
+  ui::Button* button = tile->AddComponent<ui::Button>();
   Ref<PickerPanel> self(this);
-  for (size_t i = first + tiles_.size(); i < end; ++i) {
-    const PictureEntry& e = entries_[i];
-    const int index = static_cast<int>(i - first);
-    const int column = index % columns_, row = index / columns_;
-    GameObject* tile = ui::CreateUiObject("picker:" + e.name, grid_.Get());
-    Place(tile, gridLeft_ + column * (tileSize_ + kGap),
-          gridTop_ - (row + 1) * tileSize_ - row * kGap, tileSize_, tileSize_);
-    SoftBox* box = tile->AddComponent<SoftBox>();
-    box->color = kTile;
-    box->cornerRadius = kTileRadius;
-    box->shadowBlur = 14;
-    box->shadowOffset = {0, -5};
-    box->shadowColor = {0.2f, 0.12f, 0.35f, 0.22f};
-    ui::Button* button = tile->AddComponent<ui::Button>();
-    const std::string path = e.path;
-    button->onClick.AddListener([self, path] {
-      if (self) self->Pick(path);
-    });
+  const std::string path = e.path;
+  button->onClick.AddListener([self, path] {
+    if (self) self->Pick(path);
+  });
+  // The thumbnail, or while it is made a soft rounded placeholder in its place.
+  GameObject* pictureObject = ui::CreateUiObject("Picture", tile);
+  Rt(pictureObject)->StretchToParent();
+  Rt(pictureObject)->sizeDelta = {-2 * kTileInset, -2 * kTileInset};
+  ui::Image* picture = pictureObject->AddComponent<ui::Image>();
+  picture->raycastTarget = false;
+  picture->preserveAspect = true;
+  picture->color = kWaiting;
+  picture->cornerRadius = kTileRadius - kTileInset;
+  Tile t;
+  t.index = index;
+  t.object = tile;
+  t.picture = picture;
+  t.button = button;
+  return t;
+}
 
-    GameObject* waiting = ui::CreateUiObject("Placeholder", tile);
-    Rt(waiting)->StretchToParent();
-    Rt(waiting)->sizeDelta = {-2 * kTileInset, -2 * kTileInset};
-    SoftBox* placeholder = waiting->AddComponent<SoftBox>();
-    placeholder->color = kWaiting;
-    placeholder->cornerRadius = kTileRadius - kTileInset;
-    placeholder->raycastTarget = false;
-
-    GameObject* pictureObject = ui::CreateUiObject("Picture", tile);
-    Rt(pictureObject)->StretchToParent();
-    Rt(pictureObject)->sizeDelta = {-2 * kTileInset, -2 * kTileInset};
-    ui::Image* picture = pictureObject->AddComponent<ui::Image>();
-    picture->raycastTarget = false;
-    picture->preserveAspect = true;
-    picture->SetEnabled(false);
-
-    GameObject* markObject = MakeText("Mark", tile, "?", 72, kQuietInk, ui::FontStyle::Bold);
-    Rt(markObject)->StretchToParent();
-    ui::Text* mark = markObject->GetComponent<ui::Text>();
-    mark->SetEnabled(false);
-
-    Tile t;
-    t.object = tile;
-    t.picture = picture;
-    t.placeholder = placeholder;
-    t.mark = mark;
-    t.button = button;
-    t.path = e.path;
-    tiles_.push_back(std::move(t));
+void PickerPanel::ShowTiles() {
+  // The rows in the view, from how far the content is scrolled (its top is at the view's top
+  // when anchoredPosition.y is 0, and moves up as it grows).
+  const float pitch = tileSize_ + kGap;
+  const float offset = std::max(0.0f, content_->anchoredPosition.y);
+  const int rows = static_cast<int>((entries_.size() + columns_ - 1) / columns_);
+  const int firstRow = std::max(0, static_cast<int>((offset - kEdge) / pitch) - kSpareRows);
+  const int lastRow =
+      std::min(rows - 1, static_cast<int>((offset + viewHeight_ - kEdge) / pitch) + kSpareRows);
+  const size_t first = static_cast<size_t>(firstRow) * columns_;
+  const size_t end = lastRow < firstRow
+                         ? first
+                         : std::min(entries_.size(), static_cast<size_t>(lastRow + 1) * columns_);
+  if (first == firstShown_ && end == endShown_) return;
+  // Tiles that scrolled away go; the ones still in the window stay (a press on one is kept).
+  std::vector<Tile> kept;
+  for (Tile& t : tiles_) {
+    if (t.index >= first && t.index < end && t.object)
+      kept.push_back(std::move(t));
+    else if (t.object)
+      GameObject::Destroy(t.object.Get());
   }
+  tiles_.clear();
+  size_t k = 0;
+  for (size_t i = first; i < end; ++i) {
+    if (k < kept.size() && kept[k].index == i)
+      tiles_.push_back(std::move(kept[k++]));
+    else
+      tiles_.push_back(MakeTile(i));
+  }
+  firstShown_ = first;
+  endShown_ = end;
 }
 
 void PickerPanel::RequestThumbnails() {
@@ -403,23 +359,35 @@ void PickerPanel::RequestThumbnails() {
   const int size = thumbnailPixels_;
   const float radius =
       (kTileRadius - kTileInset) * static_cast<float>(size) / (tileSize_ - 2 * kTileInset);
-  // Newest requests run first: post the page's last tile first, so its first tile comes first.
+  // Newest requests run first: ask for the last tile first, so that the first comes first.
   for (auto it = tiles_.rbegin(); it != tiles_.rend(); ++it) {
-    Thumb& thumb = thumbs_[it->path];
+    const std::string& path = entries_[it->index].path;
+    Thumb& thumb = thumbs_[path];
     thumb.lastUse = ++useClock_;
     if (thumb.texture || thumb.failed || thumb.job) continue;
     auto job = std::make_shared<ThumbJob>();
-    const std::string path = it->path;
     thumb.job = job;
-    thumb.cancel = state->Post(
-        PictureWorkers::Lane::Thumbnail, [job, path, size, radius](const std::atomic<bool>&) {
-          try {
-            job->image = MakePictureThumbnail(path, size, radius);
-          } catch (...) {
-            job->image.reset();  // out of memory: shown as a picture that cannot be opened
-          }
-          job->done.store(true, std::memory_order_release);
-        });
+    thumb.cancel = state->Post(PictureWorkers::Lane::Thumbnail,
+                               [job, path, size, radius](const std::atomic<bool>&) {
+                                 try {
+                                   job->image = MakePictureThumbnail(path, size, radius);
+                                 } catch (...) {
+                                   job->image.reset();  // out of memory: a picture not shown
+                                 }
+                                 job->done.store(true, std::memory_order_release);
+                               });
+  }
+  // Pictures scrolled far away stop waiting for their thumbnails.
+  const size_t margin = static_cast<size_t>(kWaitingRows * columns_);
+  const size_t from = firstShown_ > margin ? firstShown_ - margin : 0;
+  const size_t to = endShown_ + margin;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (i >= from && i < to) continue;
+    auto it = thumbs_.find(entries_[i].path);
+    if (it == thumbs_.end() || !it->second.job) continue;
+    if (it->second.cancel) it->second.cancel->store(true);
+    it->second.job.reset();
+    it->second.cancel.reset();
   }
 }
 
@@ -445,7 +413,7 @@ void PickerPanel::TrimThumbnails() {
   std::sort(old.begin(), old.end());
   for (size_t i = 0; i < old.size() && thumbs_.size() > kKeptThumbnails; ++i) {
     bool shown = false;
-    for (const Tile& t : tiles_) shown = shown || t.path == old[i].second;
+    for (const Tile& t : tiles_) shown = shown || entries_[t.index].path == old[i].second;
     if (!shown) thumbs_.erase(old[i].second);
   }
 }
@@ -456,39 +424,31 @@ void PickerPanel::RefreshTiles() {
   const float breath = 0.75f + 0.25f * static_cast<float>(std::sin(time * 3.0));
   for (Tile& t : tiles_) {
     if (!t.object) continue;
-    auto it = thumbs_.find(t.path);
+    auto it = thumbs_.find(entries_[t.index].path);
     const Thumb* thumb = it == thumbs_.end() ? nullptr : &it->second;
-    const bool ready = thumb && thumb->texture;
-    const bool broken = thumb && thumb->failed;
-    if (ready && t.picture->texture != thumb->texture) t.picture->texture = thumb->texture;
-    t.picture->SetEnabled(ready);
-    t.placeholder->SetEnabled(!ready);
-    t.placeholder->color = broken ? kBroken : kWaiting;
-    t.placeholder->color.a = broken ? 1 : breath;
-    t.mark->SetEnabled(broken);
-    t.button->interactable = !broken;
-  }
-
-  const int pages = PageCount();
-  const bool paged = pages > 1;
-  previous_->SetActive(paged);
-  next_->SetActive(paged);
-  pageText_->gameObject().SetActive(paged);
-  hint_->gameObject().SetActive(!paged);
-  if (paged) {
-    pageText_->text = std::to_string(page_ + 1) + " / " + std::to_string(pages);
-    previousButton_->interactable = page_ > 0;
-    nextButton_->interactable = page_ + 1 < pages;
-    previousBox_->color.a = page_ > 0 ? 1 : 0.35f;
-    nextBox_->color.a = page_ + 1 < pages ? 1 : 0.35f;
+    ui::Image* picture = t.picture.Get();
+    if (thumb && thumb->texture) {
+      picture->texture = thumb->texture;
+      picture->color = {1, 1, 1, 1};
+    } else {
+      picture->texture = nullptr;
+      picture->color = thumb && thumb->failed ? kBroken : kWaiting;
+      if (!(thumb && thumb->failed)) picture->color.a = breath;
+    }
+    if (thumb && thumb->failed && !t.broken) {
+      // A picture that cannot be shown: a quiet question mark, and no way to pick it.
+      t.broken = true;
+      t.button->interactable = false;
+      GameObject* mark = MakeText("Mark", t.object.Get(), "?", 72, kQuietInk, ui::FontStyle::Bold);
+      Rt(mark)->StretchToParent();
+    }
   }
   const bool nothing = entries_.empty();
   hint_->text = nothing ? "Drop a picture here" : "or drop a picture here";
   empty_->SetActive(nothing);
   if (nothing) {
     emptyText_->text = listingFinished_ ? "No pictures yet" : "";
-    if (ui::Graphic* icon = empty_->Child(0)->GetComponent<ui::Graphic>())
-      icon->color.a = listingFinished_ ? 1 : breath;
+    emptyIcon_->color.a = listingFinished_ ? 1 : breath;
   }
 }
 

@@ -1,5 +1,5 @@
-// Rounded boxes, soft shadows and icons for the picker panel (platform/gallery/soft_shapes.h).
-#include "platform/gallery/soft_shapes.h"
+// The picker panel's icons (platform/gallery/picker_icons.h).
+#include "platform/gallery/picker_icons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,10 +22,6 @@ float RoundedRectDistance(float px, float py, float w, float h, float r) {
   const float qy = std::fabs(py - h / 2) - (h / 2 - r);
   const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
   return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
-}
-
-float ClampRadius(float r, float w, float h) {
-  return std::clamp(r, 0.0f, std::min(w, h) / 2);
 }
 
 uint8_t AlphaByte(float coverage) {
@@ -57,19 +53,19 @@ bool InsidePolygon(Vector2 p, const std::vector<Vector2>& poly) {
 }
 
 // Whether the icon covers the point (unit coordinates, y down).
-bool IconCovers(SoftIconShape shape, Vector2 p, float stroke) {
+bool IconCovers(PickerIconShape shape, Vector2 p, float stroke) {
   const float half = stroke / 2;
   switch (shape) {
-    case SoftIconShape::Cross:
+    case PickerIconShape::Cross:
       return SegmentDistance(p, {0.27f, 0.27f}, {0.73f, 0.73f}) <= half ||
              SegmentDistance(p, {0.27f, 0.73f}, {0.73f, 0.27f}) <= half;
-    case SoftIconShape::ChevronLeft:
+    case PickerIconShape::ChevronLeft:
       return SegmentDistance(p, {0.60f, 0.24f}, {0.36f, 0.5f}) <= half ||
              SegmentDistance(p, {0.36f, 0.5f}, {0.60f, 0.76f}) <= half;
-    case SoftIconShape::ChevronRight:
+    case PickerIconShape::ChevronRight:
       return SegmentDistance(p, {0.40f, 0.24f}, {0.64f, 0.5f}) <= half ||
              SegmentDistance(p, {0.64f, 0.5f}, {0.40f, 0.76f}) <= half;
-    case SoftIconShape::Picture: {
+    case PickerIconShape::Picture: {
       // A frame, a sun and two hills inside it.
       const float frame = RoundedRectDistance(p.x - 0.1f, p.y - 0.16f, 0.8f, 0.68f, 0.12f);
       if (std::fabs(frame + half) <= half) return true;
@@ -131,36 +127,7 @@ Rect ToRect(const PixelRect& p) {
 
 }  // namespace
 
-Image SoftBoxPicture(int width, int height, float radius) {
-  Image image = WhiteWithAlpha(width, height);
-  const float w = static_cast<float>(width), h = static_cast<float>(height);
-  const float r = ClampRadius(radius, w, h);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const float d = RoundedRectDistance(x + 0.5f, y + 0.5f, w, h, r);
-      image.rgba[(static_cast<size_t>(y) * width + x) * 4 + 3] = AlphaByte(0.5f - d);
-    }
-  return image;
-}
-
-Image SoftShadowPicture(int width, int height, float radius, float blur) {
-  // A Gaussian falloff of the box's edge (sigma = blur / 2), on a picture grown by the blur.
-  const int pad = static_cast<int>(std::ceil(blur * 1.25f));
-  const int W = width + 2 * pad, H = height + 2 * pad;
-  Image image = WhiteWithAlpha(W, H);
-  const float w = static_cast<float>(width), h = static_cast<float>(height);
-  const float r = ClampRadius(radius, w, h);
-  const float sigma = std::max(blur / 2, 0.5f);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      const float d = RoundedRectDistance(x + 0.5f - pad, y + 0.5f - pad, w, h, r);
-      const float a = 0.5f * std::erfc(d / (sigma * std::sqrt(2.0f)));
-      image.rgba[(static_cast<size_t>(y) * W + x) * 4 + 3] = AlphaByte(a);
-    }
-  return image;
-}
-
-Image SoftIconPicture(SoftIconShape shape, int size, float strokeWidth) {
+Image PickerIconPicture(PickerIconShape shape, int size, float strokeWidth) {
   Image image = WhiteWithAlpha(size, size);
   constexpr int kSamples = 4;  // 4 x 4 samples a pixel
   const float step = 1.0f / (kSamples * size);
@@ -178,46 +145,7 @@ Image SoftIconPicture(SoftIconShape shape, int size, float strokeWidth) {
   return image;
 }
 
-bool SoftBox::HitTest(Vector2 screen, const ui::UiPlacement& placement) const {
-  const Rect b = placement.ScreenBounds();
-  if (!placement.Contains(screen)) return false;
-  const float r = ClampRadius(cornerRadius * placement.PixelScale(), b.w, b.h);
-  return RoundedRectDistance(screen.x - b.x, screen.y - b.y, b.w, b.h, r) <= 0;
-}
-
-void SoftBox::Draw(const ui::UiDrawContext& context, const ui::UiPlacement& placement) const {
-  if (!context.renderer || !context.render) return;
-  const PixelRect box = Snap(placement.ScreenBounds());
-  if (box.w <= 0 || box.h <= 0) return;
-  const float scale = placement.PixelScale();
-  const int radius = static_cast<int>(std::lround(
-      ClampRadius(cornerRadius * scale, static_cast<float>(box.w), static_cast<float>(box.h))));
-  const Color c = DrawColor();
-  ShapeCache& cache = ShapeCache::Instance();
-  const int blur = static_cast<int>(std::lround(shadowBlur * scale));
-  if (blur > 0 && shadowColor.a > 0) {
-    const std::string key = "shadow/" + std::to_string(box.w) + "x" + std::to_string(box.h) + "/" +
-                            std::to_string(radius) + "/" + std::to_string(blur);
-    auto shadow = cache.Get(key, [&] {
-      return SoftShadowPicture(box.w, box.h, static_cast<float>(radius), static_cast<float>(blur));
-    });
-    const int pad = (shadow->width() - box.w) / 2;
-    PixelRect at{box.x - pad + static_cast<int>(std::lround(shadowOffset.x * scale)),
-                 box.y - pad + static_cast<int>(std::lround(shadowOffset.y * scale)),
-                 shadow->width(), shadow->height()};
-    Color sc = shadowColor;
-    sc.a *= c.a;
-    context.renderer->DrawRect(*context.render, shadow, ToRect(at), {0, 0, 1, 1}, sc);
-  }
-  if (c.a <= 0) return;
-  const std::string key =
-      "box/" + std::to_string(box.w) + "x" + std::to_string(box.h) + "/" + std::to_string(radius);
-  auto picture =
-      cache.Get(key, [&] { return SoftBoxPicture(box.w, box.h, static_cast<float>(radius)); });
-  context.renderer->DrawRect(*context.render, picture, ToRect(box), {0, 0, 1, 1}, c);
-}
-
-void SoftIcon::Draw(const ui::UiDrawContext& context, const ui::UiPlacement& placement) const {
+void PickerIcon::Draw(const ui::UiDrawContext& context, const ui::UiPlacement& placement) const {
   if (!context.renderer || !context.render) return;
   const Color c = DrawColor();
   if (c.a <= 0) return;
@@ -229,7 +157,7 @@ void SoftIcon::Draw(const ui::UiDrawContext& context, const ui::UiPlacement& pla
   const std::string key = "icon/" + std::to_string(static_cast<int>(shape)) + "/" +
                           std::to_string(size) + "/" + std::to_string(strokeWidth);
   auto picture =
-      ShapeCache::Instance().Get(key, [&] { return SoftIconPicture(shape, size, strokeWidth); });
+      ShapeCache::Instance().Get(key, [&] { return PickerIconPicture(shape, size, strokeWidth); });
   context.renderer->DrawRect(*context.render, picture, ToRect({box.x, box.y, size, size}),
                              {0, 0, 1, 1}, c);
 }
