@@ -28,6 +28,7 @@ constexpr Color kShadow{0.2f, 0.12f, 0.35f, 0.22f};
 
 // Sizes in canvas units (the canvas is scaled against 1280 x 800).
 constexpr float kMargin = 28;            // screen edge to card
+constexpr float kCardRadius = 40;        // card corners
 constexpr float kPad = 32;               // card edge to its contents
 constexpr float kHeader = 124;           // title row
 constexpr float kHintRow = 64;           // the drop hint below the grid
@@ -125,17 +126,46 @@ PickerPanel* PickerPanel::Open(std::weak_ptr<Gallery::State> gallery, const std:
 
 void PickerPanel::Build(const std::string& title) {
   GameObject* root = &gameObject();
+  // The backdrop swallows every press but draws nothing itself: the dimming is four strips
+  // round the card, reaching under its rounded corners, so the software renderer blends a
+  // narrow frame instead of the whole screen beneath an opaque card.
   ui::BlockingPanel* backdrop = ui::CreateBlockingPanel(root, "Backdrop");
-  backdrop->color = kBackdrop;
+  backdrop->color = {0, 0, 0, 0};
 
   GameObject* safe = ui::CreateUiObject("Safe Area", root);
   safe->AddComponent<ui::SafeAreaFitter>();
+
+  GameObject* dim = ui::CreateUiObject("Dim", safe);
+  Rt(dim)->StretchToParent();
+  Rt(dim)->sizeDelta = {-2 * kMargin, -2 * kMargin};
+  // Far enough to pass every screen edge: strips start a corner radius inside the card.
+  constexpr float kFar = 100000, kIn = kCardRadius;
+  struct Strip {
+    Vector2 anchorMin, anchorMax, offsetMin, offsetMax;
+  } strips[] = {
+      {{0, 1}, {1, 1}, {-kFar, -kIn}, {kFar, kFar}},  // above, the full width
+      {{0, 0}, {1, 0}, {-kFar, -kFar}, {kFar, kIn}},  // below, the full width
+      {{0, 0}, {0, 1}, {-kFar, kIn}, {kIn, -kIn}},    // left, between those two
+      {{1, 0}, {1, 1}, {-kIn, kIn}, {kFar, -kIn}},    // right, between those two
+  };
+  for (const Strip& s : strips) {
+    GameObject* o = ui::CreateUiObject("Strip", dim);
+    ui::RectTransform* rt = Rt(o);
+    rt->anchorMin = s.anchorMin;
+    rt->anchorMax = s.anchorMax;
+    rt->pivot = {0, 0};
+    rt->anchoredPosition = s.offsetMin;
+    rt->sizeDelta = s.offsetMax - s.offsetMin;
+    ui::Image* image = o->AddComponent<ui::Image>();
+    image->color = kBackdrop;
+    image->raycastTarget = false;
+  }
 
   GameObject* card = ui::CreateUiObject("Card", safe);
   ui::RectTransform* cardRt = Rt(card);
   cardRt->StretchToParent();
   cardRt->sizeDelta = {-2 * kMargin, -2 * kMargin};
-  RoundedBox(card, kCard, 40, 30, {0, -10}, {0.08f, 0.04f, 0.18f, 0.35f});
+  RoundedBox(card, kCard, kCardRadius, 0, {}, {0, 0, 0, 0});
   card_ = card;
 
   title_ = MakeText("Title", card, title, 52, kInk, ui::FontStyle::Bold)->GetComponent<ui::Text>();
