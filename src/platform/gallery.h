@@ -34,7 +34,8 @@
 // Dropping. A file dropped on the window (SDL_DROPFILE) while the picker is open is checked on a
 // worker (a regular file with a PNG or JPEG signature) and picked at once; anything else is
 // ignored with one info line and the picker stays. A picture dropped while no picker is open is
-// offered to onPictureDropped.
+// offered to onPictureDropped. Drops are heard from the moment the service exists, so an
+// application that wants them calls Gallery::Of(engine) at start-up.
 #pragma once
 
 #include <atomic>
