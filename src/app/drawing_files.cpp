@@ -59,7 +59,7 @@ platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::str
     platform::LogWarning("no thumbnail for \"" + stem + "\": the screen cannot be read");
     co_return false;
   }
-  Utilities::ScaleTo(shot, 100, 100);
+  Utilities::ScaleTo(platform::PrefilterForResize(shot, 100, 100), 100, 100);
   std::vector<uint8_t> png = platform::EncodePng(shot);
   if (png.empty()) co_return false;
   auto write = platform::WriteFileAsync(base + ".png", std::move(png));
@@ -100,7 +100,7 @@ std::vector<platform::FileInfo> ListDrawings(const std::string& folder) {
     if (platform::Exists(base + ".png")) continue;
     try {
       platform::Image thumbnail = RenderDrawing(drawing.path, 640, 400);
-      Utilities::ScaleTo(thumbnail, 100, 100);
+      Utilities::ScaleTo(platform::PrefilterForResize(thumbnail, 100, 100), 100, 100);
       std::vector<uint8_t> png = platform::EncodePng(thumbnail);
       if (!png.empty() && platform::WriteFileAtomic(base + ".png", png))
         platform::LogInfo("drew the missing thumbnail of \"" +

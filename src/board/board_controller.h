@@ -58,7 +58,8 @@ class BoardController : public platform::Component, public ReplayBoard {
   int maxImageSize = 1024;
   // Where a replayed page (an opened drawing, a replay) may load its background picture from:
   // files inside these folders only, so a drawing from elsewhere cannot pull any picture of
-  // the machine into view. Empty: the data folder and the user's pictures folder.
+  // the machine into view. Empty: the data folder and the user's pictures folder (the picture
+  // gallery's, platform/gallery.h).
   std::vector<std::string> backgroundFolders;
   // The data folder's subfolder that holds the copies of imported photos.
   static constexpr const char* kImportedPicturesFolder = "Backgrounds";

@@ -8,6 +8,7 @@
 
 #include "board/board_controller.h"
 #include "platform/files.h"
+#include "platform/gallery.h"
 #include "platform/images.h"
 #include "platform/log.h"
 #include "platform/sprite_stretch.h"
@@ -56,7 +57,7 @@ platform::Task<void> BoardController::NewPageAsync() {
 
 std::vector<std::string> BoardController::BackgroundFolders() const {
   if (!backgroundFolders.empty()) return backgroundFolders;
-  return {platform::DataFolder(), platform::UserPicturesFolder()};
+  return {platform::DataFolder(), platform::PicturesFolder()};
 }
 
 platform::Task<void> BoardController::ImportBackgroundImageAsync(std::string pickedPath) {

@@ -380,30 +380,6 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return out;
 }
 
-std::string UserPicturesFolder() {
-  std::string home = HomeFolder();
-  std::string config;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-    config = xdg;
-  else if (!home.empty())
-    config = home + "/.config";
-  if (!config.empty()) {
-    TextReadResult dirs = ReadText(config + "/user-dirs.dirs", 64 << 10);
-    std::string_view text = dirs.data;
-    while (dirs.Ok() && !text.empty()) {
-      size_t end = text.find('\n');
-      std::string_view line = text.substr(0, end);
-      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-      constexpr std::string_view key = "XDG_PICTURES_DIR=\"";
-      if (!line.starts_with(key) || !line.ends_with('"')) continue;
-      std::string_view value = line.substr(key.size(), line.size() - key.size() - 1);
-      if (value.starts_with("$HOME/") && !home.empty()) return home + std::string(value.substr(5));
-      if (value.starts_with('/')) return std::string(value);
-    }
-  }
-  return home.empty() ? std::string() : home + "/Pictures";
-}
-
 bool IsFileInsideFolder(const std::string& path, const std::string& folder, std::string* resolved) {
   if (path.empty() || folder.empty()) return false;
   std::error_code ec;

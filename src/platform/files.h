@@ -42,11 +42,6 @@ std::string DataFolder();
 // Empty restores the rule above.
 void SetDataFolderOverride(std::string path);
 
-// The user's own pictures folder, without a trailing '/': XDG_PICTURES_DIR of the user's
-// folder settings ($XDG_CONFIG_HOME/user-dirs.dirs, else ~/.config/user-dirs.dirs; "$HOME/..."
-// or an absolute path), else ~/Pictures. Empty when no home folder is known. Not created.
-std::string UserPicturesFolder();
-
 // Whether `path` names an existing file that lies inside `folder` once both are resolved
 // (symbolic links followed, "." and ".." taken out): a path that climbs out with "..", or a
 // link that points outside, does not. On true, *resolved (when given) is the file's resolved

@@ -65,47 +65,6 @@ class FileSizeLimit {
 
 // ---- Atomic writes ---------------------------------------------------------------------------
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-TEST(UserFolders, ThePicturesFolderComesFromTheUsersFolderSettingsElseHomePictures) {
-  TempDir home, config;
-  ScopedEnv h("HOME", home.path());
-  ScopedEnv c("XDG_CONFIG_HOME", config.path());
-  EXPECT_EQ(UserPicturesFolder(), home.path() + "/Pictures");  // no settings file
-  struct Case {
-    std::string line;
-    std::string folder;
-  };
-  const Case cases[] = {
-      {"XDG_PICTURES_DIR=\"$HOME/Bilder\"", home.path() + "/Bilder"},
-      {"XDG_PICTURES_DIR=\"/srv/photos\"", "/srv/photos"},
-      {"XDG_PICTURES_DIR=\"relative/photos\"", home.path() + "/Pictures"},
-      {"# XDG_PICTURES_DIR=\"/commented\"", home.path() + "/Pictures"},
-  };
-  for (const Case& k : cases) {
-    plimsy::testing::WriteRaw(config.File("user-dirs.dirs"),
-                              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n" + k.line + "\n");
-    EXPECT_EQ(UserPicturesFolder(), k.folder) << k.line;
-  }
-}
-
 TEST(UserFolders, AFileIsInsideAFolderOnlyOnceLinksAndDotsAreResolved) {
   TempDir root, outside;
   plimsy::testing::WriteRaw(root.File("a.png"), "a");

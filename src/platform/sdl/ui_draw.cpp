@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/log.h"
+#include "platform/sdl_engine.h"
 #include "platform/texture.h"
 #include "platform/ui.h"
 #include "platform/ui/ui_renderer.h"
@@ -119,6 +120,16 @@ UiFonts FindUiFonts(std::string* error) {
   static const UiFonts fonts = LookUpUiFonts(lookupError);
   if (error && fonts.regular.empty()) *error = lookupError;
   return fonts;
+}
+
+Vector2 WindowPixelsPerScreenPixel(Engine& engine) {
+  SDL_Window* window = SdlWindow(engine);
+  int w = engine.ScreenWidth(), h = engine.ScreenHeight(), ww = 0, wh = 0;
+  if (!window || w <= 0 || h <= 0) return {1, 1};
+  SDL_GetWindowSize(window, &ww, &wh);
+  if (ww <= 0 || wh <= 0) return {1, 1};
+  return {static_cast<float>(ww) / static_cast<float>(w),
+          static_cast<float>(wh) / static_cast<float>(h)};
 }
 
 // ---- UiRenderer -----------------------------------------------------------------------------

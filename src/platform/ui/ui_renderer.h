@@ -17,6 +17,10 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace plimsy::platform::ui {
 
+// Window pixels per screen (drawable) pixel on x and y: 1 unless a high-density window draws
+// more pixels than it measures (platform/sdl_engine.h), and 1 for the headless engine.
+Vector2 WindowPixelsPerScreenPixel(Engine& engine);
+
 class UiRenderer {
  public:
   // Font files; empty ones are looked up through fontconfig when the first text is drawn.
