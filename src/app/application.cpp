@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/desktop_shortcuts.h"
+#include "app/drawing_files.h"
 #include "board/drawing_scene.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -29,6 +31,7 @@
 #include "platform/world_renderer.h"
 #include "recording/serializable_recorded_commands.h"
 #include "util/json_reader.h"
+#include "util/utilities.h"
 
 namespace plimsy {
 
@@ -87,43 +90,65 @@ bool StepUntilDone(HeadlessEngine& engine, Task<T>& task) {
   return task.IsDone();
 }
 
+// A path or value from the command line in an error line: a short prefix, one line.
+std::string Quoted(std::string_view text) {
+  return "\"" + Utilities::ShortQuote(text, 120) + "\"";
+}
+
+// A drawing file's error without the file's name at its start (the line names it already).
+std::string Detail(const std::string& what, const std::string& path) {
+  std::string prefix = "drawing file \"" + Utilities::ShortQuote(path, 120) + "\": ";
+  return what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what;
+}
+
+// Why the drawing file at path cannot be read as one, or "" when it is a regular file.
+std::string NotAFile(const std::string& path) {
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status)) return "there is no such file";
+  if (std::filesystem::is_directory(status)) return "it is a folder";
+  if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
+  return "";
+}
+
+// Whether two paths name the same file (the same device and inode, links followed).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 // ---- plimsy render ----------------------------------------------------------------------------
 
 int RunRender(const std::vector<std::string_view>& args) {
   if (args.size() != 2 && args.size() != 4) return Usage("render needs DRAWING.json and OUT.png");
   int width = 1280, height = 800;
   if (args.size() == 4) {
-    if (args[2] != "--size") return Usage("unknown option " + std::string(args[2]));
+    if (args[2] != "--size") return Usage("unknown option " + Quoted(args[2]));
     if (!ParseSize(args[3], width, height))
       return Usage("--size needs WIDTHxHEIGHT with each side from 1 to 16384");
   }
   std::string in(args[0]), out(args[1]);
   SetMinimumLogLevel(LogLevel::Error);
   ApplyProductSettings();
+  if (std::string why = NotAFile(in); !why.empty())
+    return Fail("cannot read " + Quoted(in) + ": " + why);
+  if (SameFile(in, out))
+    return Fail("the picture " + Quoted(out) + " would replace the drawing itself: not written");
 
-  HeadlessEngine engine(width, height, /*withRenderer=*/true);
-  WorldRenderer::Of(engine);
-  DrawingSceneOptions options = DrawingScene::DefaultOptions();
-  options.choosePaletteColours = false;  // no palette on the command line
-  std::unique_ptr<DrawingScene> scene;
+  Image shot;
   try {
-    scene = DrawingScene::Build(options);
+    shot = DrawingFiles::RenderDrawing(in, width, height);
   } catch (const AssetError& e) {
     return Fail(std::string("the application's designer data is damaged: ") + e.what());
-  }
-  auto open = scene->OpenDrawingAsync(in);
-  open.Start();
-  if (!StepUntilDone(engine, open)) return Fail("cannot re-create " + in + ": it never finished");
-  try {
-    open.Get();
+  } catch (const DrawingFileError& e) {
+    return Fail("cannot read " + Quoted(in) + ": " + Detail(e.what(), in));
   } catch (const std::exception& e) {
-    return Fail("cannot read " + in + ": " + e.what());
+    return Fail("cannot re-create " + Quoted(in) + ": " + e.what());
   }
-  engine.Step(1.0 / 60);  // draw the re-created board
-  Image shot;
-  if (!engine.mainCamera().CaptureScreen(shot)) return Fail("cannot read back the picture");
   std::vector<uint8_t> png = EncodePng(shot);
-  if (png.empty() || !WriteFileAtomic(out, png)) return Fail("cannot write " + out);
+  if (png.empty() || !WriteFileAtomic(out, png)) return Fail("cannot write " + Quoted(out));
   return 0;
 }
 
@@ -135,21 +160,26 @@ int RunConvert(const std::vector<std::string_view>& args) {
   SetMinimumLogLevel(LogLevel::Error);
   ApplyProductSettings();
   HeadlessEngine engine(16, 16, false);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(in, ec))
-    return Fail("cannot read " + in + ": no such file");
+  if (std::string why = NotAFile(in); !why.empty())
+    return Fail("cannot read " + Quoted(in) + ": " + why);
   auto load = SerializableRecordedCommands::LoadAsync(in);
   load.Start();
-  if (!StepUntilDone(engine, load)) return Fail("cannot read " + in);
+  if (!StepUntilDone(engine, load)) return Fail("cannot read " + Quoted(in));
   SerializableRecordedCommands drawing;
   try {
     drawing = load.Get();
   } catch (const std::exception& e) {
-    return Fail("cannot read " + in + ": " + e.what());
+    return Fail("cannot read " + Quoted(in) + ": " + Detail(e.what(), in));
   }
-  auto write = drawing.SerializeRecordedCommandsAsync(out);
+  std::string text;
+  try {
+    text = WriteDrawingJson(drawing.CapturedCommands(), SerializableRecordedCommands::ModuleTag());
+  } catch (const DrawingFileError& e) {
+    return Fail("cannot write " + Quoted(out) + ": " + e.what());
+  }
+  auto write = WriteFileAsync(out, std::move(text));
   write.Start();
-  if (!StepUntilDone(engine, write) || !write.Get()) return Fail("cannot write " + out);
+  if (!StepUntilDone(engine, write) || !write.Get()) return Fail("cannot write " + Quoted(out));
   return 0;
 }
 
@@ -203,6 +233,7 @@ int RunWindow(const WindowOptions& options) {
   const bool trace = traceEnv && std::strcmp(traceEnv, "1") == 0;
   ApplyProductSettings();
   if (!options.dataDir.empty()) SetDataFolderOverride(options.dataDir);
+  DrawingFiles::TidyDataFolder(DataFolder());
 
   std::string error;
   ui::UiFonts fonts = ui::FindUiFonts(&error);
@@ -288,7 +319,7 @@ int ParseWindowArguments(const std::vector<std::string_view>& args) {
       if (!value(v) || v.empty()) return Usage(std::string(a) + " needs a path");
       (a == "--screenshot" ? o.screenshot : o.dataDir) = std::string(v);
     } else {
-      return Usage("unknown option " + std::string(a));
+      return Usage("unknown option " + Quoted(a));
     }
   }
   return RunWindow(o);

@@ -177,7 +177,7 @@ TEST_F(RecorderTest, AnEmptyListReplaysNothingAndASecondStartWhileOneRunsStartsN
   EXPECT_EQ(board.calls.size(), 23u);  // played once
 }
 
-TEST_F(RecorderTest, PausingTwiceResumesAndStoppingAPausedReplayEndsItAfterOneMoreCommand) {
+TEST_F(RecorderTest, PausingTwiceResumesAndStoppingAPausedReplayEndsItWithoutDrawingMore) {
   recorder->speedMultiplier = 1;
   Record(1, 30);
   auto t = recorder->StartReplayAsync(false);
@@ -197,8 +197,88 @@ TEST_F(RecorderTest, PausingTwiceResumesAndStoppingAPausedReplayEndsItAfterOneMo
   size_t paused = board.calls.size();
   recorder->StopReplay();
   RunToEnd(t);
-  EXPECT_LE(board.calls.size(), paused + 1);
+  EXPECT_EQ(board.calls.size(), paused);  // a stopped pause draws nothing more
   EXPECT_FALSE(recorder->IsReplaying());
+}
+
+// Stop, then start again within one frame (Esc and R, or the opening of a drawing during a
+// replay): the stopped loop finishes first and the new start replays the whole list.
+TEST_F(RecorderTest, AStartAfterAStopWaitsForTheStoppedReplayAndThenPlaysTheWholeList) {
+  recorder->speedMultiplier = 2;
+  Record(2, 4);  // 11 commands
+  auto first = recorder->StartReplayAsync(false);
+  first.Start();
+  engine.StepFrames(2);
+  ASSERT_TRUE(recorder->IsReplaying());
+  recorder->StopReplay();
+  auto second = recorder->StartReplayAsync(false);
+  second.Start();
+  EXPECT_FALSE(second.IsDone());
+  size_t before = board.calls.size();
+  RunToEnd(first);
+  RunToEnd(second);
+  ASSERT_GE(board.calls.size(), before + 11);
+  std::vector<FakeBoard::Call> replayed(board.calls.end() - 11, board.calls.end());
+  EXPECT_EQ(replayed.front().what, "page");  // from the start, all of it
+  EXPECT_TRUE(recorder->LastReplayRanToTheEnd());
+  EXPECT_FALSE(recorder->IsReplaying());
+}
+
+TEST_F(RecorderTest, AStopDuringTheWaitCancelsTheStartThatWaited) {
+  recorder->speedMultiplier = 1;
+  Record(1, 20);
+  auto first = recorder->StartReplayAsync(false);
+  first.Start();
+  engine.StepFrames(2);
+  recorder->StopReplay();
+  auto second = recorder->StartReplayAsync(false);
+  second.Start();
+  recorder->StopReplay();  // left the replay again before it could begin
+  RunToEnd(first);
+  RunToEnd(second);
+  size_t calls = board.calls.size();
+  engine.StepFrames(5);
+  EXPECT_EQ(board.calls.size(), calls);
+  EXPECT_LT(calls, 21u);
+  EXPECT_FALSE(recorder->LastReplayRanToTheEnd());
+}
+
+TEST_F(RecorderTest, AStopOfAPausedReplayDrawsNothingMoreAndWaitingForTheEndCompletes) {
+  recorder->speedMultiplier = 1;
+  Record(1, 20);
+  auto t = recorder->StartReplayAsync(false);
+  t.Start();
+  engine.StepFrames(3);
+  recorder->PauseReplay();
+  engine.StepFrames(3);
+  size_t paused = board.calls.size();
+  recorder->StopReplay();
+  auto ended = recorder->WaitForReplayToEndAsync();
+  ended.Start();
+  RunToEnd(ended);
+  EXPECT_EQ(board.calls.size(), paused);
+  EXPECT_FALSE(recorder->IsReplaying());
+}
+
+// A list read from a file: a point whose stroke appears nowhere before it starts that stroke
+// there; a point of a stroke that is no longer the one in hand never reaches the board.
+TEST_F(RecorderTest, AStrokeStartsWhereItFirstAppearsAndOnlyItsOwnPointsFollowIt) {
+  auto a = std::make_shared<StrokeCommand>(2, "Marker", 2, Color{1, 0, 0, 1}, Vector3{}, 0.5f);
+  auto b = std::make_shared<StrokeCommand>(3, "Marker", 3, Color{1, 0, 0, 1}, Vector3{}, 0.5f);
+  auto point = [](const std::shared_ptr<StrokeCommand>& s, float x) {
+    return std::make_shared<ProccessPointCommand>(s->Id(), s, Vector3{x, 0, 0}, 0.f, 0.f);
+  };
+  SerializableRecordedCommands drawing(std::vector<std::shared_ptr<Command>>{
+      std::make_shared<PageCommand>(1, Color{1, 1, 1, 1}, std::nullopt), point(a, 1), point(a, 2),
+      b, point(a, 3), a, point(b, 1), b});
+  recorder->SetRecordedCommands(std::move(drawing));
+  auto t = recorder->StartReplayAsync(true);
+  t.Start();
+  ASSERT_TRUE(t.IsDone());
+  std::vector<std::string> seen;
+  for (auto& c : board.calls) seen.push_back(c.what + " " + std::to_string(c.id));
+  EXPECT_EQ(seen, (std::vector<std::string>{"page+dispose 1", "stroke/original 2", "point 2",
+                                            "point 2", "stroke/original 3", "point 3"}));
 }
 
 TEST_F(RecorderTest, AnErrorEndsTheReplayAtThatStrokeAndReachesTheCaller) {
