@@ -201,6 +201,13 @@ std::vector<ExpectedPicture> EveryExpectedPicture() {
   list.insert(list.end(), interface.begin(), interface.end());
   for (const char* button : kUiButtons)
     list.push_back({std::string("ui/buttons/") + button, 192, 192});
+  // The services' screens.
+  for (ExpectedPicture p :
+       {ExpectedPicture{"ui/services_panel", 736, 536},
+        ExpectedPicture{"ui/services_button", 328, 124},
+        ExpectedPicture{"ui/services_key", 128, 128}, ExpectedPicture{"ui/services_star", 128, 128},
+        ExpectedPicture{"ui/services_close", 96, 96}, ExpectedPicture{"ui/services_erase", 64, 64}})
+    list.push_back(p);
   return list;
 }
 
