@@ -50,6 +50,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine.h"
@@ -764,8 +765,8 @@ struct WidgetStyle {
   Color panel{1, 1, 1, 1};              // scroll view panels
   Color label{1, 1, 1, 1};              // button labels
   Color shadow{0.08f, 0.12f, 0.3f, 0.35f};
-  float shadowBlur = 16;
-  Vector2 shadowOffset{0, -5};
+  float shadowBlur = 12;
+  Vector2 shadowOffset{0, -4};
   float cornerRadius = 30;  // of buttons
   int fontSize = 36;
 };
@@ -840,6 +841,31 @@ class UiSystem {
   // The font files of the UI text; found through fontconfig on first use unless set here.
   void SetFontFiles(std::string regular, std::string bold = {});
 
+  // The interface trace that end-to-end tests read. It is on when PLIMSY_TRACE_UI=1 is in the
+  // environment as the UI starts, or after SetTrace(true). In step 6 of every frame in which the
+  // set or the placement of the visible controls changed (and of the first frame traced), it
+  // writes this text to standard output (flushed), or hands it whole to `sink` when one is
+  // given:
+  //   ui begin
+  //   ui NAME X Y W H        one line per control, in drawing order
+  //   ui end
+  // A control is an active and enabled pointer handler that takes presses, drags or wheel turns
+  // (buttons, toggles and sliders while interactable, scroll views, blocking panels), on an
+  // object of an active root canvas, whose rectangle is not wholly hidden by masks or off the
+  // screen. X Y W H are the visible part of its rectangle in window pixels with the origin at
+  // the top-left, rounded to whole pixels. NAME is its object's name with line breaks made
+  // blanks; it may hold blanks, so the four numbers are the last four fields. When off, the
+  // trace costs one test per frame.
+  void SetTrace(bool on, std::function<void(std::string_view text)> sink = {});
+  bool TraceOn() const { return trace_; }
+  struct TracedControl {
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;  // window pixels, origin top-left
+    friend bool operator==(const TracedControl&, const TracedControl&) = default;
+  };
+  // The controls the trace would list now.
+  std::vector<TracedControl> VisibleControls();
+
   // The UI render pass (registered at kUiPass; public for tools that draw a UI by hand).
   void Render(const RenderContext& context);
 
@@ -864,6 +890,15 @@ class UiSystem {
   uint64_t downId_ = 0, moveId_ = 0, upId_ = 0, wheelId_ = 0;
   std::unique_ptr<UiRenderer> renderer_;
   std::string fontRegular_, fontBold_;
+
+  // The interface trace.
+  void TraceControl(GameObject& o, const UiPlacement& p, const Rect* clip, Vector2 windowScale,
+                    std::vector<TracedControl>& out) const;
+  void EmitTrace(const std::vector<TracedControl>& controls);
+  bool trace_ = false;
+  bool traced_ = false;  // a list was written
+  std::function<void(std::string_view)> traceSink_;
+  std::vector<TracedControl> lastTrace_, frameTrace_;
 
   // The pointer (finger 0) while pressed.
   bool pointerDown_ = false;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine.h"
@@ -682,6 +684,86 @@ TEST_F(ScrollViewTest, ACopiedScrollViewScrollsItsOwnContent) {
   copied->SetHorizontalNormalizedPosition(1);
   EXPECT_FLOAT_EQ(view->HorizontalNormalizedPosition(), 0);
   EXPECT_FLOAT_EQ(copied->HorizontalNormalizedPosition(), 1);
+}
+
+// ---- The interface trace ----
+
+class TraceTest : public WidgetTest {
+ protected:
+  TraceTest() {
+    ui().SetTrace(true, [this](std::string_view text) { blocks.emplace_back(text); });
+  }
+  std::vector<std::string> blocks;
+};
+
+TEST_F(TraceTest, AFrameThatChangesTheVisibleControlsWritesTheirListOnceInWindowPixels) {
+  int clicks = 0;
+  // x 10..110 and y 20..60 from the bottom: 240..280 from the top of the 300 high window.
+  Button* play = CountingButton(root(), "Play Button", {60, 40}, {100, 40}, clicks);
+  Box(root(), "Picture", {200, 200}, {50, 50});  // not a control
+  CountingButton(root(), "Off", {300, 40}, {40, 40}, clicks)->interactable = false;
+  Toggle* music = CreateToggle(root(), "Music");  // 136 x 72 centred: x 132..268, y 114..186
+  Frame();
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0],
+            "ui begin\n"
+            "ui Play Button 10 240 100 40\n"
+            "ui Music 132 114 136 72\n"
+            "ui end\n");
+  Frames(3);
+  EXPECT_EQ(blocks.size(), 1u);  // nothing changed
+  play->gameObject().GetComponent<RectTransform>()->anchoredPosition.x += 5;
+  music->gameObject().SetActive(false);
+  Frame();
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[1], "ui begin\nui Play Button 15 240 100 40\nui end\n");
+  play->interactable = false;
+  Frame();
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[2], "ui begin\nui end\n");
+}
+
+TEST_F(TraceTest, ControlsListOnlyTheirPartThatMasksAndTheScreenLeaveVisible) {
+  ScrollRect* view = CreateScrollView(root(), "Row", true, false);
+  view->gameObject().GetComponent<RectTransform>()->sizeDelta = {300, 100};  // x 50..350
+  int clicks = 0;
+  for (int i = 0; i < 4; ++i)  // x 74..154, 170..250, 266..346 (cut at 338), 362..442 (hidden)
+    CountingButton(&view->content->gameObject(), "Item " + std::to_string(i), {}, {80, 60}, clicks);
+  BlockingPanel* layer = CreateBlockingPanel(root(), "Dialog\nLayer");
+  Box(root(), "Off Screen", {-100, 10}, {50, 50})->AddComponent<Button>();
+  Frame();
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0],
+            "ui begin\n"
+            "ui Row 50 100 300 100\n"
+            "ui Item 0 74 120 80 60\n"
+            "ui Item 1 170 120 80 60\n"
+            "ui Item 2 266 120 72 60\n"
+            "ui Dialog Layer 0 0 400 300\n"
+            "ui end\n");
+  layer->gameObject().SetActive(false);
+  view->SetHorizontalNormalizedPosition(1);
+  Frame();
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[1].find("Item 0"), std::string::npos);
+  EXPECT_NE(blocks[1].find("ui Item 3 246 120 80 60\n"), std::string::npos) << blocks[1];
+}
+
+TEST_F(TraceTest, TheTraceIsOffUnlessTheEnvironmentOrACallSwitchesItOn) {
+  ui().SetTrace(false, [this](std::string_view text) { blocks.emplace_back(text); });
+  int clicks = 0;
+  CountingButton(root(), "Play", {60, 40}, {100, 40}, clicks);
+  Frames(2);
+  EXPECT_TRUE(blocks.empty());
+  {
+    HeadlessEngine plain(100, 100, false);
+    EXPECT_FALSE(UiSystem::Of(plain).TraceOn());
+  }
+  setenv("PLIMSY_TRACE_UI", "1", 1);
+  HeadlessEngine traced(100, 100, false);
+  EXPECT_TRUE(UiSystem::Of(traced).TraceOn());
+  unsetenv("PLIMSY_TRACE_UI");
+  UiSystem::Of(traced).SetTrace(false);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The UI service (platform/ui.h): canvas registry, the walk that lays out and draws canvases,
 // ray-casts, pointer capture, and the behaviour of selectables and buttons.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -70,6 +74,8 @@ bool HasEnabled(const GameObject& o, auto* typeTag) {
 // ---- UiSystem -------------------------------------------------------------------------------
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+  const char* traceEnv = std::getenv("PLIMSY_TRACE_UI");
+  trace_ = traceEnv && std::strcmp(traceEnv, "1") == 0;
   passId_ = engine_.AddRenderPass(kUiPass, [this](const RenderContext& c) { Render(c); });
   Input& input = engine_.input();
   input.EnableTouchTracking(true);
@@ -250,15 +256,22 @@ std::vector<UiRaycastHit> UiSystem::RaycastAll(Vector2 screenPosition) {
 }
 
 void UiSystem::Render(const RenderContext& context) {
-  if (!context.renderer) return;
+  if (!context.renderer) {
+    if (trace_) EmitTrace(VisibleControls());  // logic-only engines trace too
+    return;
+  }
   if (!renderer_) renderer_ = std::make_unique<UiRenderer>(fontRegular_, fontBold_);
+  renderer_->BeginFrame(context);
   UiDrawContext draw{&context, renderer_.get()};
+  const Vector2 windowScale = trace_ ? WindowPixelsPerScreenPixel(engine_) : Vector2{1, 1};
+  frameTrace_.clear();
   const Rect screen{0, 0, static_cast<float>(context.width), static_cast<float>(context.height)};
   // Shadows and glyphs may reach a little past an element's rectangle.
   constexpr float kOverhang = 48;
   std::optional<Rect> applied;  // the renderer's clip rectangle as last set
   Walk(
       [&](GameObject& o, const UiPlacement& p, Canvas&, int, const Rect* clip) {
+        if (trace_) TraceControl(o, p, clip, windowScale, frameTrace_);
         Rect b = p.ScreenBounds();
         Rect reach{b.x - kOverhang, b.y - kOverhang, b.w + 2 * kOverhang, b.h + 2 * kOverhang};
         const Rect& visible = clip ? *clip : screen;
@@ -276,6 +289,68 @@ void UiSystem::Render(const RenderContext& context) {
       },
       true);
   if (applied) renderer_->SetClip(context, nullptr);
+  if (trace_) EmitTrace(frameTrace_);
+}
+
+// ---- The interface trace --------------------------------------------------------------------
+
+void UiSystem::SetTrace(bool on, std::function<void(std::string_view)> sink) {
+  trace_ = on;
+  traceSink_ = std::move(sink);
+  traced_ = false;  // the next frame writes the whole list
+}
+
+void UiSystem::TraceControl(GameObject& o, const UiPlacement& p, const Rect* clip,
+                            Vector2 windowScale, std::vector<TracedControl>& out) const {
+  bool control = false;
+  for (size_t i = 0; i < o.ComponentCount() && !control; ++i) {
+    Component* c = o.ComponentAt(i);
+    PointerHandler* h = AsHandler(c);
+    if (!h || !(h->HandlesPress() || h->HandlesDrag() || h->HandlesScroll())) continue;
+    if (auto* s = dynamic_cast<Selectable*>(c); s && !s->IsInteractable()) continue;
+    control = true;
+  }
+  if (!control) return;
+  const float width = static_cast<float>(engine_.ScreenWidth());
+  const float height = static_cast<float>(engine_.ScreenHeight());
+  Rect visible = Intersect(p.ScreenBounds(), {0, 0, width, height});
+  if (clip) visible = Intersect(visible, *clip);
+  // Window pixels, y down from the top.
+  int x0 = static_cast<int>(std::lround(visible.x * windowScale.x));
+  int x1 = static_cast<int>(std::lround((visible.x + visible.w) * windowScale.x));
+  int y0 = static_cast<int>(std::lround((height - visible.y - visible.h) * windowScale.y));
+  int y1 = static_cast<int>(std::lround((height - visible.y) * windowScale.y));
+  if (x1 <= x0 || y1 <= y0) return;
+  std::string name = o.name();
+  std::replace(name.begin(), name.end(), '\n', ' ');
+  std::replace(name.begin(), name.end(), '\r', ' ');
+  out.push_back({std::move(name), x0, y0, x1 - x0, y1 - y0});
+}
+
+std::vector<UiSystem::TracedControl> UiSystem::VisibleControls() {
+  std::vector<TracedControl> out;
+  const Vector2 windowScale = WindowPixelsPerScreenPixel(engine_);
+  Walk([&](GameObject& o, const UiPlacement& p, Canvas&, int,
+           const Rect* clip) { TraceControl(o, p, clip, windowScale, out); },
+       true);
+  return out;
+}
+
+void UiSystem::EmitTrace(const std::vector<TracedControl>& controls) {
+  if (traced_ && controls == lastTrace_) return;
+  traced_ = true;
+  lastTrace_ = controls;
+  std::string text = "ui begin\n";
+  for (const TracedControl& c : controls)
+    text += "ui " + c.name + " " + std::to_string(c.x) + " " + std::to_string(c.y) + " " +
+            std::to_string(c.w) + " " + std::to_string(c.h) + "\n";
+  text += "ui end\n";
+  if (traceSink_) {
+    traceSink_(text);
+    return;
+  }
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
 }
 
 void UiSystem::SetFontFiles(std::string regular, std::string bold) {
