@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "interface/crisp_picture.h"
 
 namespace plimsy {
 
@@ -42,12 +41,10 @@ ui::Image* RoundedPanel(GameObject* o, const PanelDesign& d) {
   return image;
 }
 
-// A picture drawn at the size it is shown (interface/crisp_picture.h).
 ui::Image* Picture(GameObject* o, std::shared_ptr<Sprite> sprite) {
   auto* image = o->AddComponent<ui::Image>();
   image->sprite = std::move(sprite);
   image->preserveAspect = true;
-  o->AddComponent<CrispPicture>();
   return image;
 }
 
