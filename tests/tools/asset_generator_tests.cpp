@@ -691,6 +691,21 @@ TEST_F(GeneratedAssets, MusicIsASmallGentleTuneThatLoopsWithoutAJump) {
   }
 }
 
+TEST_F(GeneratedAssets, AClickOverTheMusicNeverClipsInTheMix) {
+  // The mixer adds voices and clamps the sum: at full volume both, the loudest moment of the
+  // tune plus the loudest of the click must still fit.
+  const Sound music = LoadSound(PathOf("sounds/music.wav"));
+  const Sound click = LoadSound(PathOf("sounds/click.wav"));
+  ASSERT_EQ(music.error, "");
+  ASSERT_EQ(click.error, "");
+  auto peak = [](const Sound& sound) {
+    int p = 0;
+    for (int16_t s : sound.samples) p = std::max(p, std::abs(static_cast<int>(s)));
+    return p;
+  };
+  EXPECT_LT(peak(music) + peak(click), 32767);
+}
+
 TEST_F(GeneratedAssets, AnotherRunWritesTheSameFilesByteForByte) {
   // A fixed seed per picture: running the generator again, into a folder of its own, writes
   // exactly what the build wrote, and lists it the same way.
