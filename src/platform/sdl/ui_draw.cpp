@@ -570,15 +570,23 @@ void UiRenderer::DrawRoundedRect(const RenderContext& context, const Rect& scree
   // hides is left out, the rest drawn as two rectangles.
   auto corner = [&](SDL_Rect src, SDL_Rect dst, bool innerRight, bool innerDown) {
     int ix = innerRight ? dst.x + dst.w : dst.x, iy = innerDown ? dst.y + dst.h : dst.y;
+    // The largest such square: a square inside the cover stays inside when it shrinks towards
+    // the inner corner (the cover is convex), so the side can be found by halving.
+    auto inside = [&](int t) {
+      int ox = innerRight ? ix - t : ix + t, oy = innerDown ? iy - t : iy + t;
+      return solid(ox, oy) && solid(ox, iy) && solid(ix, oy);
+    };
     int hidden = 0;
-    if (cover) {
-      for (int t = k; t > 0; --t) {
-        int ox = innerRight ? ix - t : ix + t, oy = innerDown ? iy - t : iy + t;
-        if (solid(ix, iy) && solid(ox, oy) && solid(ox, iy) && solid(ix, oy)) {
-          hidden = t;
-          break;
-        }
+    if (cover && solid(ix, iy)) {
+      int lo = 0, hi = k;  // inside(lo) holds
+      while (lo < hi) {
+        int mid = (lo + hi + 1) / 2;
+        if (inside(mid))
+          lo = mid;
+        else
+          hi = mid - 1;
       }
+      hidden = lo;
     }
     if (hidden == 0) {
       copy(corners, src, dst);
