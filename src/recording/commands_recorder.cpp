@@ -60,24 +60,46 @@ platform::Task<void> CommandsRecorder::RunReplayLoop(bool fromDrawingFile) {
     std::shared_ptr<Command> command = commands[i];
     ++counter;
 
+    skipped = Skipped(*command, skipped);
     if (auto page = std::dynamic_pointer_cast<PageCommand>(command)) {
       Utilities::ResetIntegerGenerator(lastId);
       auto prepare = replayBoard->ReplayPageCommandAsync(page, fromDrawingFile);
       co_await prepare;
     } else if (auto stroke = std::dynamic_pointer_cast<StrokeCommand>(command)) {
-      skipped = stroke->IsUndone();
       if (!skipped)
         replayBoard->ReplayStrokeCommand(stroke, fromDrawingFile, randomizeBrushesOnReplay_);
     } else if (auto point = std::dynamic_pointer_cast<ProccessPointCommand>(command)) {
-      skipped = !point->Stroke() || point->Stroke()->IsUndone();
       if (!skipped) replayBoard->ReplayProccessPointCommand(*point);
     }
     // A command of no kind does nothing and leaves the skipped flag as it was.
 
-    if (!fromDrawingFile && !skipped && speedMultiplier > 0 && counter % speedMultiplier == 0)
-      co_await platform::WaitSeconds(waitingSpeed);
+    if (!fromDrawingFile && IsPacingPoint(counter, skipped)) {
+      if (pacingWait) {
+        auto wait = pacingWait();
+        co_await wait;
+      } else {
+        co_await platform::WaitSeconds(waitingSpeed);
+      }
+    }
     if (shouldStopReplay_) break;
   }
+}
+
+bool CommandsRecorder::Skipped(const Command& command, bool previous) {
+  if (auto* stroke = dynamic_cast<const StrokeCommand*>(&command)) return stroke->IsUndone();
+  if (auto* point = dynamic_cast<const ProccessPointCommand*>(&command))
+    return !point->Stroke() || point->Stroke()->IsUndone();
+  return previous;  // a page, or a command of no kind
+}
+
+int64_t CommandsRecorder::PacingPointCount() const {
+  int64_t count = 0, counter = 0;
+  bool skipped = false;
+  for (const auto& command : recordedCommands_->CapturedCommands()) {
+    skipped = Skipped(*command, skipped);
+    if (IsPacingPoint(++counter, skipped)) ++count;
+  }
+  return count;
 }
 
 platform::Task<bool> CommandsRecorder::SerializeReplaysAsync(std::string path) {

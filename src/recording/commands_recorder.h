@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,11 +51,19 @@ class CommandsRecorder : public platform::Component {
   float waitingSpeed = 0.01f;  // seconds of each pacing wait
   ReplayBoard* replayBoard = nullptr;
 
+  // The wait at each pacing point of an animated replay; empty means WaitSeconds(waitingSpeed).
+  // The time-lapse export puts its movie clock here, so that one frame of the movie can pass
+  // as many pacing points as its timeline gives it. Not copied with the component.
+  std::function<platform::Task<void>()> pacingWait;
+
   const SerializableRecordedCommands& recordedCommands() const { return *recordedCommands_; }
   bool RandomizeBrushesOnReplay() const { return randomizeBrushesOnReplay_; }
   void SetRandomizeBrushesOnReplay(bool on) { randomizeBrushesOnReplay_ = on; }
   bool IsReplaying() const { return isReplaying_; }
   bool IsPaused() const { return shouldPauseReplay_; }
+  // How many pacing waits an animated replay of the current list makes at the current
+  // speedMultiplier (the same rule as the replay loop's).
+  int64_t PacingPointCount() const;
 
   // Capture (the board calls these).
   void CaptureNewPage(std::shared_ptr<PageCommand> pageCommand);
@@ -83,6 +92,12 @@ class CommandsRecorder : public platform::Component {
 
  private:
   platform::Task<void> RunReplayLoop(bool fromDrawingFile);
+  // Whether a command is skipped as part of an undone stroke; a page command and a command of
+  // no kind keep the previous command's answer.
+  static bool Skipped(const Command& command, bool previous);
+  bool IsPacingPoint(int64_t counter, bool skipped) const {
+    return !skipped && speedMultiplier > 0 && counter % speedMultiplier == 0;
+  }
 
   std::shared_ptr<SerializableRecordedCommands> recordedCommands_ =
       std::make_shared<SerializableRecordedCommands>();
