@@ -1,14 +1,18 @@
 #include "platform/crash_reporting.h"
 
+#include <mutex>
+
 #include "platform/log.h"
 
 namespace plimsy::platform {
 namespace {
+std::mutex storeMutex;  // errors may be reported from an engine on another thread
 std::vector<CrashReport>& Store() {
   static std::vector<CrashReport> reports;
   return reports;
 }
 void Keep(CrashReport r) {
+  std::lock_guard lock(storeMutex);
   auto& s = Store();
   if (s.size() >= 100) s.erase(s.begin());
   s.push_back(std::move(r));
@@ -33,6 +37,7 @@ const std::vector<CrashReport>& CrashReporting::Reports() {
   return Store();
 }
 void CrashReporting::ClearReports() {
+  std::lock_guard lock(storeMutex);
   Store().clear();
 }
 

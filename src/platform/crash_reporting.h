@@ -1,5 +1,6 @@
 // platform/crash_reporting.h: non-fatal error reports and log lines for crash reporting.
-// Main thread for reports; the fatal-signal handler (later) runs on any thread.
+// Reports from any engine's thread (they are kept behind a lock); Reports() on the main thread.
+// The fatal-signal handler (later) runs on any thread.
 // Backends: [x] log (every report also goes to the platform log)  [ ] report folder (later)
 //
 // Reports are kept in memory for the session (the newest 100) so that a later report writer

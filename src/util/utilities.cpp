@@ -11,7 +11,7 @@ namespace plimsy::Utilities {
 // ---- Command numbering ----
 
 namespace {
-int32_t lastInt = 0;
+thread_local int32_t lastInt = 0;  // per thread, like the engine it numbers commands for
 }  // namespace
 
 int32_t GetNextInteger() {
@@ -29,7 +29,7 @@ namespace {
 struct Xorshift128 {
   uint32_t x = 123456789, y = 362436069, z = 521288629, w = 88675123;
 
-  void Seed(int32_t seed) {
+  constexpr void Seed(int32_t seed) {
     x = static_cast<uint32_t>(seed);
     y = x * 1812433253u + 1u;
     z = y * 1812433253u + 1u;
@@ -46,7 +46,8 @@ struct Xorshift128 {
 };
 
 Xorshift128& Generator() {
-  static Xorshift128 generator = [] {
+  // Constant-initialised, so reaching the thread's generator costs no initialisation check.
+  constinit thread_local Xorshift128 generator = [] {
     Xorshift128 g;
     g.Seed(0);
     return g;
