@@ -17,6 +17,8 @@
 
 #include "app/desktop_shortcuts.h"
 #include "board/drawing_scene.h"
+#include "export/export_command.h"
+#include "export/offscreen_drawing.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -36,14 +38,16 @@ namespace {
 
 using namespace plimsy::platform;
 
-constexpr const char* kUsage =
+const std::string kUsage =
     "usage: plimsy [--data-dir DIR] [--frames N] [--width W] [--height H] [--fullscreen] "
     "[--vsync] [--screenshot FILE.png] [--trace-latency]\n"
     "       plimsy render DRAWING.json OUT.png [--size WIDTHxHEIGHT]\n"
-    "       plimsy convert IN.json OUT.json\n";
+    "       plimsy convert IN.json OUT.json\n"
+    "       " +
+    std::string(kExportUsage) + "\n";
 
 int Usage(const std::string& problem) {
-  std::fprintf(stderr, "plimsy: %s\n%s", problem.c_str(), kUsage);
+  std::fprintf(stderr, "plimsy: %s\n%s", problem.c_str(), kUsage.c_str());
   return 2;
 }
 
@@ -101,29 +105,12 @@ int RunRender(const std::vector<std::string_view>& args) {
   SetMinimumLogLevel(LogLevel::Error);
   ApplyProductSettings();
 
-  HeadlessEngine engine(width, height, /*withRenderer=*/true);
-  WorldRenderer::Of(engine);
-  DrawingSceneOptions options = DrawingScene::DefaultOptions();
-  options.choosePaletteColours = false;  // no palette on the command line
-  std::unique_ptr<DrawingScene> scene;
-  try {
-    scene = DrawingScene::Build(options);
-  } catch (const AssetError& e) {
-    return Fail(std::string("the application's designer data is damaged: ") + e.what());
-  }
-  auto open = scene->OpenDrawingAsync(in);
-  open.Start();
-  if (!StepUntilDone(engine, open)) return Fail("cannot re-create " + in + ": it never finished");
-  try {
-    open.Get();
-  } catch (const std::exception& e) {
-    return Fail("cannot read " + in + ": " + e.what());
-  }
-  engine.Step(1.0 / 60);  // draw the re-created board
-  Image shot;
-  if (!engine.mainCamera().CaptureScreen(shot)) return Fail("cannot read back the picture");
-  std::vector<uint8_t> png = EncodePng(shot);
-  if (png.empty() || !WriteFileAtomic(out, png)) return Fail("cannot write " + out);
+  std::string error;
+  std::unique_ptr<OffscreenDrawing> drawing = OffscreenDrawing::Open(in, width, height, error);
+  if (!drawing) return Fail(error);
+  std::vector<uint8_t> png = drawing->PicturePng();
+  if (png.empty()) return Fail("cannot read back the picture");
+  if (!WriteFileAtomic(out, png)) return Fail("cannot write " + out);
   return 0;
 }
 
@@ -303,6 +290,9 @@ int RunPlimsy(int argc, char** argv) {
     status = RunRender({args.begin() + 1, args.end()});
   } else if (!args.empty() && args[0] == "convert") {
     status = RunConvert({args.begin() + 1, args.end()});
+  } else if (!args.empty() && args[0] == "export") {
+    ApplyProductSettings();
+    status = RunExportCommand({args.begin() + 1, args.end()});
   } else {
     status = ParseWindowArguments(args);
   }

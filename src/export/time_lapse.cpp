@@ -1,0 +1,153 @@
+#include "export/time_lapse.h"
+
+#include <chrono>
+#include <climits>
+
+#include "platform/camera.h"
+#include "recording/commands_recorder.h"
+
+namespace plimsy {
+
+namespace {
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+TimeLapse::TimeLapse(OffscreenDrawing& drawing, const std::string& drawingPath,
+                     MovieTimeline timeline, double frameSeconds)
+    : drawing_(drawing), path_(drawingPath), timeline_(timeline), dt_(frameSeconds) {
+  CommandsRecorder& recorder = *drawing_.scene().recorder;
+  savedSpeedMultiplier_ = recorder.speedMultiplier;
+  recorder.speedMultiplier = 1;
+  recorder.pacingWait = [this] { return Pace(); };
+  // The rendering of a frame runs from the first render pass to the end of the step (the
+  // software renderer draws what was queued when the backend flushes after the passes).
+  platform::Engine& engine = drawing_.engine();
+  passBefore_ = engine.AddRenderPass(
+      INT_MIN, [this](const platform::RenderContext&) { renderStart_ = Now(); });
+}
+
+TimeLapse::~TimeLapse() {
+  replay_ = {};  // destroys the replay loop where it waits
+  CommandsRecorder& recorder = *drawing_.scene().recorder;
+  recorder.pacingWait = nullptr;
+  recorder.speedMultiplier = savedSpeedMultiplier_;
+  drawing_.engine().RemoveRenderPass(passBefore_);
+}
+
+platform::Task<void> TimeLapse::Pace() {
+  if (passed_ >= allowed_) {
+    waiting_ = true;
+    auto wait = platform::WaitUntil([this] { return passed_ < allowed_; });
+    co_await wait;
+    waiting_ = false;
+  }
+  ++passed_;
+}
+
+bool TimeLapse::Step(int times) {
+  for (int i = 0; i < times; ++i) {
+    double start = Now();
+    renderStart_ = -1;
+    drawing_.engine().Step(dt_);
+    double end = Now();
+    stepSeconds_ += end - start;
+    if (renderStart_ >= 0) renderSeconds_ += end - renderStart_;
+  }
+  return true;
+}
+
+bool TimeLapse::ReplayFailed(std::string& error) {
+  if (!replay_.Valid() || !replay_.IsDone()) return false;
+  try {
+    replay_.Get();
+  } catch (const std::exception& e) {
+    error = "cannot read " + path_ + ": " + e.what();
+    return true;
+  }
+  return false;
+}
+
+bool TimeLapse::Capture(platform::Image& out, std::string& error) {
+  double start = Now();
+  bool ok = drawing_.engine().mainCamera().CaptureScreen(out);
+  renderSeconds_ += Now() - start;
+  stepSeconds_ += Now() - start;
+  if (!ok) error = "cannot read back the picture";
+  return ok;
+}
+
+bool TimeLapse::Begin(std::string& error, const std::atomic<bool>* cancel) {
+  DrawingScene& scene = drawing_.scene();
+  platform::HeadlessEngine& engine = drawing_.engine();
+  auto page = scene.board->NewPageAsync();
+  page.Start();
+  if (!StepUntil(
+          engine, [&] { return page.IsDone(); }, dt_, cancel)) {
+    error = "stopped";
+    return false;
+  }
+  page.Get();
+  scene.recorder->SetRecordedCommands(drawing_.commands());
+  points_ = scene.recorder->PacingPointCount();
+  const auto& list = drawing_.commands().CapturedCommands();
+  if (!list.empty() && dynamic_cast<const PageCommand*>(list.front().get())) {
+    // The page command comes first: replay it (colour, picture) up to the first pacing point.
+    replay_ = scene.recorder->StartReplayAsync(false);
+    replay_.Start();
+    started_ = true;
+    double start = Now();
+    bool reached = StepUntil(
+        engine, [&] { return waiting_ || replay_.IsDone(); }, dt_, cancel);
+    stepSeconds_ += Now() - start;
+    if (!reached) {
+      error = cancel && cancel->load() ? "stopped" : "cannot re-create " + path_;
+      return false;
+    }
+    if (ReplayFailed(error)) return false;
+  }
+  return Step(1);
+}
+
+bool TimeLapse::NextFrame(platform::Image& out, std::string& error,
+                          const std::atomic<bool>* cancel) {
+  if (frame_ >= timeline_.drawingFrames) {
+    error = "no frames left";
+    return false;
+  }
+  if (cancel && cancel->load()) {
+    error = "stopped";
+    return false;
+  }
+  if (frame_ == 0) {
+    if (!Begin(error, cancel)) return false;
+  } else {
+    if (!started_) {
+      replay_ = drawing_.scene().recorder->StartReplayAsync(false);
+      replay_.Start();
+      started_ = true;
+    }
+    allowed_ = timeline_.PointsPassedBy(frame_, points_);
+    Step(1);
+    if (frame_ == timeline_.drawingFrames - 1 && !replay_.IsDone()) {
+      // A picture still loading held the replay up: the last frame is the finished drawing.
+      double start = Now();
+      bool done = StepUntil(
+          drawing_.engine(), [&] { return replay_.IsDone(); }, dt_, cancel);
+      stepSeconds_ += Now() - start;
+      if (!done) {
+        error = cancel && cancel->load() ? "stopped" : "cannot re-create " + path_;
+        return false;
+      }
+      Step(1);
+    }
+    if (ReplayFailed(error)) return false;
+  }
+  if (!Capture(out, error)) return false;
+  ++frame_;
+  return true;
+}
+
+}  // namespace plimsy
