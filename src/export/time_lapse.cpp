@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <climits>
+#include <utility>
 
 #include "platform/camera.h"
 #include "recording/commands_recorder.h"
@@ -30,6 +31,7 @@ TimeLapse::TimeLapse(OffscreenDrawing& drawing, const std::string& drawingPath,
 }
 
 TimeLapse::~TimeLapse() {
+  waiter_ = {};
   replay_ = {};  // destroys the replay loop where it waits
   CommandsRecorder& recorder = *drawing_.scene().recorder;
   recorder.pacingWait = nullptr;
@@ -38,13 +40,12 @@ TimeLapse::~TimeLapse() {
 }
 
 platform::Task<void> TimeLapse::Pace() {
-  if (passed_ >= allowed_) {
-    waiting_ = true;
-    auto wait = platform::WaitUntil([this] { return passed_ < allowed_; });
-    co_await wait;
-    waiting_ = false;
-  }
+  if (passed_ >= allowed_) co_await Gate{this};
   ++passed_;
+}
+
+void TimeLapse::Advance() {
+  if (waiter_ && passed_ < allowed_) std::exchange(waiter_, {}).resume();
 }
 
 bool TimeLapse::Step(int times) {
@@ -130,12 +131,20 @@ bool TimeLapse::NextFrame(platform::Image& out, std::string& error,
       started_ = true;
     }
     allowed_ = timeline_.PointsPassedBy(frame_, points_);
+    double start = Now();
+    Advance();
+    stepSeconds_ += Now() - start;
     Step(1);
     if (frame_ == timeline_.drawingFrames - 1 && !replay_.IsDone()) {
       // A picture still loading held the replay up: the last frame is the finished drawing.
-      double start = Now();
+      start = Now();
       bool done = StepUntil(
-          drawing_.engine(), [&] { return replay_.IsDone(); }, dt_, cancel);
+          drawing_.engine(),
+          [&] {
+            Advance();
+            return replay_.IsDone();
+          },
+          dt_, cancel);
       stepSeconds_ += Now() - start;
       if (!done) {
         error = cancel && cancel->load() ? "stopped" : "cannot re-create " + path_;

@@ -1,7 +1,9 @@
 // export/time_lapse.h: the frames of a drawing being made. The drawing's commands are replayed
 // through the recorder's animated replay onto the replay brushes of an OffscreenDrawing, on a
 // fresh page, and the recorder's pacing is driven by a MovieTimeline: one engine frame per
-// movie frame, each passing as many pacing points as the timeline gives it. The replay paces
+// movie frame, each passing as many pacing points as the timeline gives it. The replay waits at
+// a gate of its own between them and goes on before the frame begins, so the brushes submit
+// everything drawn so far in that frame's update and the frame shows it. The replay paces
 // every command (speedMultiplier 1, the finest grain of the recorder's pacing), so time is
 // shared evenly among the drawn commands and undone strokes take none.
 //
@@ -10,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <coroutine>
 #include <cstdint>
 #include <string>
 
@@ -42,7 +45,20 @@ class TimeLapse {
   double ReplaySeconds() const { return stepSeconds_ - renderSeconds_; }
 
  private:
+  // The wait at each pacing point: passes at once while the frame allows more, else suspends
+  // at the gate until Advance.
   platform::Task<void> Pace();
+  struct Gate {
+    TimeLapse* lapse;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) noexcept {
+      lapse->waiter_ = h;
+      lapse->waiting_ = true;
+    }
+    void await_resume() const noexcept { lapse->waiting_ = false; }
+  };
+  // Lets the replay go on (between frames) when it waits at the gate and may pass.
+  void Advance();
   bool Begin(std::string& error, const std::atomic<bool>* cancel);
   bool Step(int times);
   bool ReplayFailed(std::string& error);
@@ -55,7 +71,8 @@ class TimeLapse {
   int savedSpeedMultiplier_;
   platform::Task<void> replay_;
   bool started_ = false;
-  bool waiting_ = false;  // the replay waits at a pacing point
+  std::coroutine_handle<> waiter_;  // the replay, waiting at the gate
+  bool waiting_ = false;
   int64_t points_ = 0, passed_ = 0, allowed_ = 0;
   int64_t frame_ = 0;
   uint64_t passBefore_ = 0, passAfter_ = 0;
