@@ -71,12 +71,14 @@ class Export {
       : s_(s), format_(format), progress_(progress), cancel_(cancel) {}
 
   ExportResult Run() {
+    if (Cancelled()) return Stopped();
     std::string problem = OutputPathProblem(s_.outputPath, s_.drawingPath);
     if (!problem.empty()) return Failed(CannotWrite(problem));
     double start = Now();
     drawing_ = OffscreenDrawing::Open(s_.drawingPath, s_.width, s_.height, error_, cancel_);
     result_.times.replaySeconds += Now() - start;
     if (!drawing_) return Cancelled() ? Stopped() : Failed(error_);
+    if (Cancelled()) return Stopped();
     if (format_ == ExportFormat::Png) return Picture();
     return Movie();
   }

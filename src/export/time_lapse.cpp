@@ -83,14 +83,10 @@ bool TimeLapse::Capture(platform::Image& out, std::string& error) {
 bool TimeLapse::Begin(std::string& error, const std::atomic<bool>* cancel) {
   DrawingScene& scene = drawing_.scene();
   platform::HeadlessEngine& engine = drawing_.engine();
-  auto page = scene.board->NewPageAsync();
-  page.Start();
-  if (!StepUntil(
-          engine, [&] { return page.IsDone(); }, dt_, cancel)) {
-    error = "stopped";
-    return false;
-  }
-  page.Get();
+  // A clean page: the strokes of the re-created drawing go, the page stays as opening made it
+  // (the list's page command, replayed first, sets it again; a list without one keeps it).
+  scene.factory->DisposeNonReplayDrawers();
+  scene.factory->DisposeReplayDrawers();
   scene.recorder->SetRecordedCommands(drawing_.commands());
   points_ = scene.recorder->PacingPointCount();
   const auto& list = drawing_.commands().CapturedCommands();

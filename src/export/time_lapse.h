@@ -1,9 +1,9 @@
 // export/time_lapse.h: the frames of a drawing being made. The drawing's commands are replayed
 // through the recorder's animated replay onto the replay brushes of an OffscreenDrawing, on a
-// fresh page, and the recorder's pacing is driven by a MovieTimeline: one engine frame per
-// movie frame, each passing as many pacing points as the timeline gives it. The replay waits at
-// a gate of its own between them and goes on before the frame begins, so the brushes submit
-// everything drawn so far in that frame's update and the frame shows it. The replay paces
+// page cleared of its strokes, and the recorder's pacing is driven by a MovieTimeline: one engine
+// frame per movie frame, each passing as many pacing points as the timeline gives it. The replay
+// waits at a gate of its own between them and goes on before the frame begins, so the brushes
+// submit everything drawn so far in that frame's update and the frame shows it. The replay paces
 // every command (speedMultiplier 1, the finest grain of the recorder's pacing), so time is
 // shared evenly among the drawn commands and undone strokes take none.
 //
