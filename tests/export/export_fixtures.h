@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -94,22 +95,30 @@ struct RunOptions {
   std::function<void(pid_t)> whileRunning;
 };
 
+// This program's environment with SDL's dummy video driver, made before a fork (after it, a
+// child may only make system calls).
+inline std::vector<std::string> ChildEnvironment() {
+  std::vector<std::string> environment{"SDL_VIDEODRIVER=dummy"};
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 16) != "SDL_VIDEODRIVER=") environment.push_back(*e);
+  return environment;
+}
+inline std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
 // Runs the program with `args`, no shell involved.
 inline ProgramRun RunPlimsy(const std::vector<std::string>& args, const TempDir& dir,
                             const RunOptions& options = {}) {
   std::string errFile = dir.File("stderr.txt");
   std::vector<std::string> all{PLIMSY_EXE};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  // Everything the child needs is made before the fork: after it, only system calls.
-  std::vector<std::string> environment{"SDL_VIDEODRIVER=dummy"};
-  for (char** e = environ; *e; ++e)
-    if (std::string_view(*e).substr(0, 16) != "SDL_VIDEODRIVER=") environment.push_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = Pointers(all);
+  std::vector<std::string> environment = ChildEnvironment();
+  std::vector<char*> envp = Pointers(environment);
   pid_t pid = fork();
   if (pid == 0) {
     int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -121,7 +130,9 @@ inline ProgramRun RunPlimsy(const std::vector<std::string>& args, const TempDir&
                    static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    if (options.asNobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(120);
+    if (options.asNobody &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(120);
     execve(argv[0], argv.data(), envp.data());
     _exit(121);
   }
