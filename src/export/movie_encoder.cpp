@@ -1,5 +1,7 @@
 #include "export/movie_encoder.h"
 
+#include "export/yuv420_converter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,91 +47,6 @@ void QuietenFfmpeg() {
   static std::once_flag once;
   std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
-
-// RGBA to BT.709 limited-range yuv420p, with the luma fitted to the colour planes. Each 2 x 2
-// block's colour is that of its mean pixel (the least-squares choice for a shared colour); each
-// pixel's luma is then the one that brings it closest, in RGB, to its own colour given the
-// colour a player shows there (the planes interpolated bilinearly, samples at block centres).
-// Thin strokes on a page keep their brightness much better than with the standard luma (about
-// 2 dB of PSNR at 1280 x 800 on a typical drawing), at the cost of two passes of integer sums.
-class Yuv420Converter {
- public:
-  Yuv420Converter() {
-    // Fixed-point (16 fractional bits) colour of a block from its sums of R, G and B:
-    // Cb = 128 + 224 (B - Y) / 1.8556, Cr = 128 + 224 (R - Y) / 1.5748, Y = .2126 R + .7152 G
-    // + .0722 B, on values from 0 to 1 (the sums are over 4 pixels of 0 to 255).
-    const double kr = 0.2126, kg = 0.7152, kb = 0.0722, one = 65536.0 / (255 * 4);
-    const double cbScale = 224 / 1.8556 * one, crScale = 224 / 1.5748 * one;
-    cb_[0] = Fixed(-kr * cbScale), cb_[1] = Fixed(-kg * cbScale),
-    cb_[2] = Fixed((1 - kb) * cbScale);
-    cr_[0] = Fixed((1 - kr) * crScale), cr_[1] = Fixed(-kg * crScale),
-    cr_[2] = Fixed(-kb * crScale);
-    // What a block's colour takes off each of its pixels' luma, in 16ths of a luma code:
-    // (1.668276 Pb + 1.106676 Pr) / 3 * 219 * 16 with Pb = (Cb - 128) / 224 (8 fractional bits).
-    qb_ = Fixed(1.668276 / 3 * 219 * 16 / 224 * 256);
-    qr_ = Fixed(1.106676 / 3 * 219 * 16 / 224 * 256);
-  }
-
-  void Convert(const platform::Image& image, AVFrame* frame) {
-    const int w = image.width, h = image.height, cw = (w + 1) / 2, ch = (h + 1) / 2;
-    q_.resize(static_cast<size_t>(cw) * ch);
-    // Pass 1: the colour planes and each block's q.
-    for (int by = 0; by < ch; ++by) {
-      uint8_t* u = frame->data[1] + static_cast<ptrdiff_t>(by) * frame->linesize[1];
-      uint8_t* v = frame->data[2] + static_cast<ptrdiff_t>(by) * frame->linesize[2];
-      const uint8_t* top = &image.rgba[static_cast<size_t>(2 * by) * w * 4];
-      // A last odd row or column repeats the one before it.
-      const uint8_t* bottom = 2 * by + 1 < h ? top + static_cast<size_t>(w) * 4 : top;
-      int32_t* q = &q_[static_cast<size_t>(by) * cw];
-      for (int bx = 0; bx < cw; ++bx) {
-        const int a = 8 * bx, b = 2 * bx + 1 < w ? a + 4 : a;
-        const int32_t r = top[a] + top[b] + bottom[a] + bottom[b];
-        const int32_t g = top[a + 1] + top[b + 1] + bottom[a + 1] + bottom[b + 1];
-        const int32_t bl = top[a + 2] + top[b + 2] + bottom[a + 2] + bottom[b + 2];
-        const int32_t cb = std::clamp(
-            (cb_[0] * r + cb_[1] * g + cb_[2] * bl + (128 << 16) + 32768) >> 16, 16, 240);
-        const int32_t cr = std::clamp(
-            (cr_[0] * r + cr_[1] * g + cr_[2] * bl + (128 << 16) + 32768) >> 16, 16, 240);
-        u[bx] = static_cast<uint8_t>(cb);
-        v[bx] = static_cast<uint8_t>(cr);
-        q[bx] = (qb_ * (cb - 128) + qr_ * (cr - 128) + 128) >> 8;
-      }
-    }
-    // Pass 2: luma. A pixel sits a quarter of a block from its own block's centre, so its q is
-    // (3 own + 1 beside) across, then (3 own + 1 above or below) down: 256ths of a code.
-    across_.resize(static_cast<size_t>(w) * 2);
-    for (int y = 0; y < h; ++y) {
-      const int by = y / 2, ny = std::clamp(y % 2 ? by + 1 : by - 1, 0, ch - 1);
-      Across(&q_[static_cast<size_t>(by) * cw], cw, w, &across_[0]);
-      Across(&q_[static_cast<size_t>(ny) * cw], cw, w, &across_[static_cast<size_t>(w)]);
-      const int32_t* own = &across_[0];
-      const int32_t* next = &across_[static_cast<size_t>(w)];
-      const uint8_t* p = &image.rgba[static_cast<size_t>(y) * w * 4];
-      uint8_t* out = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
-      for (int x = 0; x < w; ++x) {
-        // 16 + 219 (R + G + B) / 765 - q, in 256ths of a code.
-        const int32_t sum = p[4 * x] + p[4 * x + 1] + p[4 * x + 2];
-        const int32_t value = 16 * 256 + 128 + ((sum * 18761) >> 8) - (3 * own[x] + next[x]);
-        out[x] = static_cast<uint8_t>(std::clamp(value >> 8, 16, 235));
-      }
-    }
-  }
-
- private:
-  static int32_t Fixed(double v) { return static_cast<int32_t>(std::lround(v)); }
-  // One row of q interpolated across: 3 own + 1 beside for every pixel.
-  static void Across(const int32_t* q, int cw, int w, int32_t* out) {
-    for (int bx = 0; bx < cw; ++bx) {
-      const int32_t left = q[bx > 0 ? bx - 1 : 0], right = q[bx + 1 < cw ? bx + 1 : bx];
-      out[2 * bx] = 3 * q[bx] + left;
-      if (2 * bx + 1 < w) out[2 * bx + 1] = 3 * q[bx] + right;
-    }
-  }
-
-  int32_t cb_[3], cr_[3], qb_, qr_;
-  std::vector<int32_t> q_;
-  std::vector<int32_t> across_;
-};
 
 // Fills a BGRA frame (FFmpeg's RGB32 on little-endian machines, the palette filters' format)
 // from an RGBA image.
@@ -262,7 +179,7 @@ class FfmpegMovie : public MovieEncoder {
   AVPacket* packet_ = nullptr;
 };
 
-// MP4 (H.264) and WebM (VP9): RGBA converted to yuv420p.
+// MP4 (H.264) and WebM (VP9): RGBA converted to yuv420p (export/yuv420_converter.h).
 class YuvMovie final : public FfmpegMovie {
  public:
   explicit YuvMovie(const MovieEncoderSettings& s) : FfmpegMovie(s) {}
@@ -315,7 +232,9 @@ class YuvMovie final : public FfmpegMovie {
   bool AddFrame(const platform::Image& image, std::string& error) override {
     int r = av_frame_make_writable(frame_);  // the encoder may still hold the previous one
     if (r < 0) return Failed("cannot make a frame", r, error, nullptr);
-    converter_.Convert(image, frame_);
+    converter_.Convert(
+        image, Yuv420Planes{{frame_->data[0], frame_->data[1], frame_->data[2]},
+                            {frame_->linesize[0], frame_->linesize[1], frame_->linesize[2]}});
     return RepeatFrame(error);
   }
 
