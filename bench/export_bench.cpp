@@ -7,10 +7,12 @@
 //        frames) and encoding (conversion, encoder, file); realtime_x is the movie's 22 s over
 //        the time it took. The goal: the MP4 in under 10 s on one core (taskset -c 2), at least
 //        twice as fast as real time.
-//   BM_ExportMemory/<strokes>  the heap the drawing holds once opened (its commands and its
-//        brushes' meshes), and how much more the process's resident memory grew while the MP4
-//        was made (encoder, frames, canvas), for the first 250, 500 and 1000 strokes. The second
-//        must not grow with the drawing.
+//   BM_ExportMemory/<strokes>/<seconds>  the heap the drawing holds once opened and drawn (its
+//        commands, strokes and meshes), and how much more the process's resident memory grew
+//        while an MP4 of that many seconds was made (the drawing, encoder, frames, canvas and
+//        its checkpoints), for the first 250, all 1000 and 3000 strokes (the curves again from
+//        the first). The growth must not follow the drawing beyond the drawing itself, nor the
+//        movie's length.
 // Run in Release. Encoder threads follow the processors the process may use (1 when pinned).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -48,8 +50,8 @@ std::string DrawingOf(size_t strokes) {
   auto page = scene->board->NewPageAsync();
   page.Start();
   const auto& curves = bench_inputs::Many();
-  for (size_t c = 0; c < strokes && c < curves.size(); ++c) {
-    const bench_inputs::Stroke& s = curves[c];
+  for (size_t c = 0; c < strokes && !curves.empty(); ++c) {
+    const bench_inputs::Stroke& s = curves[c % curves.size()];  // again from the first curve
     Vector2 start = Screen(s.front());
     scene->board->OnPointerDown(start, 0);
     for (size_t i = 1; i < s.size(); ++i)
@@ -117,12 +119,17 @@ size_t ResidentBytes() {
 
 void BM_ExportMemory(benchmark::State& state) {
   std::string drawing = DrawingOf(static_cast<size_t>(state.range(0)));
-  // The drawing's own heap: opened (commands and meshes), then closed again.
+  // The drawing's own heap: opened and drawn once (its commands, strokes and their meshes,
+  // less the canvas and picture, which are not on this heap), then closed again.
   size_t before = bench_allocations::liveBytes;
   size_t drawingBytes = 0;
   {
     std::string error;
     auto opened = OffscreenDrawing::Open(drawing, 1280, 800, error);
+    if (opened) {
+      platform::Image picture;
+      opened->DrawAndCapture(picture);
+    }
     drawingBytes = bench_allocations::liveBytes - before;
   }
   size_t growth = 0;
@@ -130,10 +137,9 @@ void BM_ExportMemory(benchmark::State& state) {
     malloc_trim(0);  // what earlier runs freed goes back first
     size_t start = ResidentBytes(), peak = start;
     ExportSettings s = Movie(drawing, "/tmp/plimsy-export-bench-memory.mp4");
-    s.durationSeconds = 5;
-    ExportResult r = ExportDrawing(s, [&](const ExportProgress&) {
-      peak = std::max(peak, ResidentBytes());
-    });
+    s.durationSeconds = static_cast<double>(state.range(1));
+    ExportResult r =
+        ExportDrawing(s, [&](const ExportProgress&) { peak = std::max(peak, ResidentBytes()); });
     if (r.outcome != ExportResult::Outcome::Written) state.SkipWithError(r.error.c_str());
     growth = peak - start;
   }
@@ -141,7 +147,13 @@ void BM_ExportMemory(benchmark::State& state) {
   state.counters["rss_growth_MB"] = static_cast<double>(growth) / 1e6;
   std::remove("/tmp/plimsy-export-bench-memory.mp4");
 }
-BENCHMARK(BM_ExportMemory)->Arg(250)->Arg(500)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ExportMemory)
+    ->Args({250, 5})
+    ->Args({1000, 5})
+    ->Args({1000, 20})
+    ->Args({3000, 5})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace plimsy
