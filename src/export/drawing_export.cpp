@@ -102,7 +102,7 @@ class Export {
     MovieTimeline timeline;
     timeline.drawingFrames = std::llround(s_.durationSeconds * s_.framesPerSecond);
     timeline.holdFrames = std::llround(s_.holdSeconds * s_.framesPerSecond);
-    double dt = 1.0 / s_.framesPerSecond;
+    const double dt = 1.0 / s_.framesPerSecond;
 
     MovieEncoderSettings es;
     es.format = format_ == ExportFormat::Mp4    ? MovieFormat::Mp4
@@ -113,52 +113,44 @@ class Export {
     es.framesPerSecond = s_.framesPerSecond;
     es.threads = s_.threads > 0 ? s_.threads : std::min(ProcessorsAvailable(), kMaxEncoderThreads);
     std::string why;
-    double start = Now();
-    encoder_ = MovieEncoder::Create(es, why);
-    result_.times.encodingSeconds += Now() - start;
-    if (!encoder_) return Failed(CannotWrite(why));
+    if (!Encode([&] { return (encoder_ = MovieEncoder::Create(es, why)) != nullptr; }))
+      return Failed(CannotWrite(why));
+    output_ = OutputFile::Create(s_.outputPath, why);  // an unwritable folder fails here, early
+    if (!output_) return Failed(CannotWrite(why));
 
-    // A GIF's palette is learnt first, from frames spread over the drawing and the finished
-    // picture in the share of the movie it is held.
-    MovieTimeline samples;
-    int64_t finishedSamples = 0;
-    if (encoder_->NeedsPalette()) {
-      samples.drawingFrames = std::min(timeline.drawingFrames, kPaletteSampleFrames);
-      finishedSamples = timeline.holdFrames == 0
-                            ? 0
-                            : std::max<int64_t>(1, samples.drawingFrames * timeline.holdFrames /
-                                                       timeline.drawingFrames);
-    }
-    ProgressMeter meter(
-        samples.drawingFrames * (encoder_->NeedsPalette() ? 1 : 0) + timeline.TotalFrames(),
-        progress_);
+    // A GIF's palette is learnt first, from frames spread over the drawing, the finished
+    // picture counted in the share of the movie it is held.
+    MovieTimeline samples{std::min(timeline.drawingFrames, kPaletteSampleFrames), 0};
+    const bool palette = encoder_->NeedsPalette();
+    ProgressMeter meter((palette ? samples.drawingFrames : 0) + timeline.TotalFrames(), progress_);
     platform::Image frame;
-    if (encoder_->NeedsPalette()) {
+    if (palette) {
+      const int64_t finishedSamples =
+          timeline.holdFrames == 0
+              ? 0
+              : std::max<int64_t>(
+                    1, samples.drawingFrames * timeline.holdFrames / timeline.drawingFrames);
       TimeLapse lapse(*drawing_, s_.drawingPath, samples, dt);
       while (lapse.FramesDone() < samples.drawingFrames) {
         if (!lapse.NextFrame(frame, error_, cancel_))
           return Cancelled() ? Stopped() : Failed(error_);
-        if (!Encode([&] { return encoder_->AddPaletteSample(frame, why); })) return Failed(why);
         bool last = lapse.FramesDone() == samples.drawingFrames;
-        for (int64_t i = 0; last && i < finishedSamples; ++i)
-          if (!Encode([&] { return encoder_->AddPaletteSample(frame, why); })) return Failed(why);
+        for (int64_t i = 0; i < (last ? 1 + finishedSamples : 1); ++i)
+          if (!Encode([&] { return encoder_->AddPaletteSample(frame, why); }))
+            return Failed(CannotWrite(why));
         meter.Frame();
       }
       AddTimes(lapse);
       if (!Encode([&] { return encoder_->FinishPalette(why); })) return Failed(CannotWrite(why));
     }
 
-    output_ = OutputFile::Create(s_.outputPath, why);
-    if (!output_) return Failed(CannotWrite(why));
     if (!Encode([&] { return encoder_->Open(output_->TemporaryPath(), why); }))
       return Failed(CannotWrite(why));
     {
       TimeLapse lapse(*drawing_, s_.drawingPath, timeline, dt);
       while (lapse.FramesDone() < timeline.drawingFrames) {
-        if (!lapse.NextFrame(frame, error_, cancel_)) {
-          AddTimes(lapse);
+        if (!lapse.NextFrame(frame, error_, cancel_))
           return Cancelled() ? Stopped() : Failed(error_);
-        }
         if (!Encode([&] { return encoder_->AddFrame(frame, why); }))
           return Failed(CannotWrite(why));
         meter.Frame();
@@ -171,8 +163,8 @@ class Export {
       meter.Frame();
     }
     if (Cancelled()) return Stopped();
-    if (!Encode([&] { return encoder_->Finish(why); })) return Failed(CannotWrite(why));
-    if (!Encode([&] { return output_->Commit(why); })) return Failed(CannotWrite(why));
+    if (!Encode([&] { return encoder_->Finish(why) && output_->Commit(why); }))
+      return Failed(CannotWrite(why));
     result_.frames = encoder_->FramesWritten();
     return Written();
   }
@@ -184,6 +176,7 @@ class Export {
     result_.times.encodingSeconds += Now() - start;
     return ok;
   }
+  // Adds what a finished time-lapse spent.
   void AddTimes(const TimeLapse& lapse) {
     result_.times.replaySeconds += lapse.ReplaySeconds();
     result_.times.renderingSeconds += lapse.RenderSeconds();

@@ -48,16 +48,13 @@ void TimeLapse::Advance() {
   if (waiter_ && passed_ < allowed_) std::exchange(waiter_, {}).resume();
 }
 
-bool TimeLapse::Step(int times) {
-  for (int i = 0; i < times; ++i) {
-    double start = Now();
-    renderStart_ = -1;
-    drawing_.engine().Step(dt_);
-    double end = Now();
-    stepSeconds_ += end - start;
-    if (renderStart_ >= 0) renderSeconds_ += end - renderStart_;
-  }
-  return true;
+void TimeLapse::Step() {
+  double start = Now();
+  renderStart_ = -1;
+  drawing_.engine().Step(dt_);
+  double end = Now();
+  stepSeconds_ += end - start;
+  if (renderStart_ >= 0) renderSeconds_ += end - renderStart_;
 }
 
 bool TimeLapse::ReplayFailed(std::string& error) {
@@ -105,7 +102,8 @@ bool TimeLapse::Begin(std::string& error, const std::atomic<bool>* cancel) {
     }
     if (ReplayFailed(error)) return false;
   }
-  return Step(1);
+  Step();
+  return true;
 }
 
 bool TimeLapse::NextFrame(platform::Image& out, std::string& error,
@@ -130,7 +128,7 @@ bool TimeLapse::NextFrame(platform::Image& out, std::string& error,
     double start = Now();
     Advance();
     stepSeconds_ += Now() - start;
-    Step(1);
+    Step();
     if (frame_ == timeline_.drawingFrames - 1 && !replay_.IsDone()) {
       // A picture still loading held the replay up: the last frame is the finished drawing.
       start = Now();
@@ -146,7 +144,7 @@ bool TimeLapse::NextFrame(platform::Image& out, std::string& error,
         error = cancel && cancel->load() ? "stopped" : "cannot re-create " + path_;
         return false;
       }
-      Step(1);
+      Step();
     }
     if (ReplayFailed(error)) return false;
   }

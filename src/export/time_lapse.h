@@ -60,7 +60,7 @@ class TimeLapse {
   // Lets the replay go on (between frames) when it waits at the gate and may pass.
   void Advance();
   bool Begin(std::string& error, const std::atomic<bool>* cancel);
-  bool Step(int times);
+  void Step();  // one engine frame, timed
   bool ReplayFailed(std::string& error);
   bool Capture(platform::Image& out, std::string& error);
 
