@@ -27,7 +27,7 @@ platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::str
     platform::LogWarning("no thumbnail for \"" + stem + "\": the screen cannot be read");
     co_return false;
   }
-  Utilities::ScaleTo(shot, 100, 100);
+  Utilities::ScaleTo(platform::PrefilterForResize(shot, 100, 100), 100, 100);
   std::vector<uint8_t> png = platform::EncodePng(shot);
   if (png.empty()) co_return false;
   auto write = platform::WriteFileAsync(base + ".png", std::move(png));

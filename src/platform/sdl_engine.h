@@ -21,6 +21,8 @@
 //     Input::defaultMousePressure; mouse events that SDL made from touch (which ==
 //     SDL_TOUCH_MOUSEID) are dropped, so nothing is drawn twice; losing the window focus while
 //     a button is held ends the press;
+//   - the mouse wheel (SDL_MOUSEWHEEL, at the pointer's position, with SDL's fractional
+//     amounts and its flipped direction undone) reaches Input::OnWheel;
 //   - each push carries the event's timestamp in seconds on the backend's clock
 //     (EngineBackend::NowSeconds);
 //   - closing the window (or SDL_QUIT, which SDL also raises on SIGINT and SIGTERM) makes

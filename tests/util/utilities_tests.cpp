@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.h"
@@ -148,6 +150,64 @@ TEST(ScaleTo, SamplesAtTheCornerOfEachTargetPixel) {
   ScaleTo(four, 2, 1);
   EXPECT_EQ(four.rgba[0], 0);
   EXPECT_EQ(four.rgba[4], 150);
+}
+
+// A screen-sized picture of fine detail: a one-pixel checkerboard, or one-pixel vertical lines
+// every fourth column.
+platform::Image FinePattern(int width, int height, bool checkerboard) {
+  platform::Image image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      bool dark = checkerboard ? (x + y) % 2 == 0 : x % 4 == 0;
+      uint8_t* p = &image.rgba[(static_cast<size_t>(y) * width + x) * 4];
+      p[0] = p[1] = p[2] = dark ? 0 : 255;
+      p[3] = 255;
+    }
+  return image;
+}
+
+// The spread of the red channel, {lowest, highest}, leaving out the first row and column: ScaleTo
+// samples at each target pixel's corner, so there the averaged area is cut in half by the edge.
+std::pair<int, int> RedRange(const platform::Image& image) {
+  int lo = 255, hi = 0;
+  for (int y = 1; y < image.height; ++y)
+    for (int x = 1; x < image.width; ++x) {
+      int red = image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+      lo = std::min(lo, red);
+      hi = std::max(hi, red);
+    }
+  return {lo, hi};
+}
+
+TEST(ScaleTo, FineDetailAliasesAloneButAveragesAfterTheAreaPrefilter) {
+  struct Case {
+    const char* what;
+    int width, height;
+    bool checkerboard;
+    int grey;  // the pattern's average
+  } cases[] = {
+      {"checkerboard 1280 x 720", 1280, 720, true, 128},
+      {"checkerboard 1366 x 768", 1366, 768, true, 128},
+      {"lines 1280 x 800", 1280, 800, false, 191},
+      {"lines 390 x 844 (a phone)", 390, 844, false, 191},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::Image plain = FinePattern(c.width, c.height, c.checkerboard);
+    ScaleTo(plain, 100, 100);
+    auto [plainLo, plainHi] = RedRange(plain);
+    EXPECT_GT(plainHi - plainLo, 120) << "bilinear sampling alone picks single source pixels";
+
+    platform::Image filtered = FinePattern(c.width, c.height, c.checkerboard);
+    ScaleTo(platform::PrefilterForResize(filtered, 100, 100), 100, 100);
+    ASSERT_EQ(filtered.width, 100);
+    ASSERT_EQ(filtered.height, 100);
+    auto [lo, hi] = RedRange(filtered);
+    // A box of 12.8 source columns holds three or four of the lines: a ripple of a few levels
+    // is all that is left of them.
+    EXPECT_GE(lo, c.grey - 20) << "an even grey, not moire";
+    EXPECT_LE(hi, c.grey + 20);
+  }
 }
 
 TEST(ScaleTo, TheTextureFormMarksItForUpload) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/log.h"
+#include "platform/sdl_engine.h"
 #include "platform/texture.h"
 #include "platform/ui.h"
 #include "platform/ui/ui_renderer.h"
@@ -121,6 +122,16 @@ UiFonts FindUiFonts(std::string* error) {
   return fonts;
 }
 
+Vector2 WindowPixelsPerScreenPixel(Engine& engine) {
+  SDL_Window* window = SdlWindow(engine);
+  int w = engine.ScreenWidth(), h = engine.ScreenHeight(), ww = 0, wh = 0;
+  if (!window || w <= 0 || h <= 0) return {1, 1};
+  SDL_GetWindowSize(window, &ww, &wh);
+  if (ww <= 0 || wh <= 0) return {1, 1};
+  return {static_cast<float>(ww) / static_cast<float>(w),
+          static_cast<float>(wh) / static_cast<float>(h)};
+}
+
 // ---- UiRenderer -----------------------------------------------------------------------------
 
 UiRenderer::UiRenderer(std::string regularFont, std::string boldFont)
@@ -223,6 +234,128 @@ void UiRenderer::DrawRect(const RenderContext& context, const std::shared_ptr<Te
   SDL_SetTextureAlphaMod(sdl, 255);
 }
 
+void UiRenderer::SetClip(const RenderContext& context, const Rect* screen) {
+  if (!context.renderer) return;
+  if (!screen) {
+    SDL_RenderSetClipRect(context.renderer, nullptr);
+    return;
+  }
+  const float height = static_cast<float>(context.height);
+  int x0 = static_cast<int>(std::lround(screen->x));
+  int x1 = static_cast<int>(std::lround(screen->x + screen->w));
+  int y0 = static_cast<int>(std::lround(height - screen->y - screen->h));
+  int y1 = static_cast<int>(std::lround(height - screen->y));
+  // An empty clip rectangle means "no clipping" to SDL: keep one pixel off the target instead.
+  SDL_Rect r{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+  if (r.w == 0 || r.h == 0) r = {-2, -2, 1, 1};
+  SDL_RenderSetClipRect(context.renderer, &r);
+}
+
+// ---- Rounded rectangles ------------------------------------------------------------------------
+
+// The corners of a rounded rectangle as one (2K + 1) pixel square picture, white with the
+// coverage in alpha: its four K x K quarters are the corners (the corner circle's centre at the
+// inner corner of each), its middle row and column the profile of the straight edges. `fade` 0
+// gives a crisp edge with smoothed corners (a circle of `radius` through the outer edge);
+// above 0 the edge fades out over `fade` pixels around the circle of `radius`.
+std::shared_ptr<Texture> UiRenderer::CornerPicture(int corner, int radius, int fade) {
+  std::array<int, 3> key{corner, radius, fade};
+  if (auto it = corners_.find(key); it != corners_.end()) return it->second;
+  if (corners_.size() >= 256) corners_.clear();  // scale animations make many sizes
+  const int n = 2 * corner + 1;
+  platform::Image picture(n, n);
+  auto offset = [corner](int i) {
+    if (i < corner) return corner - (i + 0.5);
+    if (i == corner) return 0.0;
+    return i - corner - 0.5;
+  };
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      double d = std::hypot(offset(x), offset(y));
+      double a;
+      if (fade <= 0) {
+        a = std::clamp(radius - d + 0.5, 0.0, 1.0);
+      } else {
+        double f = std::clamp((d - (radius - 0.5 * fade)) / fade, 0.0, 1.0);
+        a = 1 - f * f * (3 - 2 * f);
+      }
+      picture.SetPixel(x, y, {1, 1, 1, static_cast<float>(a)});
+    }
+  auto texture = Texture::Create(std::move(picture), "rounded corners");
+  texture->filter = TextureFilter::Nearest;
+  corners_[key] = texture;
+  return texture;
+}
+
+void UiRenderer::DrawRoundedRect(const RenderContext& context, const Rect& screen, float radius,
+                                 float fade, Color color) {
+  if (!context.renderer || !context.textures || color.a <= 0) return;
+  if (!std::isfinite(screen.x) || !std::isfinite(screen.y) || !std::isfinite(screen.w) ||
+      !std::isfinite(screen.h))
+    return;
+  // Whole pixels in SDL's orientation (y down), so the pieces meet without gaps or overlaps.
+  const float height = static_cast<float>(context.height);
+  int x0 = static_cast<int>(std::lround(screen.x));
+  int x1 = static_cast<int>(std::lround(screen.x + screen.w));
+  int y0 = static_cast<int>(std::lround(height - screen.y - screen.h));
+  int y1 = static_cast<int>(std::lround(height - screen.y));
+  if (x1 <= x0 || y1 <= y0) return;
+  int half = std::min(x1 - x0, y1 - y0) / 2;
+  int r = std::isfinite(radius) ? static_cast<int>(std::lround(std::max(radius, 0.0f))) : 0;
+  int f = std::isfinite(fade) ? static_cast<int>(std::lround(std::max(fade, 0.0f))) : 0;
+  int grow = (f + 1) / 2;  // how far the fade reaches past the edge
+  // The fade must lie inside the corner pieces: at least as much radius as fade inwards.
+  grow = std::min(grow, half);
+  r = std::clamp(r, grow, std::max(half, grow));
+  x0 -= grow;
+  y0 -= grow;
+  x1 += grow;
+  y1 += grow;
+  int k = std::min(r + grow, std::min(x1 - x0, y1 - y0) / 2);  // corner piece size
+  Uint8 cr = ColorByte(color.r), cg = ColorByte(color.g), cb = ColorByte(color.b),
+        ca = ColorByte(color.a);
+  SDL_Renderer* sdl = context.renderer;
+  SDL_SetRenderDrawColor(sdl, cr, cg, cb, ca);
+  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+  if (k <= 0) {
+    SDL_Rect all{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderFillRect(sdl, &all);
+    return;
+  }
+  SDL_Texture* corners = context.textures->Get(CornerPicture(k, r, grow > 0 ? f : 0));
+  if (!corners) return;
+  SDL_SetTextureColorMod(corners, cr, cg, cb);
+  SDL_SetTextureAlphaMod(corners, ca);
+  const int w = x1 - x0, h = y1 - y0, midW = w - 2 * k, midH = h - 2 * k;
+  auto copy = [&](SDL_Rect src, SDL_Rect dst) {
+    if (dst.w > 0 && dst.h > 0) SDL_RenderCopy(sdl, corners, &src, &dst);
+  };
+  copy({0, 0, k, k}, {x0, y0, k, k});
+  copy({k + 1, 0, k, k}, {x1 - k, y0, k, k});
+  copy({0, k + 1, k, k}, {x0, y1 - k, k, k});
+  copy({k + 1, k + 1, k, k}, {x1 - k, y1 - k, k, k});
+  if (grow > 0) {
+    // Soft edges: the middle row and column of the picture stretched along the sides.
+    copy({k, 0, 1, k}, {x0 + k, y0, midW, k});
+    copy({k, k + 1, 1, k}, {x0 + k, y1 - k, midW, k});
+    copy({0, k, k, 1}, {x0, y0 + k, k, midH});
+    copy({k + 1, k, k, 1}, {x1 - k, y0 + k, k, midH});
+    if (midW > 0 && midH > 0) {
+      SDL_Rect centre{x0 + k, y0 + k, midW, midH};
+      SDL_RenderFillRect(sdl, &centre);
+    }
+  } else {
+    // Crisp edges are solid up to the rectangle: three fills around the corners.
+    SDL_Rect band{x0 + k, y0, midW, h};
+    SDL_Rect left{x0, y0 + k, k, midH};
+    SDL_Rect right{x1 - k, y0 + k, k, midH};
+    for (const SDL_Rect& piece : {band, left, right})
+      if (piece.w > 0 && piece.h > 0) SDL_RenderFillRect(sdl, &piece);
+  }
+  SDL_SetTextureColorMod(corners, 255, 255, 255);
+  SDL_SetTextureAlphaMod(corners, 255);
+}
+
 std::shared_ptr<Texture> UiRenderer::TextPicture(const Text& text, int pixelSize, int wrapPixels) {
   int horizontal = static_cast<int>(text.alignment) % 3;
   std::string key = std::to_string(pixelSize) + "/" + std::to_string(wrapPixels) + "/" +
@@ -266,18 +399,35 @@ void Image::Draw(const UiDrawContext& context, const UiPlacement& placement) con
   if (c.a <= 0) return;
   Rect r = DrawRect(full, {-full.x / full.w, -full.y / full.h});
   std::shared_ptr<Texture> tex = sprite ? sprite->texture : texture;
+  const Affine& m = placement.toScreen;
+  const bool upright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+  const float scale = placement.PixelScale();
+  if (upright && shadowColor.a > 0) {
+    Vector2 lo = placement.ScreenPoint({r.x + shadowOffset.x, r.y + shadowOffset.y});
+    Vector2 hi = placement.ScreenPoint({r.x + r.w + shadowOffset.x, r.y + r.h + shadowOffset.y});
+    Color sc = shadowColor;
+    sc.a *= stateTint.a * color.a;  // a fading image takes its shadow along
+    context.renderer->DrawRoundedRect(*context.render, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y},
+                                      cornerRadius * scale, std::max(shadowBlur * scale, 1.0f), sc);
+  }
+  const bool whole = type == ImageType::Simple || (std::isfinite(fillAmount) && fillAmount >= 1);
+  if (upright && !tex && whole && cornerRadius > 0) {
+    Vector2 lo = placement.ScreenPoint({r.x, r.y}),
+            hi = placement.ScreenPoint({r.x + r.w, r.y + r.h});
+    context.renderer->DrawRoundedRect(*context.render, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y},
+                                      cornerRadius * scale, 0, c);
+    return;
+  }
   Rect uvRect{0, 0, 1, 1};  // in normalised texture coordinates, top-left origin
   if (sprite && tex && tex->width() > 0 && tex->height() > 0) {
     float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
     uvRect = {sprite->rect.x / tw, sprite->rect.y / th, sprite->rect.w / tw, sprite->rect.h / th};
   }
-  const Affine& m = placement.toScreen;
-  bool whole = type == ImageType::Simple || (std::isfinite(fillAmount) && fillAmount >= 1);
   bool wholePixels = !sprite || (sprite->rect.x == std::floor(sprite->rect.x) &&
                                  sprite->rect.y == std::floor(sprite->rect.y) &&
                                  sprite->rect.w == std::floor(sprite->rect.w) &&
                                  sprite->rect.h == std::floor(sprite->rect.h));
-  if (whole && wholePixels && m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+  if (whole && wholePixels && upright) {
     Vector2 lo = placement.ScreenPoint({r.x, r.y}),
             hi = placement.ScreenPoint({r.x + r.w, r.y + r.h});
     context.renderer->DrawRect(*context.render, tex, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, uvRect,

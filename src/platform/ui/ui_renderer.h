@@ -3,6 +3,7 @@
 // Main thread only. Backends: [x] sdl (SDL_RenderGeometry, SDL2_ttf; platform/sdl/ui_draw.cpp)
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,10 @@
 typedef struct _TTF_Font TTF_Font;
 
 namespace plimsy::platform::ui {
+
+// Window pixels per screen (drawable) pixel on x and y: 1 unless a high-density window draws
+// more pixels than it measures (platform/sdl_engine.h), and 1 for the headless engine.
+Vector2 WindowPixelsPerScreenPixel(Engine& engine);
 
 class UiRenderer {
  public:
@@ -37,6 +42,18 @@ class UiRenderer {
   void DrawRect(const RenderContext& context, const std::shared_ptr<Texture>& texture,
                 const Rect& screen, const Rect& uv, Color color);
 
+  // Draws an axis-aligned rectangle given in screen pixels (origin bottom-left, y up) with
+  // round corners of `radius` pixels (at most half its shorter side) in `color`. With `fade`
+  // 0 the edge is crisp with smoothed corners; above 0 it fades out over `fade` pixels centred
+  // on the edge (soft shadows). Snapped to whole pixels; drawn with rectangle fills and a few
+  // small cached corner pictures, so it costs about as much as a plain rectangle.
+  void DrawRoundedRect(const RenderContext& context, const Rect& screen, float radius, float fade,
+                       Color color);
+
+  // Limits drawing to a screen rectangle (origin bottom-left, y up; whole pixels that the
+  // rectangle covers), or to the whole target with null.
+  void SetClip(const RenderContext& context, const Rect* screen);
+
   // The white picture of a text at a pixel size, wrapped at wrapPixels (0: only at line
   // breaks), cached in the Text until its look changes. Null for an empty text or no font.
   std::shared_ptr<Texture> TextPicture(const Text& text, int pixelSize, int wrapPixels);
@@ -49,6 +66,9 @@ class UiRenderer {
   bool searched_ = false;
   bool ttfStarted_ = false;
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
+  // Corner pictures of rounded rectangles by (corner size, radius, fade) in pixels.
+  std::shared_ptr<Texture> CornerPicture(int corner, int radius, int fade);
+  std::map<std::array<int, 3>, std::shared_ptr<Texture>> corners_;
 };
 
 }  // namespace plimsy::platform::ui
