@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <exception>
+#include <functional>
 
 #include "app/drawing_files.h"
 #include "platform/files.h"
@@ -81,7 +82,7 @@ void DesktopShortcuts::NewPage() {
 
 void DesktopShortcuts::Save() {
   if (LastSavedDrawingName.empty())
-    LastSavedDrawingName = DrawingFiles::NewStem(std::time(nullptr));
+    LastSavedDrawingName = DrawingFiles::FreeStem(platform::DataFolder(), std::time(nullptr));
   std::string stem = LastSavedDrawingName;
   auto save = [](DrawingScene* s, std::string folder, std::string name) -> platform::Task<void> {
     auto task = DrawingFiles::SaveAsync(*s, folder, name);
@@ -104,13 +105,20 @@ void DesktopShortcuts::OpenNewest() {
   }
   if (scene->board->IsReplayMode) ToggleReplay(false);
   auto open = [](DesktopShortcuts* self, std::string file) -> platform::Task<void> {
+    std::string name = file.substr(file.find_last_of('/') + 1);
+    std::string stem = name.substr(0, name.size() - 5);
+    // The stem becomes current at the moment the drawing replaces the page, never before
+    // (a save in between would write this drawing over the previous one) nor after.
+    std::function<void()> replaced = [self, stem] { self->LastSavedDrawingName = stem; };
     try {
-      auto task = self->scene->OpenDrawingAsync(file);
+      auto task = self->scene->OpenDrawingAsync(file, replaced);
       co_await task;
-      std::string name = file.substr(file.find_last_of('/') + 1);
-      self->LastSavedDrawingName = name.substr(0, name.size() - 5);
+    } catch (const OpenDrawingError& e) {
+      if (e.pageCleared) self->LastSavedDrawingName.clear();
+      platform::LogWarning("Sorry, that drawing could not be opened. (" + std::string(e.what()) +
+                           ")");
     } catch (const std::exception& e) {
-      // The page stays as it was.
+      // Not readable: the page and its stem stay as they were.
       platform::LogWarning("Sorry, that drawing could not be opened. (" + std::string(e.what()) +
                            ")");
     }

@@ -184,7 +184,7 @@ class Export {
 
   bool Cancelled() const { return cancel_ && cancel_->load(); }
   std::string CannotWrite(const std::string& why) const {
-    return "cannot write " + s_.outputPath + ": " + why;
+    return "cannot write " + QuotedPath(s_.outputPath) + ": " + why;
   }
   ExportResult Failed(std::string line) {
     Discard();

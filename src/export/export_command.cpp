@@ -11,6 +11,7 @@
 #include <string>
 
 #include "export/drawing_export.h"
+#include "export/offscreen_drawing.h"
 #include "platform/log.h"
 
 namespace plimsy {
@@ -129,7 +130,7 @@ int RunExportCommand(const std::vector<std::string_view>& args) {
   for (size_t i = 2; i < args.size(); ++i) {
     std::string_view option = args[i];
     if (option != "--size" && option != "--fps" && option != "--duration" && option != "--hold")
-      return Usage("unknown option " + std::string(option));
+      return Usage("unknown option " + QuotedPath(option));
     if (i + 1 >= args.size()) return Usage(std::string(option) + " needs a value");
     std::string_view value = args[++i];
     if (option == "--size" && !ParseSize(value, s.width, s.height))
@@ -159,16 +160,17 @@ int RunExportCommand(const std::vector<std::string_view>& args) {
   switch (result.outcome) {
     case ExportResult::Outcome::Written:
       if (ExportFormatOf(s.outputPath) == ExportFormat::Png)
-        std::fprintf(stderr, "plimsy: wrote %s (%d x %d) in %.1f s\n", s.outputPath.c_str(),
-                     s.width, s.height, seconds);
+        std::fprintf(stderr, "plimsy: wrote %s (%d x %d) in %.1f s\n",
+                     QuotedPath(s.outputPath).c_str(), s.width, s.height, seconds);
       else
         std::fprintf(stderr, "plimsy: wrote %s (%lld frames, %d x %d, %d fps, %.1f s) in %.1f s\n",
-                     s.outputPath.c_str(), static_cast<long long>(result.frames), s.width, s.height,
-                     s.framesPerSecond, static_cast<double>(result.frames) / s.framesPerSecond,
-                     seconds);
+                     QuotedPath(s.outputPath).c_str(), static_cast<long long>(result.frames),
+                     s.width, s.height, s.framesPerSecond,
+                     static_cast<double>(result.frames) / s.framesPerSecond, seconds);
       return 0;
     case ExportResult::Outcome::Cancelled:
-      std::fprintf(stderr, "plimsy: stopped; %s was not written\n", s.outputPath.c_str());
+      std::fprintf(stderr, "plimsy: stopped; %s was not written\n",
+                   QuotedPath(s.outputPath).c_str());
       return 130;
     case ExportResult::Outcome::Failed:
       break;

@@ -9,6 +9,7 @@
 #include "platform/world_renderer.h"
 #include "recording/serializable_recorded_commands.h"
 #include "util/json_reader.h"
+#include "util/utilities.h"
 
 namespace plimsy {
 
@@ -22,14 +23,22 @@ bool StepUntil(platform::HeadlessEngine& engine, const std::function<bool()>& do
   return done();
 }
 
-std::string ErrorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
+std::string QuotedPath(std::string_view text) {
+  return "\"" + Utilities::ShortQuote(text, 120) + "\"";
+}
+
+std::string DrawingFileErrorDetail(const std::string& what, const std::string& path) {
+  std::string prefix = "drawing file \"" + Utilities::ShortQuote(path, 120) + "\": ";
+  return what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what;
+}
+
+std::string WhyNotADrawingFile(const std::string& path) {
+  std::error_code ec;
+  auto status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status)) return "there is no such file";
+  if (std::filesystem::is_directory(status)) return "it is a folder";
+  if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
+  return "";
 }
 
 OffscreenDrawing::~OffscreenDrawing() {
@@ -39,41 +48,43 @@ OffscreenDrawing::~OffscreenDrawing() {
 
 std::unique_ptr<OffscreenDrawing> OffscreenDrawing::Open(const std::string& path, int width,
                                                          int height, std::string& error,
-                                                         const std::atomic<bool>* cancel) {
-  // Opening takes a missing file for an empty page; a file named on the command line must exist.
-  std::error_code ec;
-  std::filesystem::file_status status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status)) {
-    error = "cannot read " + path + ": no such file";
-    return nullptr;
-  }
-  if (std::filesystem::is_directory(status)) {
-    error = "cannot read " + path + ": it is a folder";
+                                                         const std::atomic<bool>* cancel,
+                                                         std::exception_ptr* failure) {
+  // Opening takes a missing file for an empty page; a file named on the command line must be
+  // a drawing file.
+  if (std::string why = WhyNotADrawingFile(path); !why.empty()) {
+    error = "cannot read " + QuotedPath(path) + ": " + why;
+    if (failure) *failure = std::make_exception_ptr(DrawingFileError(error));
     return nullptr;
   }
   std::unique_ptr<OffscreenDrawing> d(new OffscreenDrawing());
   d->engine_ = std::make_unique<platform::HeadlessEngine>(width, height, /*withRenderer=*/true);
   platform::WorldRenderer::Of(*d->engine_);
   DrawingSceneOptions options = DrawingScene::DefaultOptions();
-  options.choosePaletteColours = false;  // no palette on the command line
+  options.choosePaletteColours = false;  // no palette: strokes keep their recorded colours
   try {
     d->scene_ = DrawingScene::Build(options);
+    auto open = d->scene_->OpenDrawingAsync(path);
+    open.Start();
+    if (!StepUntil(
+            *d->engine_, [&] { return open.IsDone(); }, 1.0 / 60, cancel)) {
+      error = cancel && cancel->load()
+                  ? "stopped"
+                  : "cannot re-create " + QuotedPath(path) + ": re-creating it never finished";
+      return nullptr;
+    }
+    open.Get();
   } catch (const AssetError& e) {
     error = std::string("the application's designer data is damaged: ") + e.what();
+    if (failure) *failure = std::current_exception();
     return nullptr;
-  }
-  auto open = d->scene_->OpenDrawingAsync(path);
-  open.Start();
-  if (!StepUntil(
-          *d->engine_, [&] { return open.IsDone(); }, 1.0 / 60, cancel)) {
-    error =
-        cancel && cancel->load() ? "stopped" : "cannot re-create " + path + ": it never finished";
+  } catch (const DrawingFileError& e) {
+    error = "cannot read " + QuotedPath(path) + ": " + DrawingFileErrorDetail(e.what(), path);
+    if (failure) *failure = std::current_exception();
     return nullptr;
-  }
-  try {
-    open.Get();
   } catch (const std::exception& e) {
-    error = "cannot read " + path + ": " + e.what();
+    error = "cannot re-create " + QuotedPath(path) + ": " + e.what();
+    if (failure) *failure = std::current_exception();
     return nullptr;
   }
   d->commands_ = d->scene_->recorder->recordedCommands();

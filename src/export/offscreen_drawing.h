@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/drawing_scene.h"
@@ -27,11 +28,14 @@ class OffscreenDrawing {
  public:
   // The drawing at `path` re-created at width x height pixels (nothing is drawn into the picture
   // until the engine steps). Null when it cannot be, with `error` set to the one line that says
-  // why: "cannot read PATH: what is wrong", or that the designer data is damaged. A set cancel
-  // flag ends the wait for a slow page picture with "stopped".
+  // why: 'cannot read "PATH": what is wrong' (no such file, a folder, a file the reader
+  // refuses), 'cannot re-create "PATH": ...', or that the designer data is damaged; `failure`,
+  // when given, receives the error itself. A set cancel flag ends the wait for a slow page
+  // picture with "stopped".
   static std::unique_ptr<OffscreenDrawing> Open(const std::string& path, int width, int height,
                                                 std::string& error,
-                                                const std::atomic<bool>* cancel = nullptr);
+                                                const std::atomic<bool>* cancel = nullptr,
+                                                std::exception_ptr* failure = nullptr);
   ~OffscreenDrawing();
   OffscreenDrawing(const OffscreenDrawing&) = delete;
   OffscreenDrawing& operator=(const OffscreenDrawing&) = delete;
@@ -60,7 +64,12 @@ class OffscreenDrawing {
 bool StepUntil(platform::HeadlessEngine& engine, const std::function<bool()>& done, double dt,
                const std::atomic<bool>* cancel = nullptr);
 
-// The one-line text of the error a task ended with.
-std::string ErrorText(const std::exception_ptr& error);
+// The pieces of the command line's error lines, shared by `render`, `convert` and `export`:
+// a path or value quoted as a short prefix on one line;
+std::string QuotedPath(std::string_view text);
+// a drawing file's error without the file's name at its start (the line names it already);
+std::string DrawingFileErrorDetail(const std::string& what, const std::string& path);
+// why the file at `path` cannot be read as a drawing at all, or "" for a regular file.
+std::string WhyNotADrawingFile(const std::string& path);
 
 }  // namespace plimsy

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <climits>
+#include <limits>
 #include <utility>
 
 #include "platform/camera.h"
@@ -13,6 +14,36 @@ namespace {
 double Now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A board that draws nothing, for counting what a replay would do.
+class NothingDrawn final : public ReplayBoard {
+ public:
+  platform::Task<void> ReplayPageCommandAsync(std::shared_ptr<PageCommand>, bool) override {
+    co_return;
+  }
+  void ReplayStrokeCommand(const std::shared_ptr<StrokeCommand>&, bool, bool) override {}
+  void ReplayProccessPointCommand(ProccessPointCommand&) override {}
+};
+
+platform::Task<void> Count(int64_t* count) {
+  ++*count;
+  co_return;
+}
+
+// The pacing points of an animated replay of the recorder's list: the recorder's own loop run
+// on a board that draws nothing, every pacing point passing at once, so the count follows the
+// loop's rules for what it skips exactly. Nothing in the loop waits then, so it is done here.
+int64_t CountPacingPoints(CommandsRecorder& recorder) {
+  NothingDrawn board;
+  int64_t count = 0;
+  ReplayBoard* drawing = std::exchange(recorder.replayBoard, &board);
+  auto pacing = std::exchange(recorder.pacingWait, [&count] { return Count(&count); });
+  auto run = recorder.StartReplayAsync(false);
+  run.Start();
+  recorder.replayBoard = drawing;
+  recorder.pacingWait = std::move(pacing);
+  return run.IsDone() ? count : 0;
 }
 }  // namespace
 
@@ -61,8 +92,11 @@ bool TimeLapse::ReplayFailed(std::string& error) {
   if (!replay_.Valid() || !replay_.IsDone()) return false;
   try {
     replay_.Get();
+  } catch (const DrawingFileError& e) {
+    error = "cannot read " + QuotedPath(path_) + ": " + DrawingFileErrorDetail(e.what(), path_);
+    return true;
   } catch (const std::exception& e) {
-    error = "cannot read " + path_ + ": " + e.what();
+    error = "cannot re-create " + QuotedPath(path_) + ": " + e.what();
     return true;
   }
   return false;
@@ -85,7 +119,7 @@ bool TimeLapse::Begin(std::string& error, const std::atomic<bool>* cancel) {
   scene.factory->DisposeNonReplayDrawers();
   scene.factory->DisposeReplayDrawers();
   scene.recorder->SetRecordedCommands(drawing_.commands());
-  points_ = scene.recorder->PacingPointCount();
+  points_ = CountPacingPoints(*scene.recorder);
   const auto& list = drawing_.commands().CapturedCommands();
   if (!list.empty() && dynamic_cast<const PageCommand*>(list.front().get())) {
     // The page command comes first: replay it (colour, picture) up to the first pacing point.
@@ -97,7 +131,7 @@ bool TimeLapse::Begin(std::string& error, const std::atomic<bool>* cancel) {
         engine, [&] { return waiting_ || replay_.IsDone(); }, dt_, cancel);
     stepSeconds_ += Now() - start;
     if (!reached) {
-      error = cancel && cancel->load() ? "stopped" : "cannot re-create " + path_;
+      error = cancel && cancel->load() ? "stopped" : "cannot re-create " + QuotedPath(path_);
       return false;
     }
     if (ReplayFailed(error)) return false;
@@ -124,12 +158,15 @@ bool TimeLapse::NextFrame(platform::Image& out, std::string& error,
       replay_.Start();
       started_ = true;
     }
-    allowed_ = timeline_.PointsPassedBy(frame_, points_);
+    const bool last = frame_ == timeline_.drawingFrames - 1;
+    // The last frame lets everything pass, whatever the count said.
+    allowed_ =
+        last ? std::numeric_limits<int64_t>::max() : timeline_.PointsPassedBy(frame_, points_);
     double start = Now();
     Advance();
     stepSeconds_ += Now() - start;
     Step();
-    if (frame_ == timeline_.drawingFrames - 1 && !replay_.IsDone()) {
+    if (last && !replay_.IsDone()) {
       // A picture still loading held the replay up: the last frame is the finished drawing.
       start = Now();
       bool done = StepUntil(
@@ -141,7 +178,7 @@ bool TimeLapse::NextFrame(platform::Image& out, std::string& error,
           dt_, cancel);
       stepSeconds_ += Now() - start;
       if (!done) {
-        error = cancel && cancel->load() ? "stopped" : "cannot re-create " + path_;
+        error = cancel && cancel->load() ? "stopped" : "cannot re-create " + QuotedPath(path_);
         return false;
       }
       Step();

@@ -192,7 +192,7 @@ std::string ServicesLook::DefaultPath() {
 }
 
 std::string ServicesPictures::DefaultFolder() {
-  if (const char* dir = std::getenv("PLIMSY_PICTURES_DIR"); dir && *dir) return dir;
+  if (const char* dir = std::getenv("PLIMSY_ART_DIR"); dir && *dir) return dir;
   return PLIMSY_GENERATED_DIR;
 }
 

@@ -72,7 +72,7 @@ struct ServicesLook {
 class ServicesPictures {
  public:
   explicit ServicesPictures(std::string folder = DefaultFolder()) : folder_(std::move(folder)) {}
-  // Where the build writes the pictures: $PLIMSY_PICTURES_DIR when set, else the build's folder.
+  // Where the build writes the pictures: $PLIMSY_ART_DIR when set, else the build's folder.
   static std::string DefaultFolder();
   // Null when the picture is missing (logged once).
   std::shared_ptr<platform::Texture> Get(const std::string& name);

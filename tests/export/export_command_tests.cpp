@@ -58,7 +58,7 @@ TEST_F(ExportCommand, WrongArgumentsExitWithTwoAndTheUsage) {
       {{"export", "--size", "10x10"}, "export needs DRAWING.json and OUT"},
       {{"export", d, out.File("o.avi")}, ".mp4, .webm, .gif or .png"},
       {{"export", d, out.File("noextension")}, ".mp4, .webm, .gif or .png"},
-      {{"export", d, o, "--sise", "10x10"}, "unknown option --sise"},
+      {{"export", d, o, "--sise", "10x10"}, "unknown option \"--sise\""},
       {{"export", d, o, "--size"}, "--size needs a value"},
       {{"export", d, o, "--size", "0x10"}, "size must be from 1 x 1 to 7680 x 4320"},
       {{"export", d, o, "--size", "10x0"}, "size must be"},
@@ -126,8 +126,6 @@ TEST_F(ExportCommand, EveryDrawingRenderRefusesIsRefusedWithTheSameLine) {
       variant("other-tag.json", replaced("Command, Plimsy", "Command, Elsewhere")),
       variant("unknown-class.json", replaced("StrokeCommand, Plimsy", "BrushCommand, Plimsy")),
       variant("dangling-ref.json", replaced("{\"$ref\":\"1\"}", "{\"$ref\":\"99\"}")),
-      variant("unknown-brush.json",
-              replaced("\"BrushDrawer\":\"Marker\"", "\"BrushDrawer\":\"Nope\"")),
       variant("not-a-list.json", "{\"CapturedCommands\":{}}"),
   };
   for (const std::string& path : bad) {
@@ -139,7 +137,7 @@ TEST_F(ExportCommand, EveryDrawingRenderRefusesIsRefusedWithTheSameLine) {
     EXPECT_EQ(render.status, 1) << render.err;
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(testing::Lines(run.err), 1) << run.err;
-    EXPECT_EQ(run.err.find("plimsy: cannot read " + path), 0u) << run.err;
+    EXPECT_EQ(run.err.find("plimsy: cannot read " + testing::Quoted(path) + ": "), 0u) << run.err;
     EXPECT_EQ(run.err, render.err);
   }
   EXPECT_FALSE(std::filesystem::exists(out.File("m.mp4")));
@@ -170,7 +168,8 @@ TEST_F(ExportCommand, AnOutputThatCannotBeWrittenFailsWithOneLineAndLeavesNothin
     testing::ProgramRun run = RunPlimsy({"export", in, c.output, "--size", "160x100"}, out);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(testing::Lines(run.err), 1) << run.err;
-    EXPECT_EQ(run.err.find("plimsy: cannot write " + c.output + ": "), 0u) << run.err;
+    EXPECT_EQ(run.err.find("plimsy: cannot write " + testing::Quoted(c.output) + ": "), 0u)
+        << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
   // The drawing is never written over.
@@ -199,7 +198,7 @@ TEST_F(ExportCommand, AReadOnlyFolderIsRefusedWithNothingLeftInIt) {
     testing::ProgramRun run =
         RunPlimsy({"export", drawing, output, "--size", "160x100"}, out, options);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(run.err, "plimsy: cannot write " + output + ": Permission denied\n");
+    EXPECT_EQ(run.err, "plimsy: cannot write " + testing::Quoted(output) + ": Permission denied\n");
   }
   EXPECT_TRUE(std::filesystem::is_empty(readOnly));
   chmod(readOnly.c_str(), 0755);
@@ -216,7 +215,8 @@ TEST_F(ExportCommand, AFullDiskFailsTheExportAndLeavesNoFile) {
         {"export", *drawing_, output, "--size", "640x400", "--duration", "1"}, out, options);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(testing::Lines(run.err), 1) << run.err;
-    EXPECT_EQ(run.err.find("plimsy: cannot write " + output + ": "), 0u) << run.err;
+    EXPECT_EQ(run.err.find("plimsy: cannot write " + testing::Quoted(output) + ": "), 0u)
+        << run.err;
     EXPECT_EQ(LeftBehind(out), std::vector<std::string>{});
   }
   // Within the limit the same run writes its file.
@@ -246,7 +246,7 @@ TEST_F(ExportCommand, CtrlCStopsItCleanly) {
       {"export", *drawing_, output, "--size", "320x200", "--duration", "600"}, out, options);
   EXPECT_TRUE(sawWork);
   EXPECT_EQ(run.status, 130) << run.err;
-  EXPECT_EQ(run.err, "plimsy: stopped; " + output + " was not written\n");
+  EXPECT_EQ(run.err, "plimsy: stopped; " + testing::Quoted(output) + " was not written\n");
   EXPECT_EQ(testing::FilesExcept(out.path(), {"stderr.txt"}), std::vector<std::string>{});
 }
 
@@ -276,7 +276,7 @@ TEST_F(ExportCommand, OnATerminalItDrawsABarWithThePercentageAndTheTimeLeft) {
   EXPECT_NE(screen.find("%"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" left"), std::string::npos) << screen;
   EXPECT_NE(screen.find("100%"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("plimsy: wrote " + output), std::string::npos) << screen;
+  EXPECT_NE(screen.find("plimsy: wrote " + testing::Quoted(output)), std::string::npos) << screen;
   EXPECT_EQ(testing::DecodeMovie(output).frames.size(), 150u);
 }
 

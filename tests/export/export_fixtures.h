@@ -156,6 +156,11 @@ inline std::vector<std::string> FilesExcept(const std::string& folder,
   return out;
 }
 
+// A path as the error lines quote it (the test folders' paths are short enough to be whole).
+inline std::string Quoted(const std::string& path) {
+  return "\"" + path + "\"";
+}
+
 // How many times `needle` occurs in `text`.
 inline int Occurrences(const std::string& text, const std::string& needle) {
   int n = 0;

@@ -123,6 +123,11 @@ TEST(TimeLapse, MoreFramesThanCommandsStillEndOnTheDrawingAndTwoRunsAgree) {
 
 TEST(TimeLapse, ThePagesPictureIsOnTheFirstFrameAlready) {
   testing::TempDir dir;
+  // Pages show pictures from the data folder (or the user's pictures folder) only.
+  platform::SetDataFolderOverride(dir.path());
+  struct Reset {
+    ~Reset() { platform::SetDataFolderOverride(""); }
+  } reset;
   // A photo as the page: stripes, so that a missing or unstretched picture shows.
   platform::Image photo(64, 40);
   for (int y = 0; y < photo.height; ++y)

@@ -25,6 +25,33 @@ TEST(Numbering, CountsUpFromTheLastResetAndPreIncrements) {
   EXPECT_EQ(GetNextInteger(), 41);
 }
 
+TEST(Numbering, EitherEndOfTheRangeContinuesWithoutOverflow) {
+  ResetIntegerGenerator(2147483646);
+  EXPECT_EQ(GetNextInteger(), 2147483647);
+  EXPECT_EQ(GetNextInteger(), 2147483647);  // stays at the top
+  ResetIntegerGenerator(-2147483647 - 1);
+  EXPECT_EQ(GetNextInteger(), -2147483647);
+  ResetIntegerGenerator(0);
+}
+
+TEST(Numbering, TheSavedStateOfCounterAndGeneratorComesBackExactly) {
+  ResetIntegerGenerator(17);
+  SeedRandom(99);
+  SharedState saved = SaveSharedState();
+  std::vector<int> expected;
+  for (int i = 0; i < 5; ++i) expected.push_back(GetRandom(0, 1000));
+  int32_t nextId = GetNextInteger();
+  RestoreSharedState(saved);
+  ResetIntegerGenerator(500);  // disturbed by other work...
+  SeedRandom(3);
+  RestoreSharedState(saved);  // ...and put back
+  std::vector<int> again;
+  for (int i = 0; i < 5; ++i) again.push_back(GetRandom(0, 1000));
+  EXPECT_EQ(again, expected);
+  EXPECT_EQ(GetNextInteger(), nextId);
+  ResetIntegerGenerator(0);
+}
+
 TEST(Random, SeededDrawsRepeatAndTheUnseededDrawsAfterThemToo) {
   EXPECT_EQ(GetRandom(7, 0, 10), GetRandom(7, 0, 10));
   int first = GetRandom(7, 0, 10);
@@ -58,16 +85,37 @@ TEST(Numbering, AnotherThreadCountsAndDrawsOnItsOwn) {
 }
 
 TEST(Random, TheSequenceIsOursAndTheSameEverywhere) {
-  // Computed independently from the algorithm's definition (xorshift128, seed words filled
-  // with the multiplier 1812433253, range mapped by a 32-bit multiply-shift).
+  // Computed independently from the algorithm's definition (xorshift128, its four words the
+  // first four outputs of splitmix32 started at the seed, range mapped by a 32-bit
+  // multiply-shift).
   std::vector<int> seven;
   SeedRandom(7);
   for (int i = 0; i < 6; ++i) seven.push_back(GetRandom(0, 10));
-  EXPECT_EQ(seven, (std::vector<int>{3, 0, 4, 7, 4, 8}));
+  EXPECT_EQ(seven, (std::vector<int>{1, 7, 3, 9, 0, 7}));
   std::vector<int> negative;
   SeedRandom(-5);
   for (int i = 0; i < 4; ++i) negative.push_back(GetRandom(-100, 100));
-  EXPECT_EQ(negative, (std::vector<int>{-29, -17, 1, 62}));
+  EXPECT_EQ(negative, (std::vector<int>{-46, -70, 22, 49}));
+}
+
+// Brushes seed with stroke ids, which follow each other: the first draw after seeding with
+// neighbouring seeds must not fall into a short cycle (colours and pictures would repeat every
+// few strokes) and must spread over the whole range.
+TEST(Random, NeighbouringSeedsGiveUnrelatedFirstDraws) {
+  for (int range : {4, 8, 12, 13}) {
+    std::vector<int> first;
+    for (int seed = 2; seed < 1002; ++seed) first.push_back(GetRandom(seed, 0, range));
+    for (size_t period = 1; period <= 64; ++period) {
+      size_t repeats = 0;
+      for (size_t i = period; i < first.size(); ++i) repeats += first[i] == first[i - period];
+      // Unrelated draws repeat at about 1 / range of the places; a cycle repeats everywhere.
+      EXPECT_LT(repeats, (first.size() - period) * 2 / range + 20)
+          << "range " << range << " cycles with period " << period;
+    }
+    std::vector<int> histogram(static_cast<size_t>(range));
+    for (int v : first) ++histogram[static_cast<size_t>(v)];
+    for (int count : histogram) EXPECT_GT(count, 1000 / range / 2) << "range " << range;
+  }
 }
 
 TEST(Random, IntegerDrawsStayInTheirHalfOpenRange) {
