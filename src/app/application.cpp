@@ -18,6 +18,7 @@
 
 #include "app/desktop_shortcuts.h"
 #include "app/drawing_files.h"
+#include "app/shell_builder.h"
 #include "board/drawing_scene.h"
 #include "export/export_command.h"
 #include "export/offscreen_drawing.h"
@@ -27,6 +28,7 @@
 #include "platform/images.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/product_settings.h"
 #include "platform/sdl_engine.h"
 #include "platform/ui.h"
@@ -43,7 +45,7 @@ using namespace plimsy::platform;
 
 const std::string kUsage =
     "usage: plimsy [--data-dir DIR] [--frames N] [--width W] [--height H] [--fullscreen] "
-    "[--vsync] [--screenshot FILE.png] [--trace-latency]\n"
+    "[--vsync] [--debug-window] [--screenshot FILE.png] [--trace-latency] [DRAWING.json]\n"
     "       plimsy render DRAWING.json OUT.png [--size WIDTHxHEIGHT]\n"
     "       plimsy convert IN.json OUT.json\n"
     "       " +
@@ -169,7 +171,9 @@ struct WindowOptions {
   long frames = 0;
   std::string screenshot;
   std::string dataDir;
+  std::string drawing;  // opened once the start-up is through
   bool traceLatency = false;
+  bool debugWindow = false;
 };
 
 [[gnu::format(printf, 1, 2)]] void Trace(const char* format, ...) {
@@ -228,9 +232,23 @@ int RunWindow(const WindowOptions& options) {
   } catch (const AssetError& e) {
     return Fail(std::string("the application's designer data is damaged: ") + e.what());
   }
+  // The application's screens and its controller, which takes the window from here.
+  ShellOptions shellOptions;
+  shellOptions.showDebugWindow = options.debugWindow || ProductSettings::GetBool("showDebugWindow");
+  shellOptions.environment = ProductSettings::GetString("environment");
+  shellOptions.openAtStart = options.drawing;
+  std::unique_ptr<Shell> shell;
+  try {
+    shell = BuildShell(*scene, shellOptions);
+  } catch (const AssetError& e) {
+    return Fail(std::string("the application's designer data is damaged: ") + e.what());
+  }
   auto* shortcuts = GameObject::Create("Desktop Shortcuts")->AddComponent<DesktopShortcuts>();
-  shortcuts->scene = scene.get();
-  FireAndForget(scene->board->NewPageAsync(), "first page");
+  shortcuts->shell = shell.get();
+  AppController* app = shell->app;
+  Engine* quitting = engine.get();
+  SetCloseRequestHandler(
+      *engine, [app, quitting] { return app->OnCloseRequested([quitting] { quitting->Quit(); }); });
 
   if (trace) {
     Input& input = engine->input();
@@ -266,6 +284,8 @@ int RunWindow(const WindowOptions& options) {
     if (png.empty() || !WriteFileAtomic(options.screenshot, png))
       status = Fail("cannot write the screenshot " + options.screenshot);
   }
+  platform::Prefs().Save();
+  shell.reset();
   scene.reset();
   engine.reset();
   return status;
@@ -294,9 +314,15 @@ int ParseWindowArguments(const std::vector<std::string_view>& args) {
       o.engine.vsync = true;
     } else if (a == "--trace-latency") {
       o.traceLatency = true;
+    } else if (a == "--debug-window") {
+      o.debugWindow = true;
     } else if (a == "--screenshot" || a == "--data-dir") {
       if (!value(v) || v.empty()) return Usage(std::string(a) + " needs a path");
       (a == "--screenshot" ? o.screenshot : o.dataDir) = std::string(v);
+    } else if (!a.starts_with("--") && o.drawing.empty()) {
+      o.drawing = std::string(a);  // a drawing to open, as "open with" on the desktop passes it
+    } else if (!a.starts_with("--")) {
+      return Usage("only one drawing can be opened at start");
     } else {
       return Usage("unknown option " + QuotedPath(a));
     }

@@ -2,13 +2,19 @@
 // same program.
 //
 //   plimsy [--data-dir DIR] [--frames N] [--width W] [--height H] [--fullscreen] [--vsync]
-//          [--screenshot FILE.png] [--trace-latency]
+//          [--debug-window] [--screenshot FILE.png] [--trace-latency] [DRAWING.json]
 //   plimsy render DRAWING.json OUT.png [--size WIDTHxHEIGHT]
 //   plimsy convert IN.json OUT.json
 //   plimsy export DRAWING.json OUT.mp4|.webm|.gif|.png [--size WIDTHxHEIGHT] [--fps N]
 //                 [--duration SECONDS] [--hold SECONDS]          (export/export_command.h)
 //
-// The window: --frames N quits after N frames (tests); --screenshot writes the last frame as a
+// The window runs the application (app/app_controller.h): the terms gate on the first start,
+// then the main menu; a DRAWING.json given opens in the drawing screen once the start-up is
+// through. --debug-window shows the board's debug window in drawing mode (as the product
+// setting "showDebugWindow" does). With PLIMSY_TRACE_UI=1 the interface trace lists the
+// visible controls by name (platform/ui.h). Closing the window with unsaved strokes asks the
+// save question first; cancelling it keeps the window open.
+// --frames N quits after N frames (tests); --screenshot writes the last frame as a
 // PNG on quitting; --trace-latency prints, on quitting, the input-to-present latency of the
 // frames that showed input (median and 99th percentile). With PLIMSY_TRACE_INPUT=1 in the
 // environment it prints "ready W H" after the first frame and one line per finger callback

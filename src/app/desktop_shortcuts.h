@@ -1,16 +1,19 @@
-// app/desktop_shortcuts.h: keyboard shortcuts of the desktop application.
-//   1 to 9         select the brushes of the panel, in panel order (Shift+1 ... the tenth on)
-//   Ctrl+Z         undo;  Ctrl+Shift+Z or Ctrl+Y  redo
-//   C              the selected brush's next palette colour
-//   Ctrl+N         a new page;  Ctrl+S  save;  Ctrl+O  open the newest drawing
-//   R              replay the drawing;  Space  pause or resume;  + and -  the replay's pace;
-//   Esc            leave the replay;  B  random brushes on replay, on or off
+// app/desktop_shortcuts.h: keyboard accelerators of the desktop application. Each key presses
+// the control a finger would press, with the same handler (and click), and only while that
+// control is showing and can be pressed:
+//   Ctrl+S      the save button          Ctrl+N      the new-page button
+//   Ctrl+O      the gallery (my drawings; from the drawing screen, after the save question)
+//   Esc         back: the open dialog's "no" answer, else the replay's stop, else the back
+//               button of the drawing screen or of the gallery (the picker takes its own Esc)
+//   Ctrl+Z      undo;  Ctrl+Shift+Z or Ctrl+Y  redo
+//   1 to 9      the brushes of the panel, in panel order (Shift+1 ... the tenth on)
+//   C           the palette's next colour
+//   R           replay;  Space  play or pause the replay;  + and -  the replay's pace;
+//   B           random brushes on replay, on or off
 // Main thread only (keys arrive in step 1 of the frame).
 #pragma once
 
-#include <string>
-
-#include "board/drawing_scene.h"
+#include "app/shell_builder.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 
@@ -19,9 +22,7 @@ namespace plimsy {
 class DesktopShortcuts : public platform::Component {
  public:
   PLIMSY_COMPONENT(DesktopShortcuts)
-  DrawingScene* scene = nullptr;
-  // The stem of the current drawing: empty for a new page, set by the first save or an open.
-  std::string LastSavedDrawingName;
+  Shell* shell = nullptr;
 
   void Handle(const platform::KeyPress& key);
 
@@ -30,11 +31,9 @@ class DesktopShortcuts : public platform::Component {
   void OnDestroy() override;
 
  private:
+  void Back();
   void NextColour();
-  void NewPage();
-  void Save();
-  void OpenNewest();
-  void ToggleReplay(bool start);
+  void SelectBrush(size_t index);
 
   uint64_t callback_ = 0;
 };

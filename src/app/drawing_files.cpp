@@ -87,6 +87,10 @@ platform::Image RenderDrawing(const std::string& path, int width, int height) {
 
 std::vector<platform::FileInfo> ListDrawings(const std::string& folder) {
   std::vector<platform::FileInfo> drawings = platform::ListFiles(folder, "*.json");
+  // The application's own files beside the drawings are no drawings.
+  std::erase_if(drawings, [](const platform::FileInfo& f) {
+    return f.name == "prefs.json" || f.name == "remote-config.json";
+  });
   for (const platform::FileInfo& drawing : drawings) {
     std::string base = drawing.path.substr(0, drawing.path.size() - 5);
     if (platform::Exists(base + ".png")) continue;

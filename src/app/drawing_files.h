@@ -39,7 +39,8 @@ platform::Image RenderDrawing(const std::string& path, int width, int height);
 // The thumbnails of the drawings in the folder, newest drawing first (by the drawing file's
 // creation time, else the thumbnail's): the gallery's list. A drawing file without its
 // thumbnail (the thumbnail's write was cut short) gets one first, rendered from the file; an
-// unreadable drawing file is passed over with one line.
+// unreadable drawing file is passed over with one line. The preferences and the remote
+// configuration's cache, which live in the same folder, are not drawings.
 std::vector<platform::FileInfo> ListDrawings(const std::string& folder);
 
 // The drawing file of the newest thumbnail in the folder (the gallery's order), if any.

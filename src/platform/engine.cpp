@@ -25,8 +25,9 @@ Engine::Engine(std::unique_ptr<EngineBackend> backend)
 }
 
 Engine::~Engine() {
-  // Waiting tasks may hold references into the scene and services: end them first.
-  CancelAllFireAndForget();
+  // Waiting tasks may hold references into the scene and services: end them first (only this
+  // engine's: another engine of the thread keeps its own).
+  CancelFireAndForgetOf(*scheduler_);
   while (!services_.empty()) services_.pop_back();
   scene_->Clear();
   scene_.reset();

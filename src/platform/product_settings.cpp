@@ -88,6 +88,11 @@ const std::vector<Definition>& Definitions() {
       {"environment", std::string("production"), Trimmed},
       // A grown-up check before the application opens anything outside itself.
       {"parentalGate", true},
+      // The page for grown-ups (help, privacy) that the main menu's corner button opens, through
+      // the grown-up check; empty: no such button.
+      {"grownUpsAddress", std::string(), WebAddressOrEmpty},
+      // Whether the board's debug window shows in drawing mode (also: plimsy --debug-window).
+      {"showDebugWindow", false},
   };
   return table;
 }

@@ -25,8 +25,9 @@
 //     amounts and its flipped direction undone) reaches Input::OnWheel;
 //   - each push carries the event's timestamp in seconds on the backend's clock
 //     (EngineBackend::NowSeconds);
-//   - closing the window (or SDL_QUIT, which SDL also raises on SIGINT and SIGTERM) makes
-//     Engine::Run return.
+//   - closing the window makes Engine::Run return, unless a close-request handler keeps it
+//     open (SetCloseRequestHandler); SDL_QUIT (which SDL raises on SIGINT and SIGTERM) always
+//     does.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,11 @@ bool IsSdlEngine(Engine& engine);
 using SdlEventListener = std::function<void(const SDL_Event&)>;
 uint64_t AddSdlEventListener(Engine& engine, SdlEventListener listener);
 void RemoveSdlEventListener(Engine& engine, uint64_t id);
+
+// Asked, in step 1, each time the user closes the window: true lets it close (Engine::Run
+// returns), false keeps it open (the handler may call Engine::Quit later). Without a handler
+// the window closes. Does nothing when `engine` is not an SDL engine.
+void SetCloseRequestHandler(Engine& engine, std::function<bool()> handler);
 
 // The engine's SDL window (title, size, fullscreen changes), or null when not an SDL engine.
 SDL_Window* SdlWindow(Engine& engine);

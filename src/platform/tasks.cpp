@@ -1,5 +1,6 @@
 #include "platform/tasks.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -26,13 +27,17 @@ struct Detached {
   };
 };
 
-std::unordered_set<void*>& DetachedFrames() {
-  thread_local std::unordered_set<void*> frames;  // each engine's thread its own
+// Each frame with the scheduler that was current when it started: an engine that goes away
+// ends only what was started under it (an offscreen engine made for a moment on the main
+// thread leaves the window's tasks alone).
+std::unordered_map<void*, const Scheduler*>& DetachedFrames() {
+  thread_local std::unordered_map<void*, const Scheduler*> frames;  // each thread its own
   return frames;
 }
 
 Detached::promise_type::promise_type() {
-  DetachedFrames().insert(std::coroutine_handle<promise_type>::from_promise(*this).address());
+  DetachedFrames().emplace(std::coroutine_handle<promise_type>::from_promise(*this).address(),
+                           Scheduler::Current());
 }
 Detached::promise_type::~promise_type() {
   DetachedFrames().erase(std::coroutine_handle<promise_type>::from_promise(*this).address());
@@ -62,8 +67,19 @@ void FireAndForget(Task<void> task, std::string name) {
 void CancelAllFireAndForget() {
   // Destroying a frame removes it from the set; copy first.
   while (!DetachedFrames().empty()) {
-    void* address = *DetachedFrames().begin();
+    void* address = DetachedFrames().begin()->first;
     std::coroutine_handle<>::from_address(address).destroy();
+  }
+}
+
+void CancelFireAndForgetOf(const Scheduler& scheduler) {
+  for (;;) {
+    auto& frames = DetachedFrames();
+    auto it = std::find_if(frames.begin(), frames.end(),
+                           [&](const auto& f) { return f.second == &scheduler; });
+    if (it == frames.end()) return;
+    // Destroying a frame may end others (and remove them): look again from the start.
+    std::coroutine_handle<>::from_address(it->first).destroy();
   }
 }
 

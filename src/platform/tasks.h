@@ -184,8 +184,12 @@ void FireAndForget(Task<T> task, std::string name) {
   auto wrap = [](Task<T> t) -> Task<void> { (void)co_await t; };
   FireAndForget(wrap(std::move(task)), std::move(name));
 }
-// Destroys every fire-and-forget task still running (engine shutdown, tests).
+// Destroys every fire-and-forget task of this thread still running (tests).
 void CancelAllFireAndForget();
+class Scheduler;
+// Destroys the fire-and-forget tasks started while `scheduler` was current (its engine's
+// shutdown); those of other engines on the same thread go on.
+void CancelFireAndForgetOf(const Scheduler& scheduler);
 int RunningFireAndForgetCount();
 
 // ---- Awaitables -------------------------------------------------------------------------

@@ -77,6 +77,7 @@ std::vector<std::string> GenerateAll(const std::filesystem::path& assetsDir,
     picture("icons/" + std::string(brush), DrawBrushIcon(brush));
   }
   for (const std::string& name : UiPictureNames()) picture(name, DrawUiPicture(name));
+  for (const std::string& name : ShellPictureNames()) picture(name, DrawShellPicture(name));
   picture("ui/services_panel", DrawServicesPanel());
   picture("ui/services_button", DrawServicesButton());
   picture("ui/services_key", DrawServicesKey());

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include <functional>
+
+#include "asset_generator/motifs.h"
 #include "asset_generator/raster.h"
 
 namespace plimsy::assetgen {
@@ -42,6 +45,16 @@ Canvas DrawBrushIcon(std::string_view brush);
 std::vector<std::string> UiPictureNames();
 // Throws std::invalid_argument for a name that is not one of UiPictureNames().
 Canvas DrawUiPicture(std::string_view name);
+// A round button of `colour` (192 x 192, its shadow included) with a glyph that `glyph` paints
+// in white on its own layer, designed in a 128 x 128 frame; `accent` is the button's colour, for
+// cut-outs (ui_art.cpp).
+using GlyphPainter = std::function<void(Canvas&, const Frame&, Rgba accent)>;
+Canvas DrawRoundButton(Rgba colour, const GlyphPainter& glyph);
+// The application's own screens (shell_art.cpp): the buttons the main menu, the drawing screen
+// and the friendly messages add to the set above, and the main menu's picture.
+std::vector<std::string> ShellPictureNames();
+// Throws std::invalid_argument for a name that is not one of ShellPictureNames().
+Canvas DrawShellPicture(std::string_view name);
 // The services' screens (services_art.cpp): white, tinted by the interface; each picture
 // holds its shadow around the shape.
 Canvas DrawServicesPanel();   // 736 x 536: a 680 x 480 card

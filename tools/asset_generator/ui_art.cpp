@@ -62,7 +62,7 @@ Polygon Triangle(Vec2 a, Vec2 b, Vec2 c, float rounding) {
 // Each glyph is designed in a 128 x 128 frame (y down, centre (64, 64)) and painted white onto
 // its own layer; `accent` is the button's colour, for cut-outs and details.
 
-using Glyph = void (*)(Canvas&, const Frame&, Rgba accent);
+using Glyph = GlyphPainter;
 
 const Rgba kGlyph = kWhite;
 
@@ -258,7 +258,7 @@ void PaletteGlyph(Canvas& c, const Frame& f, Rgba) {
 
 constexpr int kButtonSize = 192;
 
-Canvas RoundButton(Rgba colour, Glyph glyph) {
+Canvas RoundButton(Rgba colour, const Glyph& glyph) {
   Canvas disc(kButtonSize, kButtonSize);
   const Vec2 centre{96, 90};
   const Circle body{centre, 80};
@@ -276,7 +276,7 @@ Canvas RoundButton(Rgba colour, Glyph glyph) {
 struct ButtonEntry {
   std::string_view name;
   Rgba colour;
-  Glyph glyph;
+  void (*glyph)(Canvas&, const Frame&, Rgba);
 };
 
 const ButtonEntry kButtons[] = {
@@ -428,6 +428,10 @@ const std::vector<PictureEntry>& Entries() {
 }
 
 }  // namespace
+
+Canvas DrawRoundButton(Rgba colour, const GlyphPainter& glyph) {
+  return RoundButton(colour, glyph);
+}
 
 std::vector<std::string> UiPictureNames() {
   std::vector<std::string> names;

@@ -46,6 +46,9 @@ class SdlBackend : public EngineBackend {
       return false;
     }
     videoStarted_ = true;
+    // Closing the window is a request the application may answer (SetCloseRequestHandler);
+    // SDL must not turn it into a quit by itself.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The clock of event timestamps (SDL_GetTicks, milliseconds) and of NowSeconds (the
     // performance counter) are lined up once, so the two can be compared.
     counterFrequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -174,6 +177,7 @@ class SdlBackend : public EngineBackend {
   }
   const std::string& rendererName() const { return rendererName_; }
   SDL_Window* window() const { return window_; }
+  void SetCloseHandler(std::function<bool()> handler) { closeHandler_ = std::move(handler); }
 
  private:
   struct Listener {
@@ -189,7 +193,7 @@ class SdlBackend : public EngineBackend {
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            quit_ = true;
+            if (!closeHandler_ || closeHandler_()) quit_ = true;
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED:
@@ -364,6 +368,7 @@ class SdlBackend : public EngineBackend {
   Vector2 lastMouse_{};
   std::vector<Listener> listeners_;
   uint64_t nextListenerId_ = 1;
+  std::function<bool()> closeHandler_;
 };
 
 SdlBackend* SdlBackendOf(Engine& engine) {
@@ -394,6 +399,10 @@ uint64_t AddSdlEventListener(Engine& engine, SdlEventListener listener) {
 
 void RemoveSdlEventListener(Engine& engine, uint64_t id) {
   if (SdlBackend* b = SdlBackendOf(engine)) b->RemoveListener(id);
+}
+
+void SetCloseRequestHandler(Engine& engine, std::function<bool()> handler) {
+  if (SdlBackend* b = SdlBackendOf(engine)) b->SetCloseHandler(std::move(handler));
 }
 
 SDL_Window* SdlWindow(Engine& engine) {

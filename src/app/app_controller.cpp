@@ -1,0 +1,458 @@
+#include "app/app_controller.h"
+
+#include <exception>
+#include <utility>
+
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/online_services.h"
+#include "platform/prefs.h"
+#include "util/utilities.h"
+
+namespace plimsy {
+
+using platform::GameObject;
+using platform::Task;
+namespace ui = platform::ui;
+
+// ---- Start-up -----------------------------------------------------------------------------------
+
+void AppController::Start() {
+  platform::FireAndForget(StartUpAsync(), "start-up");
+}
+
+void AppController::OnDestroy() {
+  if (BrushDrawerFactory* factory = brushDrawerFactory.Get())
+    factory->onSelectedDrawerChanged.RemoveListener(selectionListener_);
+  if (RateUsController* rateUs = rateUsController.Get())
+    rateUs->ShouldRateUsAfterPlayingABit.RemoveListener(rateUsListener_);
+  if (BoardController* board = boardController.Get()) {
+    board->onPageFull.RemoveListener(pageFullListener_);
+    board->onNewPageCreated.RemoveListener(newPageListener_);
+  }
+}
+
+Task<void> AppController::StartUpAsync() {
+  platform::Ref<AppController> self(this);
+  platform::Engine& engine = platform::Engine::Current();
+  // 1. Nothing can be drawn, and the board does not update, behind the start-up screens.
+  if (boardController) boardController->gameObject().SetActive(false);
+  // 2. The terms gate.
+  auto agreed = WaitForAgreementAsync();
+  co_await agreed;
+  // 3.
+  PlayMusicIfAllowed();
+  // 4.
+  auto services = InitializeOnlineServicesAsync();
+  co_await services;
+  // 5.
+  auto probe = Utilities::IsConnectedToInternetAsync();
+  const bool connected = co_await probe;
+  // 6.
+  if (connected) {
+    auto remote = InitializeRemoteConfig();
+    if (co_await remote && remoteConfigController) {
+      auto skins = remoteConfigController->DownloadSkinsAndApply();
+      co_await skins;
+    }
+  }
+  if (!self) co_return;
+  // 7.
+  SetShown(playUI, false);
+  SetShown(mainMenuUI, false);
+  // 8.
+  engine.SetVSync(false);
+  engine.SetTargetFrameRate(60);
+  // 9. Every move the device reports reaches the board.
+  engine.input().SetMergeRedundantMoves(false);
+  // 10.
+  if (galleyController) galleyController->Hide();
+  // 11.
+  if (boardController) boardController->gameObject().SetActive(true);
+  // 12.
+  SetShown(splash, false);
+  EnableMainMenuUI();
+  // 13.
+  WireHandlers();
+  // 14. Its readiness event finds its handler attached.
+  if (rateUsController) rateUsController->Initialize();
+  startedUp_ = true;
+  platform::LogInfo("the main menu is ready");
+
+  if (!openAtStart.empty()) {
+    std::string path = std::exchange(openAtStart, {});
+    StartFlow(OpenDrawingPathAsync(std::move(path)), "open the drawing given at start");
+  }
+}
+
+Task<void> AppController::WaitForAgreementAsync() {
+  TermsAndConditionController* terms = termsAndConditionController.Get();
+  if (!terms || terms->HasAcceptedAgreement()) co_return;
+  terms->ShowTermsAndConditionsPanel();
+  platform::Ref<TermsAndConditionController> ref(terms);
+  auto accepted = platform::WaitUntil([ref] { return !ref || ref->HasAcceptedAgreement(); });
+  co_await accepted;
+}
+
+Task<void> AppController::InitializeOnlineServicesAsync() {
+  try {
+    platform::InitializationOptions options;
+    options.SetEnvironmentName(environment);
+    auto init = platform::OnlineServices::InitializeAsync(std::move(options));
+    co_await init;
+  } catch (const std::exception& e) {
+    platform::LogError(std::string("the online services could not start: ") + e.what());
+  }
+}
+
+Task<bool> AppController::InitializeRemoteConfig() {
+  platform::AuthenticationService& auth = platform::AuthenticationService::Instance();
+  if (auth.IsSignedIn()) co_return false;
+  try {
+    auto signIn = auth.SignInAnonymouslyAsync();
+    co_await signIn;
+  } catch (const std::exception& e) {
+    platform::LogInfo(std::string("no remote configuration: ") + e.what());
+    co_return false;
+  }
+  if (!remoteConfigController) co_return false;
+  auto fetch = remoteConfigController->FetchValues(targetStore);
+  co_return co_await fetch;
+}
+
+void AppController::EnableMainMenuUI() {
+  SetShown(mainMenuUI, true);
+  OpenMainMenu();
+  PlayMusicIfAllowed();
+  if (musicToggle) {
+    platform::Ref<AppController> self(this);
+    musicToggle->onValueChanged.AddListener([self](bool on) {
+      if (self) self->SwitchMusicStatus(on);
+    });
+  }
+  AddClickSounds();
+}
+
+void AppController::AddClickSounds() {
+  platform::Ref<AppController> self(this);
+  for (ui::Button* button :
+       platform::Engine::Current().scene().FindObjectsOfType<ui::Button>(/*includeInactive=*/true))
+    button->onClick.AddListener([self] {
+      if (self && !self->IsMuted() && self->clickAudio) self->clickAudio->PlayOneShot();
+    });
+}
+
+void AppController::WireHandlers() {
+  platform::Ref<AppController> self(this);
+  auto on = [self](void (AppController::*handler)()) {
+    return [self, handler] {
+      if (AppController* app = self.Get()) (app->*handler)();
+    };
+  };
+  if (playBtn) playBtn->onClick.AddListener(on(&AppController::OnPlayClicked));
+  if (letsPlimsyBtn) letsPlimsyBtn->onClick.AddListener(on(&AppController::OnPlayClicked));
+  if (backButton) backButton->onClick.AddListener(on(&AppController::OnBackClicked));
+  if (backFromMyCreationButton)
+    backFromMyCreationButton->onClick.AddListener(on(&AppController::GoBackFromMyCreation));
+  if (backFromEmptyMyCreation)
+    backFromEmptyMyCreation->onClick.AddListener(on(&AppController::GoBackFromMyCreation));
+  if (galleryBtn) galleryBtn->onClick.AddListener(on(&AppController::OnPhotoClicked));
+  if (RateUsController* rateUs = rateUsController.Get())
+    rateUsListener_ = rateUs->ShouldRateUsAfterPlayingABit.AddListener([self] {
+      if (self) self->shouldRateUsAfterHeFinisDrawing = true;
+    });
+  if (newPageBtn) newPageBtn->onClick.AddListener(on(&AppController::OnNewPageClicked));
+  if (BrushDrawerFactory* factory = brushDrawerFactory.Get())
+    selectionListener_ = factory->onSelectedDrawerChanged.AddListener([self](BrushDrawerBase* b) {
+      if (self) self->OnSelectedBrushChanged(b);
+    });
+  if (BoardController* board = boardController.Get()) {
+    pageFullListener_ = board->onPageFull.AddListener(on(&AppController::OnPageFull));
+    newPageListener_ = board->onNewPageCreated.AddListener([self] {
+      if (self) self->onNewPageCreated.Invoke();
+    });
+  }
+  // The brush the board starts with was chosen before anybody listened.
+  if (BrushDrawerFactory* factory = brushDrawerFactory.Get())
+    if (BrushDrawerBase* selected = factory->SelectedBrushDrawer())
+      OnSelectedBrushChanged(selected);
+}
+
+// ---- Modes
+// ----------------------------------------------------------------------------------------
+
+void AppController::SetShown(const platform::Ref<GameObject>& element, bool shown) {
+  SetShown(element.Get(), shown);
+}
+
+void AppController::SetShown(GameObject* element, bool shown) {
+  if (element && element->activeSelf() != shown) element->SetActive(shown);
+}
+
+void AppController::OpenMainMenu() {
+  SetShown(debugWindow, false);
+  SetShown(tasksToolbar, false);
+  SetShown(ReplayToolbar(), false);
+  SetShown(brushesPanel, false);
+  SetShown(mainMenu, true);
+  if (backButton) SetShown(&backButton->gameObject(), false);
+  SetShown(currentColorIndicator, false);
+  SetShown(crossPromoController, false);
+  platform::Prefs().Save();
+}
+
+void AppController::CloseMainMenu() {
+  SetShown(debugWindow, showDebugWindow);
+  SetShown(tasksToolbar, true);
+  SetShown(mainMenu, false);
+  if (backButton) SetShown(&backButton->gameObject(), true);
+  SetShown(currentColorIndicator, true);
+  if (playBtn) playBtn->interactable = true;
+  if (galleryBtn) galleryBtn->interactable = true;
+  SetShown(crossPromoController, false);
+}
+
+void AppController::SetPlayMode() {
+  if (galleyController) galleyController->Hide();
+  CloseMainMenu();
+  SetShown(playUI, true);
+}
+
+void AppController::SetReplayMode(bool isReplayMode) {
+  platform::FireAndForget(SetReplayModeAsync(isReplayMode), "replay mode");
+}
+
+Task<void> AppController::SetReplayModeAsync(bool isReplayMode) {
+  platform::Ref<AppController> self(this);
+  if (isReplayMode) {
+    SetShown(tasksToolbar, false);
+    SetShown(ReplayToolbar(), true);
+    if (backButton) SetShown(&backButton->gameObject(), false);
+    SetShown(currentColorIndicator, false);
+    // An open brushes panel would lie under the replay toolbar.
+    SetShown(brushesPanel, false);
+    if (colorsPaletteController) {
+      auto hide = colorsPaletteController->ForceHideAsync();
+      co_await hide;
+    }
+  } else {
+    SetShown(tasksToolbar, true);
+    SetShown(ReplayToolbar(), false);
+    if (backButton) SetShown(&backButton->gameObject(), true);
+    SetShown(currentColorIndicator, true);
+    if (colorsPaletteController) colorsPaletteController->ShowIfSupported();
+  }
+  if (self && boardController) boardController->IsReplayMode = isReplayMode;
+}
+
+Task<void> AppController::PlayAsync(float delay) {
+  co_await platform::WaitSeconds(delay);
+  SetPlayMode();
+  auto page = CreateNewPageAsync();
+  co_await page;
+}
+
+Task<void> AppController::GoBackAsync() {
+  auto ask = AskIfDirtyAndSaveIfConfirmed();
+  const bool proceed = co_await ask;
+  BoardController* board = boardController.Get();
+  if (board && board->IsReplayMode) {
+    board->StopReplay();
+    SetReplayMode(false);
+  }
+  if (!proceed || !board) co_return;
+  // The stem belongs to what is on the board: the fresh page is a new drawing.
+  SetStem({});
+  auto page = board->NewPageAsync();
+  co_await page;
+  OpenMainMenu();
+}
+
+void AppController::GoBackFromMyCreation() {
+  if (galleyController) galleyController->Hide();
+  OpenMainMenu();
+}
+
+void AppController::OnSelectedBrushChanged(BrushDrawerBase* selectedBrush) {
+  ColorsPaletteController* palette = colorsPaletteController.Get();
+  if (!palette) return;
+  palette->PopulatePalette(selectedBrush);
+  // The swatches are made anew on every population; the interface trace names them by place.
+  for (size_t i = 0; i < palette->children.size(); ++i)
+    if (PaletteColorItem* swatch = palette->children[i].Get())
+      swatch->gameObject().SetName("color:" + std::to_string(i));
+}
+
+void AppController::OpenURL(const std::string& url) {
+  platform::FireAndForget(OpenOutsideAsync(url, parentalGate.Get()), "open url");
+}
+
+// ---- Music
+// ----------------------------------------------------------------------------------------
+
+void AppController::PlayMusicIfAllowed() {
+  platform::PreferenceStore& prefs = platform::Prefs();
+  const bool muted = prefs.HasKey(kIsMutedKey) && prefs.GetInt(kIsMutedKey) != 0;
+  if (musicToggle) {
+    musicToggle->SetIsOnWithoutNotify(!muted);
+    SwitchMusicStatus(musicToggle->IsOn());
+  } else {
+    SwitchMusicStatus(!muted);
+  }
+}
+
+void AppController::SwitchMusicStatus(bool isOn) {
+  isMuted_ = !isOn;
+  if (platform::AudioSource* music = backgroundAudio.Get()) {
+    if (!isOn)
+      music->Stop();
+    else if (!music->isPlaying())
+      music->Play();
+  }
+  platform::PreferenceStore& prefs = platform::Prefs();
+  const int32_t stored = isMuted_ ? 1 : 0;
+  const bool changed = !prefs.HasKey(kIsMutedKey) || prefs.GetInt(kIsMutedKey) != stored;
+  prefs.SetInt(kIsMutedKey, stored);
+  // A switch turned in the main menu and the window closed right after must be remembered.
+  if (changed && startedUp_) prefs.Save();
+}
+
+// ---- Flows ------------------------------------------------------------------------------------
+
+bool AppController::StartFlow(Task<void> flow, const std::string& name) {
+  if (busy_ > 0) {
+    platform::LogInfo(name + ": not now, another action is still running");
+    return false;
+  }
+  platform::FireAndForget(RunFlow(std::move(flow)), name);
+  return true;
+}
+
+Task<void> AppController::RunFlow(Task<void> flow) {
+  // The count lives in the controller; a flow outliving it (engine shutdown) must not touch it.
+  platform::Ref<AppController> self(this);
+  ++busy_;
+  struct Done {
+    platform::Ref<AppController> app;
+    ~Done() {
+      if (AppController* a = app.Get()) --a->busy_;
+    }
+  } done{self};
+  co_await flow;
+}
+
+void AppController::OnPlayClicked() {
+  StartFlow(PlayAsync(0.1f), "play");
+}
+
+void AppController::OnBackClicked() {
+  if (!IsBusy()) {
+    StartFlow(GoBackAsync(), "back");
+    return;
+  }
+  // Back during a save goes back once the save is over.
+  if (!saving_ || backQueued_) return;
+  backQueued_ = true;
+  platform::Ref<AppController> self(this);
+  auto later = [](platform::Ref<AppController> app) -> Task<void> {
+    auto idle = platform::WaitUntil([app] { return !app || !app->IsBusy(); });
+    co_await idle;
+    if (!app) co_return;
+    app->backQueued_ = false;
+    if (app->backButton && app->backButton->IsInteractable()) app->OnBackClicked();
+  };
+  platform::FireAndForget(later(self), "back after saving");
+}
+
+void AppController::OnNewPageClicked() {
+  StartFlow(CreateNewPageAsync(), "new page");
+}
+
+void AppController::OnSaveClicked() {
+  auto save = [](AppController* app) -> Task<void> {
+    auto task = app->SaveDrawingAsync(0);
+    co_await task;
+  };
+  StartFlow(save(this), "save");
+}
+
+void AppController::OnPhotoClicked() {
+  StartFlow(PhotoImportAsync(), "photo import");
+}
+
+void AppController::OnMyDrawingsClicked() {
+  auto open = [](AppController* app) -> Task<void> {
+    // Never a drawing with unsaved strokes left behind for another one.
+    auto ask = app->AskIfDirtyAndSaveIfConfirmed();
+    if (!co_await ask) co_return;
+    auto gallery = app->OpenDrawingsPanelAsync(0.1f);
+    co_await gallery;
+  };
+  StartFlow(open(this), "my drawings");
+}
+
+void AppController::OnReplayClicked() {
+  auto replay = [](AppController* app) -> Task<void> {
+    auto mode = app->SetReplayModeAsync(true);
+    co_await mode;
+    if (app->boardController) app->boardController->StartReplay();
+  };
+  StartFlow(replay(this), "replay");
+}
+
+void AppController::OnReplayStopClicked() {
+  BoardController* board = boardController.Get();
+  if (!board || !board->IsReplayMode) return;
+  board->StopReplay();
+  SetReplayMode(false);
+}
+
+bool AppController::OnCloseRequested(std::function<void()> quit) {
+  BoardController* board = boardController.Get();
+  if (!IsBusy() && (!board || !board->IsDirty)) return true;
+  if (closing_) return false;
+  closing_ = true;
+  platform::Ref<AppController> self(this);
+  auto close = [](platform::Ref<AppController> app, std::function<void()> then) -> Task<void> {
+    auto idle = platform::WaitUntil([app] { return !app || !app->IsBusy(); });
+    co_await idle;
+    if (!app) co_return;
+    ++app->busy_;
+    struct Done {
+      platform::Ref<AppController> app;
+      ~Done() {
+        if (AppController* a = app.Get()) {
+          --a->busy_;
+          a->closing_ = false;
+        }
+      }
+    } done{app};
+    auto ask = app->AskIfDirtyAndSaveIfConfirmed();
+    if (co_await ask) then();
+  };
+  platform::FireAndForget(close(self, std::move(quit)), "close the window");
+  return false;
+}
+
+void AppController::OnPageFull() {
+  BoardController* board = boardController.Get();
+  DialogController* message = pageFullMessage.Get();
+  if (!board || !message || message->IsOpen()) return;
+  if (pageFullShownFor_ == board->PageGeneration()) return;
+  pageFullShownFor_ = board->PageGeneration();
+  auto tell = [](platform::Ref<AppController> app,
+                 platform::Ref<DialogController> m) -> Task<void> {
+    auto shown = m->ShowDialogAsync();
+    const int index = co_await shown;
+    if (index == 0 && app) app->OnNewPageClicked();
+  };
+  platform::FireAndForget(tell(platform::Ref<AppController>(this), message), "page full");
+}
+
+Task<void> AppController::ShowMessageAsync(DialogController* message) {
+  if (!message) co_return;
+  auto shown = message->ShowDialogAsync();
+  co_await shown;
+}
+
+}  // namespace plimsy

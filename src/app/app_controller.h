@@ -1,0 +1,238 @@
+// app/app_controller.h: the one controller of the application shell. It runs the start-up
+// sequence, moves the interface between its modes (main menu, drawing, replay, the gallery of
+// saved drawings), handles back navigation, the music switch and the click sound, hands the
+// selected brush to the colour palette, and owns the flows that bring drawings to the data
+// folder and back: a new page with the unsaved-changes question, saving (the drawing file and
+// its 100 x 100 thumbnail), opening from the gallery or the command line, and importing a photo
+// as the page background (app_controller_drawings.cpp).
+// Main thread only. Handlers are fire-and-forget (platform/tasks.h); an error escaping one is
+// logged and the interface stays where the handler stopped.
+//
+// Start-up (StartUpAsync, from Start; every step waits for the one before):
+//    1. the board's object is deactivated;
+//    2. the terms gate: the panel is shown and the sequence waits, frame by frame, until the
+//       agreement is accepted (no time-out, nothing else runs, nothing is sent);
+//    3. PlayMusicIfAllowed;
+//    4. the online services are initialised with `environment` (a failure is logged);
+//    5. the connectivity probe;
+//    6. only when connected: InitializeRemoteConfig, and only if that gave usable values the
+//       remote pictures (RemoteConfigController::DownloadSkinsAndApply);
+//    7. playUI and mainMenuUI hidden;  8. vsync off, 60 frames per second;
+//    9. every pointer move delivered (no merging);  10. the gallery hidden;
+//   11. the board's object active again;
+//   12. EnableMainMenuUI: the main menu shown, the music switch wired, and a click sound (unless
+//       muted) on every button that exists at this moment, active or not;
+//   13. the handlers wired (playBtn, letsPlimsyBtn, backButton, the gallery's back buttons,
+//       galleryBtn, newPageBtn, the rate-us event, the brush registry's selection);
+//   14. the rate-us controller's Initialize.
+// Then a drawing named on the command line (openAtStart) is opened, as the gallery opens one.
+// A step that later runs once accepted terms are known (recovering an autosaved page) belongs
+// right after step 2.
+//
+// Modes (what each operation shows and hides; "-" leaves an element as it is):
+//   element                OpenMainMenu  CloseMainMenu          SetReplayMode(true/false)
+//   debugWindow            hidden        shown if showDebugWindow  -
+//   tasksToolbar           hidden        shown                  hidden / shown
+//   ReplayToolbar          hidden        -                      shown / hidden
+//   brushesPanel           hidden        -                      hidden / -
+//   mainMenu               shown         hidden                 -
+//   backButton             hidden        shown                  hidden / shown
+//   currentColorIndicator  hidden        shown                  hidden / shown
+//   the palette            -             -                      slid out (awaited) / back
+// SetPlayMode (entering drawing mode) hides the gallery, runs CloseMainMenu and shows playUI.
+// Entering replay mode sets the board's IsReplayMode only once the palette is out of view.
+//
+// One flow at a time: a tap on a control that starts a flow (play, back, new page, save, the
+// photo import, the gallery, opening a drawing, replay) while another flow runs is ignored, so
+// double taps and taps during a save do nothing twice; back during a save waits for the save
+// to end and then goes back.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/gallery_stand_in.h"
+#include "board/board_controller.h"
+#include "board/drawing_scene.h"
+#include "brushes/brush_drawer_factory.h"
+#include "interface/colors_palette_controller.h"
+#include "interface/dialog_controller.h"
+#include "interface/loader_controller.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/images.h"
+#include "platform/tasks.h"
+#include "platform/ui.h"
+#include "recording/commands_recorder.h"
+#include "services/parental_gate.h"
+#include "services/rate_us_controller.h"
+#include "services/remote_config_controller.h"
+#include "services/terms_and_condition_controller.h"
+
+namespace plimsy {
+
+class AppController : public platform::Component {
+ public:
+  PLIMSY_COMPONENT(AppController)
+  AppController() = default;
+  AppController(const AppController& other) = default;
+
+  static constexpr const char* kIsMutedKey = "IsMuted";
+
+  // ---- Settings ----
+  bool showDebugWindow = false;
+  std::string environment = "production";
+  platform::Ref<platform::AudioSource> backgroundAudio;
+  platform::Ref<platform::AudioSource> clickAudio;
+  TargetStore targetStore = TargetStore::GoogleStore;
+  // A drawing file opened once the start-up is through (the command line's); empty: none.
+  std::string openAtStart;
+
+  // ---- Collaborators ----
+  platform::Ref<BoardController> boardController;
+  platform::Ref<BrushDrawerFactory> brushDrawerFactory;
+  platform::Ref<CommandsRecorder> commandsRecorder;
+  platform::Ref<RemoteConfigController> remoteConfigController;
+  platform::Ref<TermsAndConditionController> termsAndConditionController;
+  platform::Ref<platform::GameObject> crossPromoController;  // the promotion panel, kept hidden
+  platform::Ref<GalleryController> galleyController;
+  platform::Ref<ColorsPaletteController> colorsPaletteController;
+  platform::Ref<RateUsController> rateUsController;
+  platform::Ref<LoaderController> loaderController;
+  platform::Ref<DialogController> saveDialog;
+  platform::Ref<ParentalGateController> parentalGate;
+  // Opening and re-creating drawings all or nothing (board/drawing_scene.h); it outlives the
+  // scene objects.
+  DrawingScene* drawingScene = nullptr;
+  // The friendly messages: a drawing that cannot be opened, a drawing that could not be kept,
+  // a page that is full. Each has one button that closes it; the page-full one has a new-page
+  // button first (index 0).
+  platform::Ref<DialogController> cannotOpenMessage;
+  platform::Ref<DialogController> cannotSaveMessage;
+  platform::Ref<DialogController> pageFullMessage;
+
+  // ---- Interface elements ----
+  platform::Ref<platform::GameObject> mainMenuUI;
+  platform::Ref<platform::GameObject> playUI;
+  platform::Ref<platform::GameObject> debugWindow;
+  platform::Ref<platform::GameObject> tasksToolbar;
+  platform::Ref<platform::GameObject> brushesPanel;
+  platform::Ref<platform::GameObject> mainMenu;
+  platform::Ref<platform::GameObject> currentColorIndicator;
+  platform::Ref<platform::GameObject> splash;  // shown while the application starts
+  platform::Ref<platform::ui::Button> backButton;
+  platform::Ref<platform::ui::Button> backFromMyCreationButton;
+  platform::Ref<platform::ui::Button> backFromEmptyMyCreation;
+  platform::Ref<platform::ui::Button> newPageBtn;
+  platform::Ref<platform::ui::Button> playBtn;
+  platform::Ref<platform::ui::Button> letsPlimsyBtn;
+  platform::Ref<platform::ui::Button> galleryBtn;
+  platform::Ref<platform::ui::Toggle> musicToggle;
+
+  platform::GameObject* ReplayToolbar() const { return replayToolbar_.Get(); }
+  void SetReplayToolbar(platform::GameObject* toolbar) { replayToolbar_ = toolbar; }
+
+  // ---- State ----
+  bool IsMuted() const { return isMuted_; }
+  const std::string& LastSavedDrawingName() const { return lastSavedDrawingName_; }
+  bool newPageWasCreated = false;
+  bool shouldRateUsAfterHeFinisDrawing = false;
+  platform::Event<> onNewPageCreated;
+  // The start-up sequence has run to its end (step 14).
+  bool IsStartedUp() const { return startedUp_; }
+  // A flow started by a control is running.
+  bool IsBusy() const { return busy_ > 0; }
+
+  // ---- Operations for the interface ----
+  void SetReplayMode(bool isReplayMode);
+  void OpenDrawingsPanel(float delay);
+  void OpenURL(const std::string& url);
+
+  // ---- Internal operations (public for the scene's bindings and for tests) ----
+  void EnableMainMenuUI();
+  void OpenMainMenu();
+  void CloseMainMenu();
+  void SetPlayMode();
+  void PlayMusicIfAllowed();
+  void SwitchMusicStatus(bool isOn);
+  platform::Task<void> PlayAsync(float delay);
+  platform::Task<void> GoBackAsync();
+  void GoBackFromMyCreation();
+  void OnSelectedBrushChanged(BrushDrawerBase* selectedBrush);
+  platform::Task<void> InitializeOnlineServicesAsync();
+  platform::Task<bool> InitializeRemoteConfig();
+  platform::Task<void> SetReplayModeAsync(bool isReplayMode);
+
+  // ---- Saving, opening and the gallery (app_controller_drawings.cpp) ----
+  platform::Task<void> CreateNewPageAsync();
+  // True: go on (saved, discarded, or nothing to save); false: cancelled, or the drawing could
+  // not be kept (the page stays as it is, the child was told).
+  platform::Task<bool> AskIfDirtyAndSaveIfConfirmed();
+  // True when the drawing file was written. On failure the page stays unsaved (IsDirty), so
+  // nothing is lost, and the child is told.
+  platform::Task<bool> SaveDrawingAsync(float delay);
+  platform::Task<bool> SaveDrawingDataAsync(std::string fileFullPath);
+  platform::Task<bool> SaveDrawingThumbnailAsync(std::string fileFullPath);
+  platform::Task<void> LoadDrawingDataAsync(std::string fileFullPath);
+  // `drawingFile` is a thumbnail's full path; its drawing is the data folder's stem + ".json".
+  platform::Task<void> OpenDrawingFileAsync(std::string drawingFile);
+  // Opens any drawing file (the command line's): one in the data folder becomes the current
+  // drawing, one from elsewhere a new drawing that its first save names.
+  platform::Task<void> OpenDrawingPathAsync(std::string drawingJson);
+  platform::Task<void> OpenImageAsync(float delay);
+
+  // ---- Fire-and-forget entry points of the controls ----
+  // Each starts its flow unless another one runs (see the top of this header).
+  void OnPlayClicked();
+  void OnBackClicked();
+  void OnNewPageClicked();
+  void OnSaveClicked();
+  void OnPhotoClicked();
+  void OnMyDrawingsClicked();
+  void OnReplayClicked();
+  void OnReplayStopClicked();
+  // The window's close button: with unsaved strokes the save dialog asks first; `quit` runs
+  // when the window may close (cancel keeps it open). Returns true when it may close at once.
+  bool OnCloseRequested(std::function<void()> quit);
+  // The board said its page is full: the child is told (once per page).
+  void OnPageFull();
+
+ protected:
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  platform::Task<void> StartUpAsync();
+  platform::Task<void> WaitForAgreementAsync();
+  void WireHandlers();
+  void AddClickSounds();
+  // Starts `flow` unless one runs; false when it was ignored.
+  bool StartFlow(platform::Task<void> flow, const std::string& name);
+  platform::Task<void> RunFlow(platform::Task<void> flow);
+  platform::Task<void> PhotoImportAsync();
+  platform::Task<void> OpenDrawingsPanelAsync(float delay);
+  platform::Task<void> OpenFromGalleryAsync(DrawingItem* item);
+  platform::Task<void> OpenDrawingAsync(std::string jsonPath, std::string stem);
+  platform::Task<void> ShowMessageAsync(DialogController* message);
+  void SetStem(std::string stem) { lastSavedDrawingName_ = std::move(stem); }
+  static void SetShown(const platform::Ref<platform::GameObject>& element, bool shown);
+  static void SetShown(platform::GameObject* element, bool shown);
+
+  platform::Ref<platform::GameObject> replayToolbar_;
+  bool isMuted_ = false;
+  std::string lastSavedDrawingName_;
+  bool startedUp_ = false;
+  int busy_ = 0;
+  bool saving_ = false;
+  bool backQueued_ = false;
+  bool closing_ = false;
+  uint64_t pageFullShownFor_ = ~0ull;  // the page generation the page-full message was shown on
+  uint64_t selectionListener_ = 0;
+  uint64_t rateUsListener_ = 0;
+  uint64_t pageFullListener_ = 0;
+  uint64_t newPageListener_ = 0;
+};
+
+}  // namespace plimsy

@@ -1,0 +1,83 @@
+// app/shell_builder.h: the application's scene around the drawing board, put together from the
+// designer data (assets/interface.json, assets/shell.json, assets/services.json): one root
+// canvas fitted to the screen holding, from back to front,
+//   playUI      the drawing screen: the debug window, the colour palette and its show button,
+//               the brushes panel, the back button, the toolbar, the replay toolbar;
+//   mainMenuUI  the main menu page (play, let's draw, photo import, my drawings, the music
+//               switch, the grown-ups' corner);
+//   the gallery of saved drawings and its empty page;
+//   the busy guard (an invisible layer taking every touch while a flow runs);
+//   the dialogs (save, delete) and the friendly messages (cannot open, cannot keep, page full);
+//   the splash, the loader;
+//   the services' screens (rating, feedback, parental gate, terms).
+// and the components behind them: the AppController with every reference set, the music and
+// click sources, crash reporting, remote configuration, analytics and the rate-us flow. The
+// controls' bindings that the scene owns (save, my drawings, the brushes panel opener, undo and
+// redo, the replay controls, the grown-ups' link) are wired here; the AppController wires its
+// own at the end of its start-up.
+// Controls carry the names the interface trace prints (playBtn, brush:Marker, color:0,
+// dialog:saveDialog:0, acceptButton, ...).
+// Main thread only; build after the engine and the drawing scene exist.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/app_controller.h"
+#include "app/shell_design.h"
+#include "board/drawing_scene.h"
+#include "interface/brushes_panel_controller.h"
+#include "interface/interface_builder.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace plimsy {
+
+struct ShellOptions {
+  std::string assetsDir;  // empty: the build's assets folder
+  bool showDebugWindow = false;
+  std::string environment = "production";
+  std::string openAtStart;  // a drawing file opened once start-up is through
+};
+
+class ServicesPictures;
+
+class Shell {
+ public:
+  Shell();
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  AppController* app = nullptr;
+  platform::ui::Canvas* canvas = nullptr;
+  ColorsPaletteController* palette = nullptr;
+  BrushesPanelController* brushesPanel = nullptr;
+  GalleryController* gallery = nullptr;
+  DrawingScene* scene = nullptr;
+
+  // The element or control with that name (its trace name), or null.
+  platform::GameObject* Element(const std::string& name) const;
+  platform::ui::Button* Button(const std::string& name) const;
+  platform::ui::Toggle* Toggle(const std::string& name) const;
+  // Presses a control as a finger would (its click sound and handlers), when it is showing
+  // and interactable; false otherwise.
+  bool Press(const std::string& name) const;
+  // The open dialogs' "no" answer (cancel, keep, not now, close); false when none is open.
+  bool DismissOpenDialog() const;
+
+  std::unique_ptr<InterfaceDesign> design;
+  std::unique_ptr<ShellDesign> shellDesign;
+  std::unique_ptr<InterfaceBuilder> builder;
+  std::unique_ptr<ServicesPictures> servicesPictures;
+  std::map<std::string, platform::Ref<platform::GameObject>> elements;
+  // Each open-able dialog with the index of its "no" answer.
+  std::vector<std::pair<platform::Ref<DialogController>, int>> dismissals;
+  platform::Ref<ParentalGateController> parentalGate;
+};
+
+// Throws AssetError for bad designer data (a missing element the shell needs included).
+std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& options);
+
+}  // namespace plimsy

@@ -1,0 +1,80 @@
+// app/shell_widgets.h: small layout helpers of the application's screens, so one design fits a
+// wide screen, a phone held sideways and a phone held upright:
+//   ScreenFit          keeps a root canvas fitted (FitCanvasToScreen) as the window changes;
+//   OrientedPlacement  moves its element to another anchor, pivot and position on an upright
+//                      screen (the RectTransform holds the wide screen's place, so animations
+//                      of the anchored position still work: the upright place is an offset);
+//   OrientedRow        lays its children side by side, or one below the other on an upright
+//                      screen when it turns, and sizes its element to them;
+//   CoverFit           sizes a picture to cover its parent keeping the picture's shape.
+// Main thread only; drivers run in the UI layout (platform/ui.h).
+#pragma once
+
+#include <optional>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace plimsy {
+
+// Whether the screen is held upright (taller than wide).
+inline bool IsUpright(const platform::ui::UiLayoutContext& context) {
+  return context.screenHeight > context.screenWidth;
+}
+
+class ScreenFit : public platform::Component {
+ public:
+  PLIMSY_COMPONENT(ScreenFit)
+
+ protected:
+  void Awake() override { Fit(); }
+  void LateUpdate() override { Fit(); }
+
+ private:
+  void Fit();
+  int width_ = 0, height_ = 0;
+};
+
+class OrientedPlacement : public platform::Component, public platform::ui::UiLayoutDriver {
+ public:
+  PLIMSY_COMPONENT(OrientedPlacement)
+  // The wide screen's place (what the RectTransform was given) and the upright one.
+  Vector2 anchor{0.5f, 0.5f}, pivot{0.5f, 0.5f}, position{};
+  std::optional<Vector2> uprightAnchor, uprightPivot, uprightPosition;
+
+  void DriveSelf(const platform::ui::UiLayoutContext& context,
+                 platform::ui::RectValues& values) const override;
+};
+
+class OrientedRow : public platform::ui::LayoutGroup {
+ public:
+  PLIMSY_COMPONENT(OrientedRow)
+  OrientedRow() {
+    fitWidth = true;
+    fitHeight = true;
+  }
+  float spacing = 12;
+  bool turns = false;  // a column on an upright screen
+
+  void DriveSelf(const platform::ui::UiLayoutContext& context,
+                 platform::ui::RectValues& values) const override;
+  void BeginChildren(const platform::ui::UiLayoutContext& context,
+                     const platform::GameObject& self) const override;
+
+ protected:
+  Vector2 Arrange(std::vector<Item>& items, const Rect& inner) const override;
+
+ private:
+  mutable bool column_ = false;
+};
+
+class CoverFit : public platform::Component, public platform::ui::UiLayoutDriver {
+ public:
+  PLIMSY_COMPONENT(CoverFit)
+  Vector2 pictureSize{16, 10};
+
+  void DriveSelf(const platform::ui::UiLayoutContext& context,
+                 platform::ui::RectValues& values) const override;
+};
+
+}  // namespace plimsy
