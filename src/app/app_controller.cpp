@@ -331,14 +331,19 @@ bool AppController::StartFlow(Task<void> flow, const std::string& name) {
 Task<void> AppController::RunFlow(Task<void> flow) {
   // The count lives in the controller; a flow outliving it (engine shutdown) must not touch it.
   platform::Ref<AppController> self(this);
-  ++busy_;
+  Busy(+1);
   struct Done {
     platform::Ref<AppController> app;
     ~Done() {
-      if (AppController* a = app.Get()) --a->busy_;
+      if (AppController* a = app.Get()) a->Busy(-1);
     }
   } done{self};
   co_await flow;
+}
+
+void AppController::Busy(int change) {
+  busy_ += change;
+  SetShown(busyGuard, busy_ > 0);
 }
 
 void AppController::OnPlayClicked() {
@@ -417,12 +422,12 @@ bool AppController::OnCloseRequested(std::function<void()> quit) {
     auto idle = platform::WaitUntil([app] { return !app || !app->IsBusy(); });
     co_await idle;
     if (!app) co_return;
-    ++app->busy_;
+    app->Busy(+1);
     struct Done {
       platform::Ref<AppController> app;
       ~Done() {
         if (AppController* a = app.Get()) {
-          --a->busy_;
+          a->Busy(-1);
           a->closing_ = false;
         }
       }

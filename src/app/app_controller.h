@@ -122,6 +122,8 @@ class AppController : public platform::Component {
   platform::Ref<platform::GameObject> mainMenu;
   platform::Ref<platform::GameObject> currentColorIndicator;
   platform::Ref<platform::GameObject> splash;  // shown while the application starts
+  // An invisible layer over the screens that takes every touch while a flow runs.
+  platform::Ref<platform::GameObject> busyGuard;
   platform::Ref<platform::ui::Button> backButton;
   platform::Ref<platform::ui::Button> backFromMyCreationButton;
   platform::Ref<platform::ui::Button> backFromEmptyMyCreation;
@@ -217,6 +219,7 @@ class AppController : public platform::Component {
   platform::Task<void> OpenDrawingAsync(std::string jsonPath, std::string stem);
   platform::Task<void> ShowMessageAsync(DialogController* message);
   void SetStem(std::string stem) { lastSavedDrawingName_ = std::move(stem); }
+  void Busy(int change);
   static void SetShown(const platform::Ref<platform::GameObject>& element, bool shown);
   static void SetShown(platform::GameObject* element, bool shown);
 

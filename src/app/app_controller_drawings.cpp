@@ -231,6 +231,16 @@ Task<void> AppController::OpenDrawingAsync(std::string jsonPath, std::string ste
     app->SetPlayMode();
   };
   bool failed = false;
+  std::error_code ec;
+  if (!std::filesystem::exists(jsonPath, ec)) {
+    // A thumbnail whose drawing file is gone: a fresh page under its stem (a later save
+    // writes both files again).
+    auto page = boardController->NewPageAsync();
+    co_await page;
+    if (self) replaced();
+    if (self && loaderController) loaderController->Hide();
+    co_return;
+  }
   try {
     auto open = drawingScene->OpenDrawingAsync(jsonPath, std::move(replaced));
     co_await open;

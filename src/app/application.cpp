@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/desktop_shortcuts.h"
 #include "app/drawing_files.h"
 #include "app/shell_builder.h"
 #include "board/drawing_scene.h"
@@ -243,8 +242,6 @@ int RunWindow(const WindowOptions& options) {
   } catch (const AssetError& e) {
     return Fail(std::string("the application's designer data is damaged: ") + e.what());
   }
-  auto* shortcuts = GameObject::Create("Desktop Shortcuts")->AddComponent<DesktopShortcuts>();
-  shortcuts->shell = shell.get();
   AppController* app = shell->app;
   Engine* quitting = engine.get();
   SetCloseRequestHandler(

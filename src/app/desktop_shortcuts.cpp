@@ -54,6 +54,11 @@ void DesktopShortcuts::Handle(const platform::KeyPress& k) {
 
 void DesktopShortcuts::Back() {
   if (shell->DismissOpenDialog()) return;
+  // During a save the back button is out of reach; back then goes back once the save is over.
+  if (shell->app->IsBusy()) {
+    shell->app->OnBackClicked();
+    return;
+  }
   if (shell->Press("replayStop")) return;
   if (shell->Press("backButton")) return;
   AppController& app = *shell->app;

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/desktop_shortcuts.h"
 #include "app/shell_widgets.h"
 #include "board/texture_library.h"
 #include "platform/audio.h"
@@ -39,7 +40,7 @@ GameObject* Stretched(GameObject* parent, std::string name) {
 }
 
 // Keeps what changes with the state of the board and the recorder on the screen: the replay
-// button's picture (play or pause), the pace, the colour in the indicator, and the busy guard.
+// button's picture (play or pause), the pace and the colour in the indicator.
 class ShellStatus : public platform::Component {
  public:
   PLIMSY_COMPONENT(ShellStatus)
@@ -48,14 +49,11 @@ class ShellStatus : public platform::Component {
   std::shared_ptr<platform::Sprite> playSprite, pauseSprite;
   Ref<ui::Text> paceText;
   Ref<ui::Image> indicatorImage;
-  Ref<GameObject> busyGuard;
 
  protected:
   void LateUpdate() override {
     AppController* a = app.Get();
     if (!a) return;
-    if (GameObject* guard = busyGuard.Get(); guard && guard->activeSelf() != a->IsBusy())
-      guard->SetActive(a->IsBusy());
     CommandsRecorder* recorder = a->commandsRecorder.Get();
     if (ui::Image* image = playPauseImage.Get(); image && recorder) {
       const bool playing = recorder->IsReplaying() && !recorder->IsPaused();
@@ -472,6 +470,7 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   app->mainMenu = mainMenu;
   app->currentColorIndicator = need("currentColorIndicator");
   app->splash = splash;
+  app->busyGuard = &busyGuard->gameObject();
   app->SetReplayToolbar(need("ReplayToolbar"));
   app->backButton = needButton("backButton");
   app->backFromMyCreationButton = galleryScreens.backFromMyCreationButton;
@@ -556,7 +555,6 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
 
   auto* status = GameObject::Create("Shell Status")->AddComponent<ShellStatus>();
   status->app = app;
-  status->busyGuard = &busyGuard->gameObject();
   if (GameObject* playPause = s.Element("replayPlayPause")) {
     status->playPauseImage =
         playPause->GetComponent<ui::Button>()->targetGraphic.Get()
@@ -569,6 +567,9 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   if (GameObject* pace = s.Element("replayPace")) status->paceText = pace->GetComponent<ui::Text>();
   status->indicatorImage = app->currentColorIndicator->GetComponent<ui::Image>();
 
+  // The keyboard's accelerators for the controls.
+  auto* keys = GameObject::Create("Desktop Shortcuts")->AddComponent<DesktopShortcuts>();
+  keys->shell = &s;
   // Drops are heard from the start.
   platform::Gallery::Of(platform::Engine::Current());
   // Hidden until their time.

@@ -326,7 +326,6 @@ TEST(App, DrawingsFirstSavedInTheSameSecondEachKeepTheirOwnFiles) {
   testing::WriteRaw(dir.File(DrawingFiles::NewStem(now + 9) + " 2.json"), "x");
   EXPECT_EQ(DrawingFiles::FreeStem(dir.path(), now + 9), DrawingFiles::NewStem(now + 9));
   EXPECT_EQ(DrawingFiles::FreeStem(dir.path(), now + 9), DrawingFiles::NewStem(now + 9) + " 3");
-
 }
 
 }  // namespace
