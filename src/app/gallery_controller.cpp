@@ -300,6 +300,7 @@ void GalleryController::DrawMissing(DrawingItem& item, const std::string& drawin
 void GalleryController::Receive(ThumbnailResult& result) {
   using Kind = ThumbnailResult::Kind;
   if (result.kind == Kind::Drawn) {
+    if (!result.wanted && !result.picture) return;  // cancelled: nothing was written
     if (result.picture && !platform::Exists(result.drawing)) {
       // The drawing was deleted while its thumbnail was being drawn.
       platform::DeleteFile(result.thumbnail);
