@@ -247,7 +247,7 @@ class GalleryShapeTest : public GalleryTest,
 TEST_P(GalleryShapeTest, TilePicturesHaveTheScreensShapeAndStayBigEnoughToTouch) {
   for (int i = 0; i < 7; ++i) Drawing("d" + std::to_string(i));
   gallery->Show();
-  Frame();
+  Frames(60);  // the tiles have popped in
   const float screenAspect =
       static_cast<float>(GetParam().first) / static_cast<float>(GetParam().second);
   const float scale = canvas->ScaleFactorFor(GetParam().first, GetParam().second);
