@@ -53,7 +53,7 @@
 #include <optional>
 #include <string>
 
-#include "app/gallery_stand_in.h"
+#include "app/gallery_controller.h"
 #include "board/board_controller.h"
 #include "board/drawing_scene.h"
 #include "brushes/brush_drawer_factory.h"

@@ -3,7 +3,9 @@
 #include <exception>
 #include <utility>
 
+#include "app/debug_window.h"
 #include "app/desktop_shortcuts.h"
+#include "app/gallery_page.h"
 #include "app/shell_widgets.h"
 #include "board/texture_library.h"
 #include "platform/audio.h"
@@ -336,7 +338,8 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
 
   // ---- The drawing screen ----
   GameObject* playUI = Stretched(root, "playUI");
-  GalleryScreens galleryScreens;  // built further up; its debug window lives here
+  DebugWindow* debugWindow = BuildDebugWindow(
+      playUI, builder, DebugWindowDesign::Load(assets, pictures), board, scene.factory);
   s.palette = builder.Palette(playUI);
   if (ui::Button* show = s.palette->showBtn.Get()) show->gameObject().SetName("showBtn");
   s.brushesPanel = builder.BrushesPanel(playUI, scene.factory, builder.PaletteWidth());
@@ -349,9 +352,8 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   screens.Screen(mainMenu, s.shellDesign->mainMenu);
 
   // ---- The gallery ----
-  galleryScreens = BuildGalleryScreens(root, builder);
-  s.gallery = galleryScreens.gallery;
-  if (GameObject* debug = galleryScreens.debugWindow) debug->SetParent(playUI, false);
+  GalleryPage galleryPage = BuildGalleryPage(root, builder, GalleryDesign::Load(assets, pictures));
+  s.gallery = galleryPage.gallery;
 
   // ---- Layers in front ----
   ui::BlockingPanel* busyGuard = ui::CreateBlockingPanel(root, "busyGuard");
@@ -366,7 +368,6 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   NameDialogButtons(cannotOpen, "cannotOpen");
   NameDialogButtons(cannotSave, "cannotSave");
   NameDialogButtons(pageFull, "pageFull");
-  if (s.gallery) NameDialogButtons(s.gallery->deleteDialogController.Get(), "deleteDialog");
 
   GameObject* splash = Stretched(root, "splash");
   screens.Screen(splash, s.shellDesign->splash);
@@ -464,7 +465,7 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   app->pageFullMessage = pageFull;
   app->mainMenuUI = mainMenuUI;
   app->playUI = playUI;
-  app->debugWindow = galleryScreens.debugWindow;
+  app->debugWindow = &debugWindow->gameObject();
   app->tasksToolbar = need("tasksToolbar");
   app->brushesPanel = &s.brushesPanel->gameObject();
   app->mainMenu = mainMenu;
@@ -473,8 +474,8 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   app->busyGuard = &busyGuard->gameObject();
   app->SetReplayToolbar(need("ReplayToolbar"));
   app->backButton = needButton("backButton");
-  app->backFromMyCreationButton = galleryScreens.backFromMyCreationButton;
-  app->backFromEmptyMyCreation = galleryScreens.backFromEmptyMyCreation;
+  app->backFromMyCreationButton = galleryPage.backFromMyCreationButton;
+  app->backFromEmptyMyCreation = galleryPage.backFromEmptyMyCreation;
   app->newPageBtn = needButton("newPageBtn");
   app->playBtn = needButton("playBtn");
   app->letsPlimsyBtn = needButton("letsPlimsyBtn");
