@@ -201,6 +201,16 @@ std::vector<ExpectedPicture> EveryExpectedPicture() {
   list.insert(list.end(), interface.begin(), interface.end());
   for (const char* button : kUiButtons)
     list.push_back({std::string("ui/buttons/") + button, 192, 192});
+  // The application's own buttons and the main menu's picture.
+  for (const char* button : {"undo", "redo", "info", "oops", "page_full", "no_save"})
+    list.push_back({std::string("ui/buttons/") + button, 192, 192});
+  list.push_back({"ui/menu_background", 960, 600});
+  // The gallery and the debug window.
+  for (ExpectedPicture p : {ExpectedPicture{"ui/gallery_background", 640, 400},
+                            ExpectedPicture{"ui/gallery_placeholder", 160, 160},
+                            ExpectedPicture{"ui/gallery_empty", 520, 440},
+                            ExpectedPicture{"ui/buttons/debug", 192, 192}})
+    list.push_back(p);
   // The services' screens.
   for (ExpectedPicture p :
        {ExpectedPicture{"ui/services_panel", 736, 536},
@@ -270,7 +280,8 @@ TEST_F(GeneratedAssets, EveryPictureNamedByTheDesignerDataExists) {
       for (simdjson::dom::element item : element.get_array()) self(self, item);
     }
   };
-  for (const char* file : {"brushes.json", "palettes.json", "interface.json"}) {
+  for (const char* file : {"brushes.json", "palettes.json", "interface.json", "shell.json",
+                           "gallery.json", "debug_window.json"}) {
     simdjson::dom::parser parser;
     walk(walk, parser.load(std::string(PLIMSY_ASSETS_DIR) + "/" + file).value());
   }
