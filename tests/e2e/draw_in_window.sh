@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# End-to-end: the real application in a real X window under Xvfb. Drags the mouse across the
-# board with xdotool and checks the traced finger callbacks, checks in a screenshot that a stroke
+# End-to-end: the real application in a real X window under Xvfb. From the main menu (the
+# terms accepted on an earlier run) it presses play, drags the mouse across the board with
+# xdotool and checks the traced finger callbacks, checks in a screenshot that a stroke
 # of the Marker's colour lies where the mouse went, that Ctrl+Z removes it and Ctrl+Y brings it
 # back, that the program's own read-back of its last frame matches the screen, and that it ends
 # cleanly (on a signal, after --frames, and with no display at all).
@@ -77,7 +78,12 @@ is_red() {
   [ "${c[0]}" -ge 200 ] && [ "${c[1]}" -le 70 ] && [ "${c[2]}" -le 70 ]
 }
 
-SDL_VIDEODRIVER=x11 PLIMSY_TRACE_INPUT=1 "$exe" --data-dir "$work/data" --trace-latency \
+# A family that accepted the terms and gave a rating on an earlier run.
+mkdir -p "$work/data"
+echo '{"ints":{"WasAcceptedAgreement":1,"WasRatedBefore":1},"floats":{},"strings":{}}' \
+  >"$work/data/prefs.json"
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLIMSY_TRACE_INPUT=1 PLIMSY_TRACE_UI=1 \
+  "$exe" --data-dir "$work/data" --trace-latency \
   --screenshot "$work/own.png" >"$work/out" 2>"$work/err" &
 pid=$!
 
@@ -86,6 +92,14 @@ wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plimsy$' | head -1
 [ -n "$wid" ] || fail "no window id"
 wait_for_lines '^ready ' 60
 read -r _ width height < <(grep '^ready ' "$work/out")
+
+# Play, from the main menu: the interface trace says where the button is.
+wait_for_lines '^ui playBtn ' 60
+read -r _ _ px py pw ph < <(grep '^ui playBtn ' "$work/out" | tail -1)
+xdotool mousemove --window "$wid" $((px + pw / 2)) $((py + ph / 2)) click 1
+wait_for_lines '^ui saveBtn ' 30
+sleep 0.5
+fingers_before=$(grep -c '^finger ' "$work/out" || true)
 echo "draw_in_window: window $wid, ${width}x${height}"
 
 # A drag across the board: X's y grows downwards, the program's upwards (y = height - yX).
@@ -98,9 +112,9 @@ for x in 400 500 600 700 800 900; do
 done
 sleep 0.05
 xdotool mouseup 1
-wait_for_lines '^finger up ' 30
+wait_for_lines '^finger up ' 30 2
 
-mapfile -t traced < <(grep '^finger ' "$work/out")
+mapfile -t traced < <(grep '^finger ' "$work/out" | tail -n +$((fingers_before + 1)))
 [ ${#traced[@]} -eq 8 ] || fail "expected 8 finger lines (down, 6 moves, up), got ${#traced[@]}"
 read -r _ kind index x y <<<"${traced[0]}"
 [ "$kind $index" = "down 0" ] || fail "the first line is \"${traced[0]}\""

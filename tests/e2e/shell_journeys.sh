@@ -1,0 +1,351 @@
+#!/usr/bin/env bash
+# End-to-end: the journeys a family makes through the application, in a real X window under
+# Xvfb, clicking the real controls where the interface trace (PLIMSY_TRACE_UI=1) says they are:
+#   first launch shows only the terms and sends nothing (the product settings point every
+#   address at a local server, which must hear nothing until the terms are accepted); accept;
+#   the main menu; play; draw; back asks to save; save; the rating question; the main menu;
+#   my drawings shows the new thumbnail; open it and the drawing is back; draw more and save:
+#   the same stem; replay, pause, faster, stop; closing the window asks first and cancel keeps
+#   it; delete it (keep first); the empty gallery; photo import from a folder with one picture;
+#   the music switched off survives a restart.
+#   tests/e2e/shell_journeys.sh BUILD_DIR
+# Waits for trace lines, never for fixed times, except where a picture must settle on screen.
+# With PLIMSY_E2E_SHOTS=DIR the screenshots are kept there.
+set -euo pipefail
+
+build=$(cd "${1:?usage: shell_journeys.sh BUILD_DIR}" && pwd)
+exe="$build/src/main/plimsy"
+recorder="$build/tests/e2e_http_recorder"
+closer="$build/tests/e2e_close_window"
+for f in "$exe" "$recorder" "$closer"; do
+  [ -x "$f" ] || { echo "shell_journeys: no program at $f"; exit 1; }
+done
+
+if [ -z "${PLIMSY_E2E_INSIDE_XVFB:-}" ]; then
+  for tool in xvfb-run xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "shell_journeys: $tool is missing (scripts/setup.sh test)"; exit 1; }
+  done
+  export PLIMSY_E2E_INSIDE_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/plimsy-journeys.XXXXXX")
+shots=${PLIMSY_E2E_SHOTS:-$work/shots}
+mkdir -p "$shots" "$work/data" "$work/pictures"
+pid=
+server=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
+  if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
+    kill -TERM "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+say() { echo "shell_journeys: $*"; }
+fail() {
+  say "FAILED: $*"
+  echo "--- last interface trace"; last_block 2>/dev/null || true
+  echo "--- program errors"; tail -30 "$work/err" 2>/dev/null || true
+  echo "--- requests heard"; cat "$work/requests" 2>/dev/null || true
+  exit 1
+}
+
+# ---- The local server, and product settings that send everything to it ----
+"$recorder" "$work/port" "$work/requests" &
+server=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+[ -s "$work/port" ] || fail "the local server did not start"
+port=$(cat "$work/port")
+local="http://127.0.0.1:$port"
+cat >"$work/product.json" <<EOF
+{
+  "probeAddress": "$local/probe",
+  "drawingFileModuleTag": "Plimsy",
+  "developmentHost": false,
+  "analyticsEndpoint": "$local",
+  "analyticsOrigin": "desktop",
+  "remoteConfigAddress": "$local/config",
+  "ratingAddress": "$local/rate",
+  "grownUpsAddress": "$local/grown-ups",
+  "defaultCrossPromoJson": "{\"key\":\"default\",\"link\":\"\",\"appUrl\":\"\"}",
+  "targetStore": "GoogleStore",
+  "environment": "production",
+  "parentalGate": true
+}
+EOF
+export PLIMSY_PRODUCT_SETTINGS="$work/product.json"
+export PLIMSY_ANALYTICS_KEY=0123456789abcdef
+export PLIMSY_PICTURES_DIR="$work/pictures"
+export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
+
+# ---- The program and its trace ----
+start() {
+  : >"$work/out"
+  PLIMSY_TRACE_UI=1 PLIMSY_TRACE_INPUT=1 "$exe" --data-dir "$work/data" "$@" >"$work/out" 2>"$work/err" &
+  pid=$!
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plimsy$' | head -1) ||
+    fail "no window appeared within 60 s"
+}
+
+stop_program() {  # a clean end on SIGTERM
+  kill -TERM "$pid"
+  timeout 60 tail --pid="$pid" -f /dev/null || fail "the program did not end within 60 s of SIGTERM"
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [ $status -eq 0 ] || fail "the program ended with status $status"
+}
+
+# The last complete list of the trace: "NAME X Y W H" lines.
+last_block() {
+  awk '/^ui begin$/ { n = 0; delete b; open = 1; next }
+       /^ui end$/ { if (open) { out = ""; for (i = 1; i <= n; i++) out = out b[i] "\n"; last = out }; open = 0; next }
+       open && /^ui / { b[++n] = substr($0, 4) }
+       END { printf "%s", last }' "$work/out"
+}
+# Whether the control is in the last list.
+showing() { last_block | awk -v name="$1" '{ n = NF; k = $1; for (i = 2; i <= n - 4; i++) k = k " " $i; if (k == name) f = 1 } END { exit !f }'; }
+
+# Waits up to $2 seconds (default 30) until the control shows.
+wait_for() {
+  local name=$1 seconds=${2:-30} waited=0
+  until showing "$name"; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $name"
+    [ "$waited" -ge $((seconds * 20)) ] && fail "$name did not show within $seconds s"
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+}
+wait_gone() {
+  local name=$1 seconds=${2:-30} waited=0
+  while showing "$name"; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $name to go"
+    [ "$waited" -ge $((seconds * 20)) ] && fail "$name did not go within $seconds s"
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+}
+# Waits until no flow runs (the busy guard is gone) and the list stays the same for a moment.
+settle() {
+  wait_gone busyGuard
+  local before after
+  for _ in $(seq 100); do
+    before=$(last_block)
+    sleep 0.3
+    after=$(last_block)
+    [ "$before" = "$after" ] && ! showing busyGuard && return 0
+  done
+  fail "the screen did not settle"
+}
+
+# Clicks the middle of a control of the last list.
+click() {
+  wait_for "$1"
+  local line
+  line=$(last_block | awk -v name="$1" '{ n = NF; k = $1; for (i = 2; i <= n - 4; i++) k = k " " $i; if (k == name) print $(n-3), $(n-2), $(n-1), $n }' | tail -1)
+  read -r x y w h <<<"$line"
+  xdotool mousemove --window "$wid" $((x + w / 2)) $((y + h / 2)) click 1
+}
+
+fingers_up() { grep -c '^finger up ' "$work/out" || true; }
+# A drag of the mouse through the points "x,y x,y ...", window pixels.
+drag() {
+  local ups first=1
+  ups=$(fingers_up)
+  for p in "$@"; do
+    xdotool mousemove --window "$wid" "${p%,*}" "${p#*,}"
+    if [ $first = 1 ]; then xdotool mousedown 1; first=0; fi
+    sleep 0.02
+  done
+  xdotool mouseup 1
+  for _ in $(seq 200); do [ "$(fingers_up)" -gt "$ups" ] && return 0; sleep 0.05; done
+  fail "the drag never ended on the board"
+}
+wave() {  # a wavy stroke across the board at height $1
+  local y=$1 pts=()
+  for i in $(seq 0 40); do pts+=("$((250 + i * 14)),$((y + (i % 8 < 4 ? i % 4 : 4 - i % 4) * 12))"); done
+  drag "${pts[@]}"
+}
+
+shot() {  # waits for the screen to settle, then takes a screenshot into $shots/$1.png
+  sleep 0.4
+  import -window root "$shots/$1.png" || fail "no screenshot"
+}
+pixel() {  # the colour of pixel (x, y) of a screenshot as "r g b"
+  convert "$shots/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 |
+    sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'
+}
+# How many pixels of a screenshot region are the Marker's red.
+red_pixels() {  # shot x y w h
+  convert "$shots/$1.png" -crop "$4x$5+$2+$3" +repage -fx 'r > 0.75 && g < 0.3 && b < 0.3' \
+    -format "%[fx:mean*w*h]" info: | cut -d. -f1
+}
+strokes_in() { grep -o '"\$type":"StrokeCommand' "$1" | wc -l; }
+drawings() { find "$work/data" -maxdepth 1 -name 'Drawing-*.json' | sort; }
+
+# ---- First launch: the terms, and nothing sent ----
+start
+wait_for acceptButton 60
+block=$(last_block)
+[ "$(wc -l <<<"$block")" -eq 1 ] || fail "the first screen should show only the terms' button, shows: $block"
+sleep 2
+[ ! -s "$work/requests" ] || fail "requests before the terms were accepted: $(cat "$work/requests")"
+shot 01-terms
+say "first launch: only the terms panel, and the local server heard nothing"
+
+click acceptButton
+wait_for playBtn 60
+wait_for letsPlimsyBtn
+wait_for galleryBtn
+wait_for myDrawingsBtn
+wait_for musicToggle
+grep -q '^HEAD /probe' "$work/requests" || fail "the probe never reached the local server after the terms"
+settle
+shot 02-main-menu
+say "accepted: the main menu, and the start-up's probe reached the local server"
+
+# ---- Play, draw, back asks to save, save ----
+click playBtn
+wait_for saveBtn
+wait_for color:0
+settle
+wave 380
+shot 03-drawn
+[ "$(red_pixels 03-drawn 240 360 620 90)" -gt 200 ] || fail "no red stroke on the board"
+click backButton
+wait_for dialog:saveDialog:0
+shot 04-save-question
+click dialog:saveDialog:0
+# A first save of a fresh installation asks for a rating: not now.
+wait_for dialog:rateUsDialog:0 60
+shot 05-rating
+click dialog:rateUsDialog:0
+wait_for playBtn
+settle
+mapfile -t saved < <(drawings)
+[ ${#saved[@]} -eq 1 ] || fail "expected one drawing file, found ${#saved[@]}"
+stem=$(basename "${saved[0]}" .json)
+[ -s "$work/data/$stem.png" ] || fail "no thumbnail beside $stem.json"
+[ "$(strokes_in "${saved[0]}")" -eq 1 ] || fail "the drawing should hold one stroke"
+say "saved \"$stem\" with its thumbnail; back in the main menu"
+
+# ---- My drawings, open, draw more, save the same stem ----
+click myDrawingsBtn
+wait_for "drawing:$stem"
+wait_for "delete:$stem"
+settle
+shot 06-gallery
+click "drawing:$stem"
+wait_for saveBtn
+settle
+shot 07-opened
+[ "$(red_pixels 07-opened 240 360 620 90)" -gt 200 ] || fail "the opened drawing is not on the board"
+wave 560
+wave 250
+click saveBtn
+settle
+mapfile -t saved < <(drawings)
+[ ${#saved[@]} -eq 1 ] || fail "saving the opened drawing made another file"
+[ "$(strokes_in "$work/data/$stem.json")" -eq 3 ] || fail "the opened drawing's file should hold three strokes"
+say "opened from the gallery, drew more, saved over the same stem"
+
+# ---- Replay: pause, faster, stop ----
+click replayBtn
+wait_for replayPlayPause
+wait_for replaySlower
+settle
+# At the slowest pace a replay of these strokes lasts a few seconds: replay it again, pause.
+for _ in 1 2 3 4 5 6; do click replaySlower; done
+click replayPlayPause
+sleep 0.3
+click replayPlayPause
+sleep 0.3
+shot 08-replay-paused-a
+sleep 0.6
+shot 08-replay-paused-b
+cmp -s <(convert "$shots/08-replay-paused-a.png" rgb:-) <(convert "$shots/08-replay-paused-b.png" rgb:-) ||
+  fail "the paused replay went on drawing"
+click replayFaster
+click replayPlayPause
+click replayStop
+wait_for saveBtn
+wait_for backButton
+settle
+say "replay paused (nothing moved), faster, stopped: back in drawing mode"
+
+# ---- Closing the window with unsaved strokes asks first; cancel keeps it open ----
+wave 480
+"$closer" "$wid" || fail "the close request could not be sent"
+wait_for dialog:saveDialog:2
+click dialog:saveDialog:2
+settle
+kill -0 "$pid" || fail "cancel should keep the window open"
+say "closing with unsaved strokes asked first; cancel kept the window open"
+
+# ---- Back, delete (keep first), the empty gallery ----
+click backButton
+wait_for dialog:saveDialog:1
+click dialog:saveDialog:1
+wait_for playBtn
+settle
+click myDrawingsBtn
+wait_for "delete:$stem"
+settle
+click "delete:$stem"
+wait_for dialog:deleteDialog:1
+shot 09-delete-question
+click dialog:deleteDialog:1
+settle
+[ -e "$work/data/$stem.json" ] && [ -e "$work/data/$stem.png" ] || fail "the keep button deleted the drawing"
+showing "drawing:$stem" || fail "the kept drawing left the gallery"
+click "delete:$stem"
+wait_for dialog:deleteDialog:0
+click dialog:deleteDialog:0
+wait_for backFromEmptyMyCreation
+settle
+shot 10-empty-gallery
+[ ! -e "$work/data/$stem.json" ] && [ ! -e "$work/data/$stem.png" ] || fail "the deleted drawing's files are still there"
+say "keep kept it; delete threw it away; the empty gallery shows"
+click backFromEmptyMyCreation
+wait_for playBtn
+settle
+
+# ---- Photo import from a folder holding one picture ----
+convert -size 640x400 xc:'rgb(255,196,20)' -fill 'rgb(40,120,230)' -draw 'circle 320,200 320,330' \
+  "$work/pictures/sunny.png"
+click galleryBtn
+wait_for picker:sunny.png
+wait_for pickerCancel
+settle
+shot 11-picker
+click picker:sunny.png
+wait_for saveBtn
+settle
+shot 12-photo
+read -r r g b <<<"$(pixel 12-photo 640 400)"
+[ "$b" -gt 150 ] && [ "$r" -lt 120 ] || fail "the picked photo is not the page (the middle is $r $g $b)"
+say "photo import: the picked picture is the page"
+
+# ---- The music switched off survives a restart ----
+click backButton
+wait_for playBtn
+settle
+click musicToggle
+settle
+shot 13-music-off
+stop_program
+grep -q '"IsMuted":1' "$work/data/prefs.json" || fail "the music switch was not stored: $(cat "$work/data/prefs.json")"
+start
+wait_for musicToggle 60
+settle
+shot 14-restarted
+line=$(last_block | awk '$1 == "musicToggle" { print $2, $3, $4, $5 }')
+read -r x y w h <<<"$line"
+read -r r g b <<<"$(pixel 14-restarted $((x + w / 2 - w / 4)) $((y + h / 2 + h / 4)))"
+[ $((b - g)) -lt 70 ] || fail "after the restart the music switch shows on ($r $g $b)"
+stop_program
+say "the music stayed off after a restart"
+say "passed"
