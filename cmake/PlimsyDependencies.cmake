@@ -14,6 +14,9 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libavfi
                   libavutil)
 if(PLIMSY_BUILD_TESTS)
   find_package(GTest REQUIRED)
+endif()
+# A local HTTP server for the tests and the start-up benchmarks.
+if(PLIMSY_BUILD_TESTS OR PLIMSY_BUILD_BENCH)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 if(PLIMSY_BUILD_BENCH)
