@@ -242,6 +242,29 @@ TEST(Tasks, EngineShutdownEndsWaitingFireAndForgetTasks) {
   EXPECT_EQ(RunningFireAndForgetCount(), 0);
 }
 
+// An engine made for a moment on the same thread (a drawing re-created off screen) ends only the
+// tasks started under it: the window's own tasks wait on and resume.
+TEST(Tasks, AnEngineThatEndsLeavesAnotherEnginesFireAndForgetTasksRunning) {
+  HeadlessEngine window;
+  bool resumed = false;
+  auto wait = [](bool* done) -> Task<void> {
+    co_await NextFrame();
+    *done = true;
+  };
+  FireAndForget(wait(&resumed), "the window's task");
+  {
+    HeadlessEngine offscreen;
+    FireAndForget(Sleeper(2), "the offscreen engine's task");
+    EXPECT_EQ(Counted::alive, 3);
+    EXPECT_EQ(RunningFireAndForgetCount(), 2);
+  }
+  EXPECT_EQ(Counted::alive, 0);
+  EXPECT_EQ(RunningFireAndForgetCount(), 1);
+  window.Step(1.0 / 60);
+  EXPECT_TRUE(resumed);
+  EXPECT_EQ(RunningFireAndForgetCount(), 0);
+}
+
 TEST(Tasks, AwaitingAFrameWaitWithoutAnEngineFails) {
   auto body = []() -> Task<void> { co_await NextFrame(); };
   Task<void> t = body();
