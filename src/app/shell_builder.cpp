@@ -67,12 +67,16 @@ class ShellStatus : public platform::Component {
       if (pace->text != text) pace->text = std::move(text);
     }
     if (ui::Image* indicator = indicatorImage.Get()) {
+      // A brush without colours (the rainbow, the eraser) shows no colour at all.
       ColorsPaletteController* palette = a->colorsPaletteController.Get();
-      Color colour{1, 1, 1, 1};
-      if (palette && palette->isSupported && palette->currentColorImage)
-        colour = palette->currentColorImage->color;
-      colour.a = 1;
+      const bool hasColour = palette && palette->isSupported && palette->currentColorImage;
+      Color colour = hasColour ? palette->currentColorImage->color : Color{1, 1, 1, 0};
+      if (hasColour) colour.a = 1;
       if (!(indicator->color == colour)) indicator->color = colour;
+      indicator->shadowColor.a = hasColour ? 0.35f : 0;
+      GameObject& o = indicator->gameObject();
+      if (o.ChildCount() > 0 && o.Child(0)->activeSelf() != hasColour)
+        o.Child(0)->SetActive(hasColour);
     }
   }
 };
