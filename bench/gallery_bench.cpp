@@ -6,9 +6,9 @@
 //                          (the tiles near the view waiting for their pictures). Goal for 200
 //                          drawings: under 150 ms.
 //   OpenGalleryToPictures  Show() and frames until every tile near the view shows its picture,
-//                          and 20 frames more (the pop and the fade end): the workers decode
-//                          meanwhile, on the same core when pinned. longestFrameMs is the
-//                          longest of those frames (Show()'s own frame included).
+//                          and 20 frames more (the cards have risen into place): the workers
+//                          decode meanwhile, on the same core when pinned. longestFrameMs is the
+//                          longest of those frames (Show() counts in its own frame's).
 //   OpenGalleryEveryTileAtOnce  the baseline, the gallery as it would be with every tile alive
 //                          and every thumbnail decoded on the frame loop within Show().
 //   GalleryFrame / GalleryFrameEveryTile  a frame of the open gallery at rest, either way.
@@ -157,8 +157,6 @@ struct Gallery {
       const double took =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       if (longest) *longest = std::max(*longest, took);
-      if (getenv("PROBE"))
-        fprintf(stderr, "%d:%.1f(%zu) ", i, took * 1000, page.gallery->PicturesPending());
       if (after >= 0) {
         ++after;
       } else if (page.gallery->PicturesPending() == 0) {
@@ -195,7 +193,13 @@ void BM_OpenGalleryToPictures(benchmark::State& state) {
   Gallery g(static_cast<int>(state.range(0)));
   double longest = 0;
   for (auto _ : state) {
+    // Show() runs inside a frame in the application (a button's handler): it counts in that
+    // frame's time.
+    const auto start = std::chrono::steady_clock::now();
     g.page.gallery->Show();
+    g.engine.Step(1.0 / 60);
+    longest = std::max(
+        longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     g.StepUntilPictures(&longest);
   }
   state.counters["longestFrameMs"] = longest * 1000;
