@@ -1,10 +1,12 @@
-// The gallery's and the debug window's pictures: the quiet placeholder of a tile whose picture is
-// not there (yet), the friendly easel of the empty gallery, and the round button that opens the
-// debug window (in the style of the interface's round buttons).
+// The gallery's and the debug window's pictures: a soft page (for a renderer that stretches
+// pictures cheaply; the software renderer's gallery uses a plain colour), the quiet placeholder of
+// a tile whose picture is not there (yet), the friendly easel of the empty gallery, and the round
+// button that opens the debug window (in the style of the interface's round buttons).
 #include <array>
 #include <cmath>
 
 #include "asset_generator/motifs.h"
+#include "asset_generator/noise.h"
 #include "asset_generator/pictures.h"
 #include "asset_generator/shapes.h"
 
@@ -37,6 +39,34 @@ void PictureGlyph(Canvas& c, Vec2 centre, float scale, Rgba back, Rgba front) {
 }
 
 }  // namespace
+
+Canvas DrawGalleryBackground() {
+  Canvas c(640, 400);
+  for (int y = 0; y < c.height(); ++y) {
+    for (int x = 0; x < c.width(); ++x) {
+      const float t = static_cast<float>(y) / static_cast<float>(c.height());
+      const float n = Fbm(static_cast<float>(x), static_cast<float>(y), 180, 180, 3, 0.5f, 0x6A11);
+      const Rgba top = Rgb(0.93f, 0.91f, 1.0f), bottom = Rgb(1.0f, 0.93f, 0.9f);
+      c.At(x, y) = Mix(Mix(top, bottom, t), Rgb(1, 1, 1), 0.18f * n);
+    }
+  }
+  // A few faint sparkles and dots, too quiet to compete with the drawings.
+  const std::array<std::pair<Vec2, Rgba>, 7> marks = {{{{470, 70}, Rgb(1.0f, 0.55f, 0.7f)},
+                                                       {{600, 180}, Rgb(0.45f, 0.85f, 0.6f)},
+                                                       {{380, 220}, Rgb(1.0f, 0.8f, 0.3f)},
+                                                       {{120, 260}, Rgb(0.7f, 0.55f, 1.0f)},
+                                                       {{520, 340}, Rgb(0.5f, 0.75f, 1.0f)},
+                                                       {{260, 360}, Rgb(1.0f, 0.55f, 0.7f)},
+                                                       {{30, 370}, Rgb(0.45f, 0.85f, 0.6f)}}};
+  for (size_t i = 0; i < marks.size(); ++i) {
+    const auto& [p, colour] = marks[i];
+    if (i % 2 == 0)
+      Fill(c, Star(p, 11, 4, 4, 0, 0.8f), 1.4f, WithAlpha(colour, 0.35f));
+    else
+      Fill(c, Circle{p, 5}, 1.4f, WithAlpha(colour, 0.3f));
+  }
+  return c;
+}
 
 Canvas DrawGalleryPlaceholder() {
   Canvas c(160, 160);
