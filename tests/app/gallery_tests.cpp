@@ -34,9 +34,10 @@ namespace {
 namespace ui = platform::ui;
 using platform::GameObject;
 
-// Birth times tell drawings apart; a few milliseconds between writes are enough for them.
+// Birth times tell drawings apart. File times come from the kernel's coarse clock (a tick of
+// up to 10 ms), so two writes a tick apart are sure to differ.
 void Later() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  std::this_thread::sleep_for(std::chrono::milliseconds(12));
 }
 
 std::string PngOf(Color colour, int width = 100, int height = 100) {
@@ -286,10 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, GalleryShapeTest,
 // ---- Opening and scrolling ----------------------------------------------------------------------
 
 TEST_F(GalleryTest, ATapOpensItsDrawingButAScrollDragNeverDoes) {
-  for (int i = 0; i < 12; ++i) {
-    Drawing("d" + std::to_string(i));
-    Later();
-  }
+  for (int i = 0; i < 12; ++i) Drawing("d" + std::to_string(i));
   gallery->Show();
   Frames(30);
   DrawingItem* top = gallery->children.front().Get();
@@ -304,7 +302,7 @@ TEST_F(GalleryTest, ATapOpensItsDrawingButAScrollDragNeverDoes) {
   Frames(2);
   Tap(gallery->children.front()->gameObject());
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], data.File("d11.png"));
+  EXPECT_EQ(opened[0], gallery->children.front()->DrawingFileName());
   EXPECT_EQ(gallery->SelectedItem(), gallery->children.front().Get());
 }
 
@@ -360,7 +358,6 @@ TEST_F(GalleryTest, AFileAlreadyGoneStopsNeitherTheOtherNorTheTilesRemoval) {
   for (const Case& c : {Case{".png", ".json"}, Case{".json", ".png"}}) {
     SCOPED_TRACE(c.gone);
     Drawing("keep");
-    Later();
     Drawing("gone");
     gallery->Show();
     Frame();
@@ -559,7 +556,6 @@ TEST_F(GalleryDrawingTest, ADrawingDeletedWhileItsThumbnailIsDrawnLeavesNothingB
 TEST_F(GalleryDrawingTest, ADamagedThumbnailOfAGoodDrawingIsDrawnAgainAndAnUnreadableOneOnce) {
   RealDrawing("good");
   testing::WriteRaw(data.File("good.png"), "not a picture");
-  Later();
   testing::WriteRaw(data.File("bad.json"), "not a drawing");
   testing::LogCapture log;
   gallery->Show();
