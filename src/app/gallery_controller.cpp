@@ -54,10 +54,12 @@ DrawingItem::DrawingItem(const DrawingItem& other)
       drawingImage(other.drawingImage),
       deleteButton(other.deleteButton),
       placeholder(other.placeholder),
+      card(other.card),
       loadPictureOnInitialize(other.loadPictureOnInitialize) {
   copied_.Keep(other, drawingImage);
   copied_.Keep(other, deleteButton);
   copied_.Keep(other, placeholder);
+  copied_.Keep(other, card);
 }
 
 std::string DrawingItem::Stem() const {
@@ -128,10 +130,10 @@ GalleryController::GalleryController(const GalleryController& other)
       scrollView(other.scrollView),
       grid(other.grid),
       folder(other.folder),
-      popScaleFrom(other.popScaleFrom),
-      popDuration(other.popDuration),
-      popStagger(other.popStagger),
-      popEase(other.popEase),
+      riseFrom(other.riseFrom),
+      riseDuration(other.riseDuration),
+      riseStagger(other.riseStagger),
+      riseEase(other.riseEase),
       pictureFade(other.pictureFade),
       loader_(std::make_unique<ThumbnailLoader>()) {}
 
@@ -156,9 +158,12 @@ void GalleryController::Show() {
     scroll->SetVerticalNormalizedPosition(1);
   }
   // The first screen's tiles ask for their pictures within this frame.
-  if (GalleryGrid* g = grid.Get()) g->UpdateActiveTiles();
+  if (GalleryGrid* g = grid.Get()) {
+    g->TilesChanged();
+    g->UpdateActiveTiles();
+  }
   RefreshPictures();
-  PopFirstScreen();
+  RiseFirstScreen();
 }
 
 void GalleryController::Hide() {
@@ -246,11 +251,19 @@ platform::Task<void> GalleryController::DeleteDrawingItemAsync(
   missing_.erase(thumbnail);
   if (children.empty() && onEmptyGalleryPanel && IsShown()) onEmptyGalleryPanel->SetActive(true);
   // The tiles after it move up a cell; the grid brings the newly near ones to life.
-  if (GalleryGrid* g = grid.Get()) g->UpdateActiveTiles();
+  if (GalleryGrid* g = grid.Get()) {
+    g->TilesChanged();
+    g->UpdateActiveTiles();
+  }
 }
 
 void GalleryController::Update() {
-  for (ThumbnailResult& result : loader_->TakeResults()) Receive(result);
+  for (ThumbnailResult& result : loader_->TakeResults()) ready_.push_back(std::move(result));
+  for (int shown = 0; !ready_.empty() && shown < std::max(1, picturesPerFrame);) {
+    ThumbnailResult result = std::move(ready_.front());
+    ready_.pop_front();
+    if (Receive(result)) ++shown;
+  }
   if (GalleryGrid* g = grid.Get(); g && g->ActiveVersion() != seenActiveVersion_) RefreshPictures();
 }
 
@@ -297,14 +310,14 @@ void GalleryController::DrawMissing(DrawingItem& item, const std::string& drawin
   loader_->Draw(drawing, item.DrawingFileName(), width, height);
 }
 
-void GalleryController::Receive(ThumbnailResult& result) {
+bool GalleryController::Receive(ThumbnailResult& result) {
   using Kind = ThumbnailResult::Kind;
   if (result.kind == Kind::Drawn) {
-    if (!result.wanted && !result.picture) return;  // cancelled: nothing was written
+    if (!result.wanted && !result.picture) return false;  // cancelled: nothing was written
     if (result.picture && !platform::Exists(result.drawing)) {
       // The drawing was deleted while its thumbnail was being drawn.
       platform::DeleteFile(result.thumbnail);
-      return;
+      return false;
     }
     if (!result.picture) {
       Undrawable().insert(UndrawableKey(result.drawing));
@@ -317,14 +330,14 @@ void GalleryController::Receive(ThumbnailResult& result) {
     }
     missing_.erase(result.thumbnail);
   }
-  if (!result.wanted) return;
+  if (!result.wanted) return false;
   DrawingItem* item = ItemFor(result.thumbnail);
-  if (!item || item->pictureState != DrawingItem::PictureState::Loading) return;
+  if (!item || item->pictureState != DrawingItem::PictureState::Loading) return false;
   if (result.picture) {
     item->ShowPicture(platform::Texture::Create(std::move(*result.picture), item->Stem()),
                       pictureFade);
     item->pictureState = DrawingItem::PictureState::Shown;
-    return;
+    return true;
   }
   item->pictureState = DrawingItem::PictureState::Unreadable;
   // A damaged thumbnail of a drawing that is still there is drawn again from the drawing.
@@ -336,19 +349,20 @@ void GalleryController::Receive(ThumbnailResult& result) {
                          "\" cannot be shown: " + result.error);
     if (platform::Exists(drawing)) DrawMissing(*item, drawing);
   }
+  return false;
 }
 
-void GalleryController::PopFirstScreen() {
-  if (popDuration <= 0) return;
+void GalleryController::RiseFirstScreen() {
+  if (riseDuration <= 0) return;
   int shown = 0;
   for (const platform::Ref<DrawingItem>& child : children) {
     DrawingItem* item = child.Get();
-    if (!item || !item->gameObject().activeSelf()) continue;
-    platform::GameObject& tile = item->gameObject();
-    platform::KillTweens(&tile);
-    platform::TweenScale(tile, popScaleFrom, 1, popDuration)
-        .SetEase(popEase)
-        .SetDelay(popStagger * static_cast<float>(std::min(shown, 16)));
+    if (!item || !item->gameObject().activeSelf() || !item->card) continue;
+    ui::RectTransform& card = *item->card.Get();
+    platform::KillTweens(&card);
+    platform::TweenAnchorPosY(card, -riseFrom, 0, riseDuration)
+        .SetEase(riseEase)
+        .SetDelay(riseStagger * static_cast<float>(std::min(shown, 16)));
     if (++shown >= 24) break;
   }
 }

@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -62,9 +63,11 @@ class DrawingItem : public SelectableItem<std::string> {
   platform::Ref<platform::ui::Image> drawingImage;
   // Raised when the delete control is pressed.
   platform::Event<> OnDeleteRequest;
-  // The delete control (its click calls OnDelete) and what shows while there is no picture.
+  // The delete control (its click calls OnDelete), what shows while there is no picture, and
+  // the card that holds them (it rises into place when the gallery opens).
   platform::Ref<platform::ui::Button> deleteButton;
   platform::Ref<platform::GameObject> placeholder;
+  platform::Ref<platform::ui::RectTransform> card;
   // Whether Initialize reads and decodes the thumbnail itself, at once (a tile on its own);
   // the gallery turns it off and hands pictures over as they are ready.
   bool loadPictureOnInitialize = true;
@@ -109,12 +112,18 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
   platform::Ref<GalleryGrid> grid;
   // The folder listed; empty means the data folder (platform/files.h).
   std::string folder;
-  // The tiles of the first screen pop in, one after the other; pictures fade in.
-  float popScaleFrom = 0.86f;
-  float popDuration = 0.4f;
-  float popStagger = 0.035f;
-  platform::Ease popEase = platform::Ease::OutBack;
-  float pictureFade = 0.2f;
+  // The cards of the first screen rise into place, one after the other, from riseFrom units
+  // below (their size stays, so the renderer keeps drawing them the fast way); pictures fade in
+  // over pictureFade seconds (0: at once).
+  float riseFrom = 60;
+  float riseDuration = 0.45f;
+  float riseStagger = 0.04f;
+  platform::Ease riseEase = platform::Ease::OutBack;
+  float pictureFade = 0;
+  // Pictures handed to tiles in one frame at most: each new picture costs the renderer a
+  // resampling the first time it is drawn at its size, so a screenful arrives over a few frames
+  // instead of in one long one.
+  int picturesPerFrame = 2;
 
   void Show();
   void Hide();
@@ -132,7 +141,7 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
   // The tile showing `thumbnail`, or null.
   DrawingItem* ItemFor(const std::string& thumbnail) const;
   // Pictures asked for and not yet handed over (tests, benchmarks).
-  size_t PicturesPending() const { return loader_->Pending(); }
+  size_t PicturesPending() const { return loader_->Pending() + ready_.size(); }
   // The folder Show() lists.
   std::string Folder() const;
 
@@ -142,11 +151,13 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
  private:
   void RefreshPictures();
   void RequestPicture(DrawingItem& item);
-  void Receive(ThumbnailResult& result);
+  // True when it gave a tile its picture.
+  bool Receive(ThumbnailResult& result);
   void DrawMissing(DrawingItem& item, const std::string& drawing);
-  void PopFirstScreen();
+  void RiseFirstScreen();
 
   std::unique_ptr<ThumbnailLoader> loader_;
+  std::deque<ThumbnailResult> ready_;  // finished, waiting for their frame
   std::unordered_map<std::string, platform::Ref<DrawingItem>> itemsByPath_;
   // Thumbnail path -> drawing path, for the listed drawings whose thumbnail is missing.
   std::unordered_map<std::string, std::string> missing_;

@@ -136,8 +136,10 @@ void GalleryGrid::UpdateActiveTiles() {
     firstRow = std::min(firstRow, endRow);
   }
   const size_t begin = firstRow * columns, end = std::min(tiles, endRow * columns);
-  if (begin == activeBegin_ && end == activeEnd_ && tiles == activeTiles_) return;
   platform::GameObject& self = gameObject();
+  if (begin == activeBegin_ && end == activeEnd_ && tiles == activeTiles_ &&
+      self.ChildCount() == activeChildren_)
+    return;
   size_t slot = 0;
   for (size_t i = 0; i < self.ChildCount(); ++i) {
     platform::GameObject* tile = self.Child(i);
@@ -149,6 +151,7 @@ void GalleryGrid::UpdateActiveTiles() {
   activeBegin_ = begin;
   activeEnd_ = end;
   activeTiles_ = tiles;
+  activeChildren_ = self.ChildCount();
   ++activeVersion_;
 }
 

@@ -54,8 +54,11 @@ class GalleryGrid : public platform::Component, public platform::ui::UiLayoutDri
   // The tiles (children not being destroyed), in order.
   size_t TileCount() const;
 
-  // Activates the tiles near the viewport now (the late update does it every frame).
+  // Activates the tiles near the viewport now (the late update does it every frame). A pass
+  // that finds the same range over the same children changes nothing; tiles replaced by new
+  // ones (a rebuilt list) are noticed by the number of children, and TilesChanged() makes sure.
   void UpdateActiveTiles();
+  void TilesChanged() { activeChildren_ = SIZE_MAX; }
   uint64_t ActiveVersion() const { return activeVersion_; }
   // The active tiles are those at positions [ActiveBegin(), ActiveEnd()).
   size_t ActiveBegin() const { return activeBegin_; }
@@ -76,7 +79,7 @@ class GalleryGrid : public platform::Component, public platform::ui::UiLayoutDri
   mutable Cells cells_;
   mutable float viewportHeight_ = 0;      // the content's parent's, as the layout last saw it
   mutable std::vector<int> slotOfChild_;  // the last BeginChildren's: -1 for destroyed ones
-  size_t activeBegin_ = 0, activeEnd_ = 0, activeTiles_ = 0;
+  size_t activeBegin_ = 0, activeEnd_ = 0, activeTiles_ = 0, activeChildren_ = 0;
   uint64_t activeVersion_ = 0;
 };
 

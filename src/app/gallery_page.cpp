@@ -104,7 +104,7 @@ GalleryDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
     RefuseUnknown(
         g, {"tileWidth", "spacing", "padding", "pictureInset", "maxColumns", "maxTileHeightShare",
             "tile", "placeholderColor", "placeholder", "deleteButton", "deleteButtonSize",
-            "popScaleFrom", "popDuration", "popStagger", "popEase", "pictureFade"});
+            "riseFrom", "riseDuration", "riseStagger", "riseEase", "pictureFade"});
     auto& o = d.grid;
     o.tileWidth = TouchTarget(g, "tileWidth", o.tileWidth);
     o.spacing = g.Float("spacing", o.spacing, 0, 400);
@@ -117,28 +117,28 @@ GalleryDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
     o.placeholderColor = g.ColorValue("placeholderColor", o.placeholderColor);
     o.placeholder = Picture(g, "placeholder", pictures);
     o.deleteButton = Picture(g, "deleteButton", pictures);
-    o.popScaleFrom = g.Float("popScaleFrom", o.popScaleFrom, 0, 2);
-    o.popDuration = g.Float("popDuration", o.popDuration, 0, 10);
-    o.popStagger = g.Float("popStagger", o.popStagger, 0, 2);
-    if (g.Has("popEase")) {
+    o.riseFrom = g.Float("riseFrom", o.riseFrom, 0, 2000);
+    o.riseDuration = g.Float("riseDuration", o.riseDuration, 0, 10);
+    o.riseStagger = g.Float("riseStagger", o.riseStagger, 0, 2);
+    if (g.Has("riseEase")) {
       std::string error;
-      std::optional<platform::Ease> ease = platform::ParseEase(g.RequireString("popEase"), &error);
-      if (!ease) g.Fail("popEase", error);
-      o.popEase = *ease;
+      std::optional<platform::Ease> ease = platform::ParseEase(g.RequireString("riseEase"), &error);
+      if (!ease) g.Fail("riseEase", error);
+      o.riseEase = *ease;
     }
     o.pictureFade = g.Float("pictureFade", o.pictureFade, 0, 10);
   }
   {
     const JsonValue e = root["empty"];
-    RefuseUnknown(
-        e, {"picture", "pictureSize", "text", "textSize", "backButton", "bobScale", "bobDuration"});
+    RefuseUnknown(e, {"picture", "pictureSize", "text", "textSize", "backButton", "bobHeight",
+                      "bobDuration"});
     auto& o = d.empty;
     o.picture = Picture(e, "picture", pictures);
     o.pictureSize = Size(e, "pictureSize", o.pictureSize);
     o.text = Words(e, "text", o.text);
     o.textSize = e.Int("textSize", o.textSize, 12, 200);
     o.backButton = Picture(e, "backButton", pictures);
-    o.bobScale = e.Float("bobScale", o.bobScale, 0.5f, 2);
+    o.bobHeight = e.Float("bobHeight", o.bobHeight, 0, 400);
     o.bobDuration = e.Float("bobDuration", o.bobDuration, 0, 30);
   }
   d.deleteDialog = root.String("deleteDialog", d.deleteDialog);
@@ -199,20 +199,26 @@ ui::Button* BackButton(GameObject* parent, std::string name, const PictureRef& p
 
 DrawingItem* TileTemplate(InterfaceBuilder& builder, const GalleryDesign& d) {
   const auto& g = d.grid;
+  // The tile is the touch target, laid out by the grid; its card (what shows) can move inside
+  // it without the tile leaving its cell.
   GameObject* tile = Element(builder.Templates(), "Drawing", {.size = {g.tileWidth, g.tileWidth}});
-  auto* card = tile->AddComponent<ui::Image>();
+  auto* hit = tile->AddComponent<ui::Image>();
+  hit->color = {1, 1, 1, 0};
+  GameObject* cardObject = Element(tile, "Card", kStretch);
+  auto* card = cardObject->AddComponent<ui::Image>();
   card->color = g.tile.color;
   card->cornerRadius = g.tile.cornerRadius;
   card->shadowColor = g.tile.shadowColor;
   card->shadowBlur = g.tile.shadowBlur;
   card->shadowOffset = g.tile.shadowOffset;
+  card->raycastTarget = false;
   auto* button = tile->AddComponent<ui::Button>();
   button->targetGraphic = card;
   button->colors.pressedColor = builder.design().pressedColor;
 
   const float inset = g.pictureInset;
   const Place inside{{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-2 * inset, -2 * inset}};
-  GameObject* placeholder = Element(tile, "Placeholder", inside);
+  GameObject* placeholder = Element(cardObject, "Placeholder", inside);
   auto* quiet = placeholder->AddComponent<ui::Image>();
   quiet->color = g.placeholderColor;
   quiet->cornerRadius = std::max(0.0f, g.tile.cornerRadius - inset);
@@ -224,13 +230,14 @@ DrawingItem* TileTemplate(InterfaceBuilder& builder, const GalleryDesign& d) {
   signImage->preserveAspect = true;
   signImage->raycastTarget = false;
 
-  GameObject* picture = Element(tile, "Picture", inside);
+  GameObject* picture = Element(cardObject, "Picture", inside);
   auto* image = picture->AddComponent<ui::Image>();
   image->preserveAspect = false;
   image->raycastTarget = false;
   image->SetEnabled(false);
 
-  ui::Button* remove = builder.PictureButton(tile, "Delete", g.deleteButton, g.deleteButtonSize);
+  ui::Button* remove =
+      builder.PictureButton(cardObject, "Delete", g.deleteButton, g.deleteButtonSize);
   auto* rt = remove->gameObject().GetComponent<ui::RectTransform>();
   rt->anchorMin = rt->anchorMax = {1, 1};
   rt->pivot = {0.5f, 0.5f};
@@ -244,6 +251,7 @@ DrawingItem* TileTemplate(InterfaceBuilder& builder, const GalleryDesign& d) {
   item->drawingImage = image;
   item->deleteButton = remove;
   item->placeholder = placeholder;
+  item->card = cardObject->GetComponent<ui::RectTransform>();
   item->loadPictureOnInitialize = false;
   return item;
 }
@@ -322,16 +330,18 @@ GalleryPage BuildGalleryPage(GameObject* parent, InterfaceBuilder& builder,
   pictureImage->sprite = builder.SpriteOf(d.empty.picture);
   pictureImage->preserveAspect = true;
   pictureImage->raycastTarget = false;
-  if (d.empty.bobDuration > 0 && d.empty.bobScale != 1) {
+  if (d.empty.bobDuration > 0 && d.empty.bobHeight > 0) {
+    // It floats gently up and down: a move, not a change of size, so its prepared picture is
+    // drawn the fast way all the while.
     auto bob = std::make_shared<AnimationAsset>();
     bob->name = "EmptyGalleryBob";
     bob->animateWhenActivated = true;
-    bob->animateScale = true;
-    bob->scaleFromValue = 1;
-    bob->setScaleEndValue = true;
-    bob->scaleEndValue = d.empty.bobScale;
-    bob->scaleDuration = d.empty.bobDuration;
-    bob->scaleEase = platform::Ease::InOutSine;
+    bob->animateScale = false;
+    bob->animatePosition = true;
+    bob->direction = MoveDirection::Vertical;
+    bob->positionFromValue = textHeight / 2 + d.empty.bobHeight;
+    bob->positionDuration = d.empty.bobDuration;
+    bob->positionEase = platform::Ease::InOutSine;
     bob->loop = true;
     bob->loopType = platform::LoopType::Yoyo;
     picture->AddComponent<Animated>()->animationAsset = bob;
@@ -354,10 +364,10 @@ GalleryPage BuildGalleryPage(GameObject* parent, InterfaceBuilder& builder,
   gallery->onEmptyGalleryPanel = empty;
   gallery->scrollView = scroll;
   gallery->grid = grid;
-  gallery->popScaleFrom = d.grid.popScaleFrom;
-  gallery->popDuration = d.grid.popDuration;
-  gallery->popStagger = d.grid.popStagger;
-  gallery->popEase = d.grid.popEase;
+  gallery->riseFrom = d.grid.riseFrom;
+  gallery->riseDuration = d.grid.riseDuration;
+  gallery->riseStagger = d.grid.riseStagger;
+  gallery->riseEase = d.grid.riseEase;
   gallery->pictureFade = d.grid.pictureFade;
 
   // The dialog, in front of the page, with the names the trace prints.

@@ -36,8 +36,10 @@ namespace plimsy {
 
 struct GalleryDesign {
   struct Page {
+    // An opaque colour, the fastest fill there is; a picture stretched over the whole screen
+    // (optional) costs the software renderer a full-screen resampling whenever the page opens.
     Color background{0.95f, 0.93f, 1, 1};
-    PictureRef backgroundPicture;  // optional, stretched over the background
+    PictureRef backgroundPicture;
     std::string title = "My drawings";
     int titleSize = 52;
     float topBar = 150;  // height of the strip with the back button and the title
@@ -57,11 +59,11 @@ struct GalleryDesign {
     PictureRef placeholder;
     PictureRef deleteButton;
     float deleteButtonSize = 96;
-    float popScaleFrom = 0.86f;
-    float popDuration = 0.4f;
-    float popStagger = 0.035f;
-    platform::Ease popEase = platform::Ease::OutBack;
-    float pictureFade = 0.2f;
+    float riseFrom = 60;
+    float riseDuration = 0.45f;
+    float riseStagger = 0.04f;
+    platform::Ease riseEase = platform::Ease::OutBack;
+    float pictureFade = 0;
   } grid;
   struct Empty {
     PictureRef picture;
@@ -69,7 +71,7 @@ struct GalleryDesign {
     std::string text = "No drawings yet!";
     int textSize = 54;
     PictureRef backButton;
-    float bobScale = 1.04f;  // the picture breathes between 1 and this
+    float bobHeight = 14;  // the picture floats up and down by this many units
     float bobDuration = 1.6f;
   } empty;
   std::string deleteDialog = "delete";  // the dialog of interface.json

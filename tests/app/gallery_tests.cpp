@@ -34,9 +34,10 @@ namespace {
 namespace ui = platform::ui;
 using platform::GameObject;
 
-// Birth times tell drawings apart; a few milliseconds between writes are enough for them.
+// Birth times tell drawings apart. File times come from the kernel's coarse clock (a tick of
+// up to 10 ms), so two writes a tick apart are sure to differ.
 void Later() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(4));
+  std::this_thread::sleep_for(std::chrono::milliseconds(12));
 }
 
 std::string PngOf(Color colour, int width = 100, int height = 100) {
@@ -218,7 +219,7 @@ TEST_F(GalleryTest, EveryShowRebuildsTheTilesAndDestroysTheEarlierOnes) {
   EXPECT_EQ(gallery->itemsContentRoot->ChildCount(), 3u);
 }
 
-TEST_F(GalleryTest, ThumbnailsFadeInOffTheFrameLoopAndFillTheirTile) {
+TEST_F(GalleryTest, ThumbnailsArriveFromOffTheFrameLoopAndFillTheirTile) {
   Drawing("red", {1, 0, 0, 1});
   gallery->Show();
   DrawingItem* item = Item("red");
@@ -226,7 +227,6 @@ TEST_F(GalleryTest, ThumbnailsFadeInOffTheFrameLoopAndFillTheirTile) {
   EXPECT_FALSE(item->HasPicture()) << "Show reads no picture on the frame loop";
   EXPECT_TRUE(item->placeholder->activeSelf());
   SettlePictures();
-  Frames(20);  // the fade
   ASSERT_TRUE(item->HasPicture());
   EXPECT_EQ(item->pictureState, DrawingItem::PictureState::Shown);
   EXPECT_FALSE(item->placeholder->activeSelf());
@@ -235,6 +235,26 @@ TEST_F(GalleryTest, ThumbnailsFadeInOffTheFrameLoopAndFillTheirTile) {
   EXPECT_FALSE(image->preserveAspect);
   EXPECT_FLOAT_EQ(image->color.a, 1);
   EXPECT_EQ(image->texture->image().width, 100);
+}
+
+TEST_F(GalleryTest, TheFirstScreenRisesIntoPlaceAndPicturesArriveAFewAFrame) {
+  for (int i = 0; i < 9; ++i) Drawing("d" + std::to_string(i));
+  gallery->Show();
+  ui::RectTransform* card = gallery->children.front()->card.Get();
+  ASSERT_NE(card, nullptr);
+  EXPECT_LT(card->anchoredPosition.y, 0) << "the card starts below its place";
+  WaitForGalleryWorkers(10);  // every picture is ready; they still come a few a frame
+  size_t before = 0;
+  for (int frame = 0; frame < 30; ++frame) {
+    Frame();
+    size_t shown = 0;
+    for (const auto& child : gallery->children) shown += child->HasPicture();
+    EXPECT_LE(shown - before, static_cast<size_t>(gallery->picturesPerFrame));
+    before = shown;
+  }
+  EXPECT_EQ(before, 9u);
+  Frames(40);
+  for (const auto& child : gallery->children) EXPECT_FLOAT_EQ(child->card->anchoredPosition.y, 0);
 }
 
 // The thumbnail squeezed the screen into 100 x 100; its tile gives it the screen's shape back.
@@ -267,10 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, GalleryShapeTest,
 // ---- Opening and scrolling ----------------------------------------------------------------------
 
 TEST_F(GalleryTest, ATapOpensItsDrawingButAScrollDragNeverDoes) {
-  for (int i = 0; i < 12; ++i) {
-    Drawing("d" + std::to_string(i));
-    Later();
-  }
+  for (int i = 0; i < 12; ++i) Drawing("d" + std::to_string(i));
   gallery->Show();
   Frames(30);
   DrawingItem* top = gallery->children.front().Get();
@@ -285,7 +302,7 @@ TEST_F(GalleryTest, ATapOpensItsDrawingButAScrollDragNeverDoes) {
   Frames(2);
   Tap(gallery->children.front()->gameObject());
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], data.File("d11.png"));
+  EXPECT_EQ(opened[0], gallery->children.front()->DrawingFileName());
   EXPECT_EQ(gallery->SelectedItem(), gallery->children.front().Get());
 }
 
@@ -341,7 +358,6 @@ TEST_F(GalleryTest, AFileAlreadyGoneStopsNeitherTheOtherNorTheTilesRemoval) {
   for (const Case& c : {Case{".png", ".json"}, Case{".json", ".png"}}) {
     SCOPED_TRACE(c.gone);
     Drawing("keep");
-    Later();
     Drawing("gone");
     gallery->Show();
     Frame();
@@ -496,7 +512,7 @@ class GalleryDrawingTest : public GalleryTest {
   std::unique_ptr<DrawingScene> scene;
 };
 
-TEST_F(GalleryDrawingTest, AMissingThumbnailIsDrawnOffTheFrameLoopAndFadesIn) {
+TEST_F(GalleryDrawingTest, AMissingThumbnailIsDrawnOffTheFrameLoopAndShownWhenReady) {
   RealDrawing("lost");
   Later();
   Drawing("present");
@@ -540,7 +556,6 @@ TEST_F(GalleryDrawingTest, ADrawingDeletedWhileItsThumbnailIsDrawnLeavesNothingB
 TEST_F(GalleryDrawingTest, ADamagedThumbnailOfAGoodDrawingIsDrawnAgainAndAnUnreadableOneOnce) {
   RealDrawing("good");
   testing::WriteRaw(data.File("good.png"), "not a picture");
-  Later();
   testing::WriteRaw(data.File("bad.json"), "not a drawing");
   testing::LogCapture log;
   gallery->Show();
@@ -592,6 +607,15 @@ TEST_F(GalleryTest, ThousandsOfDrawingsKeepOnlyTheTilesNearTheViewAlive) {
     }
   }
 
+  // Shown again at the same place, the new tiles are culled as the first ones were, and no
+  // more of them ask for pictures.
+  gallery->Show();
+  EXPECT_LE(gallery->PicturesPending(), 40u);
+  std::tie(active, withPicture) = alive();
+  EXPECT_LE(active, 40u);
+  SettlePictures();
+  EXPECT_TRUE(gallery->children.front()->HasPicture());
+
   // At the bottom, the last tiles live and have their pictures; the first gave theirs back.
   gallery->scrollView->SetVerticalNormalizedPosition(0);
   Frame();
@@ -623,7 +647,7 @@ TEST_F(GalleryTest, DesignerDataIsCheckedWithTheFileAndTheField) {
        "gallery.json: grid.tileWidht: is not a setting of this record"},
       {"\"picture\": \"ui/gallery_empty\"", "\"picture\": \"ui/nothing\"",
        "gallery.json: empty.picture: no picture named \"ui/nothing\""},
-      {"\"popEase\": \"OutBack\"", "\"popEase\": \"Wobbly\"", "gallery.json: grid.popEase: "},
+      {"\"riseEase\": \"OutBack\"", "\"riseEase\": \"Wobbly\"", "gallery.json: grid.riseEase: "},
       {"\"topBar\": 156", "\"topBar\": 20", "gallery.json: page.topBar: must hold the back button"},
       {"\"spacing\": 40", "\"spacing\": -4", "gallery.json: grid.spacing: "},
   };

@@ -1,7 +1,7 @@
-// The gallery's and the debug window's pictures: the soft page behind the tiles, the quiet
-// placeholder of a tile whose picture is not there (yet), the friendly easel of the empty
-// gallery, and the round button that opens the debug window (in the style of the interface's
-// round buttons).
+// The gallery's and the debug window's pictures: a soft page (for a renderer that stretches
+// pictures cheaply; the software renderer's gallery uses a plain colour), the quiet placeholder of
+// a tile whose picture is not there (yet), the friendly easel of the empty gallery, and the round
+// button that opens the debug window (in the style of the interface's round buttons).
 #include <array>
 #include <cmath>
 
