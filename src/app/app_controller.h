@@ -44,8 +44,8 @@
 //
 // One flow at a time: a tap on a control that starts a flow (play, back, new page, save, the
 // photo import, the gallery, opening a drawing, replay) while another flow runs is ignored, so
-// double taps and taps during a save do nothing twice; back during a save waits for the save
-// to end and then goes back.
+// double taps and taps during a save do nothing twice; while a flow runs, busyGuard takes every
+// touch. OnBackClicked during a save (the keyboard's Esc) goes back once the save is over.
 #pragma once
 
 #include <functional>
