@@ -85,36 +85,59 @@ platform::Image RenderDrawing(const std::string& path, int width, int height) {
   return shot;
 }
 
-std::vector<platform::FileInfo> ListDrawings(const std::string& folder) {
-  std::vector<platform::FileInfo> drawings = platform::ListFiles(folder, "*.json");
-  for (const platform::FileInfo& drawing : drawings) {
-    std::string base = drawing.path.substr(0, drawing.path.size() - 5);
-    if (platform::Exists(base + ".png")) continue;
-    try {
-      platform::Image thumbnail = RenderDrawing(drawing.path, 640, 400);
-      Utilities::ScaleTo(platform::PrefilterForResize(thumbnail, 100, 100), 100, 100);
-      std::vector<uint8_t> png = platform::EncodePng(thumbnail);
-      if (!png.empty() && platform::WriteFileAtomic(base + ".png", png))
-        platform::LogInfo("drew the missing thumbnail of \"" +
-                          Utilities::ShortQuote(drawing.name, 80) + "\"");
-    } catch (const std::exception& e) {
-      platform::LogWarning("no thumbnail for \"" + Utilities::ShortQuote(drawing.name, 80) +
-                           "\": " + e.what());
+std::vector<DrawingEntry> ListDrawingEntries(const std::string& folder) {
+  std::map<std::string, DrawingEntry> byStem;
+  auto entry = [&](const std::string& stem) -> DrawingEntry& {
+    DrawingEntry& e = byStem[stem];
+    if (e.stem.empty()) {
+      e.stem = stem;
+      e.thumbnail = platform::JoinPath(folder, stem + ".png");
+      e.drawing = platform::JoinPath(folder, stem + ".json");
     }
-  }
-  // Newest drawing first: a thumbnail drawn again just now keeps its drawing's place.
-  std::map<std::string, std::chrono::system_clock::time_point> saved;
-  for (const platform::FileInfo& drawing : drawings)
-    saved[drawing.name.substr(0, drawing.name.size() - 5)] = drawing.creationTime;
-  std::vector<platform::FileInfo> thumbnails = platform::ListFiles(folder, "*.png");
-  auto when = [&](const platform::FileInfo& thumbnail) {
-    auto found = saved.find(thumbnail.name.substr(0, thumbnail.name.size() - 4));
-    return found != saved.end() ? found->second : thumbnail.creationTime;
+    return e;
   };
-  std::stable_sort(
-      thumbnails.begin(), thumbnails.end(),
-      [&](const platform::FileInfo& a, const platform::FileInfo& b) { return when(a) > when(b); });
-  return thumbnails;
+  for (const platform::FileInfo& thumbnail : platform::ListFiles(folder, "*.png")) {
+    DrawingEntry& e = entry(thumbnail.name.substr(0, thumbnail.name.size() - 4));
+    e.hasThumbnail = true;
+    if (!e.hasDrawing) e.time = thumbnail.creationTime;
+  }
+  // A thumbnail drawn again later keeps its drawing's place.
+  for (const platform::FileInfo& drawing : platform::ListFiles(folder, "*.json")) {
+    DrawingEntry& e = entry(drawing.name.substr(0, drawing.name.size() - 5));
+    e.hasDrawing = true;
+    e.time = drawing.creationTime;
+  }
+  std::vector<DrawingEntry> entries;
+  entries.reserve(byStem.size());
+  for (auto& [stem, e] : byStem)
+    if (e.hasThumbnail || e.hasDrawing) entries.push_back(std::move(e));
+  // byStem is in name order, so a stable sort leaves equal times by name.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const DrawingEntry& a, const DrawingEntry& b) { return a.time > b.time; });
+  return entries;
+}
+
+std::vector<platform::FileInfo> ListDrawings(const std::string& folder) {
+  std::map<std::string, platform::FileInfo> thumbnails;
+  for (platform::FileInfo& thumbnail : platform::ListFiles(folder, "*.png"))
+    thumbnails[thumbnail.path] = std::move(thumbnail);
+  std::vector<platform::FileInfo> listed;
+  for (const DrawingEntry& e : ListDrawingEntries(folder)) {
+    auto found = thumbnails.find(e.thumbnail);
+    if (e.hasThumbnail && found != thumbnails.end()) listed.push_back(found->second);
+  }
+  return listed;
+}
+
+platform::Image DrawThumbnail(const std::string& drawing, const std::string& thumbnail, int width,
+                              int height) {
+  platform::Image picture = RenderDrawing(drawing, width, height);
+  Utilities::ScaleTo(platform::PrefilterForResize(picture, 100, 100), 100, 100);
+  std::vector<uint8_t> png = platform::EncodePng(picture);
+  if (png.empty()) throw std::runtime_error("the thumbnail cannot be encoded");
+  if (!platform::WriteFileAtomic(thumbnail, png))
+    throw std::runtime_error("the thumbnail cannot be written");
+  return picture;
 }
 
 void TidyDataFolder(const std::string& folder) {
@@ -125,10 +148,9 @@ void TidyDataFolder(const std::string& folder) {
 }
 
 std::optional<std::string> NewestDrawing(const std::string& folder) {
-  std::vector<platform::FileInfo> thumbnails = ListDrawings(folder);
-  if (thumbnails.empty()) return std::nullopt;
-  std::string name = thumbnails.front().name;
-  return platform::JoinPath(folder, name.substr(0, name.size() - 4) + ".json");
+  std::vector<DrawingEntry> entries = ListDrawingEntries(folder);
+  if (entries.empty()) return std::nullopt;
+  return entries.front().drawing;
 }
 
 }  // namespace plimsy::DrawingFiles

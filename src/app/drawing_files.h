@@ -3,6 +3,7 @@
 // "Drawing-" + the local date and time "MM-dd-yyyy HH-mm-ss". Main thread only.
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -36,13 +37,37 @@ platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::str
 // data and std::runtime_error when the picture cannot be made.
 platform::Image RenderDrawing(const std::string& path, int width, int height);
 
-// The thumbnails of the drawings in the folder, newest drawing first (by the drawing file's
-// creation time, else the thumbnail's): the gallery's list. A drawing file without its
-// thumbnail (the thumbnail's write was cut short) gets one first, rendered from the file; an
-// unreadable drawing file is passed over with one line.
+// One drawing of the folder as the gallery lists it: its thumbnail's path (which may not exist
+// yet) and its drawing file's path (which may not exist: a thumbnail alone is listed too).
+struct DrawingEntry {
+  std::string thumbnail;  // folder/stem.png
+  std::string drawing;    // folder/stem.json
+  std::string stem;
+  bool hasThumbnail = false;
+  bool hasDrawing = false;
+  // The drawing file's creation time, else the thumbnail's.
+  std::chrono::system_clock::time_point time;
+};
+
+// Every drawing of the folder, newest first by the drawing file's creation time (else the
+// thumbnail's; equal times by name): each thumbnail, and each drawing file whose thumbnail is
+// missing (the thumbnail's write was cut short). Draws nothing, so it is quick enough for the
+// frame loop; DrawThumbnail makes the missing pictures, off it.
+std::vector<DrawingEntry> ListDrawingEntries(const std::string& folder);
+
+// The thumbnails of the drawings in the folder, newest drawing first (the order above): the
+// gallery's list without the drawings whose thumbnail is missing. Draws nothing.
 std::vector<platform::FileInfo> ListDrawings(const std::string& folder);
 
-// The drawing file of the newest thumbnail in the folder (the gallery's order), if any.
+// Draws the thumbnail of a drawing file as saving would have (the board re-created off screen
+// at width x height, area-averaged, resampled to 100 x 100), writes it to `thumbnail`
+// (atomically) and returns it. Blocks for a few tenths of a second: call it on a worker thread
+// that runs no engine of its own (it runs one there), never on the frame loop. Throws like
+// RenderDrawing, and std::runtime_error when the PNG cannot be made or written.
+platform::Image DrawThumbnail(const std::string& drawing, const std::string& thumbnail,
+                              int width = 640, int height = 400);
+
+// The drawing file of the newest drawing in the folder (the gallery's order), if any.
 std::optional<std::string> NewestDrawing(const std::string& folder);
 
 // Tidies the data folder at start: removes the temporary files interrupted writes left there

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/desktop_shortcuts.h"
 #include "app/drawing_files.h"
@@ -200,9 +201,9 @@ TEST(App, RenderRefusesToReplaceItsDrawingAndReadsOnlyARealFile) {
 }
 
 // A drawing whose thumbnail was never written (a full disk, a kill at that moment) would be
-// missing from the gallery: listing the drawings draws its thumbnail again, without
-// disturbing the page on screen.
-TEST(App, ADrawingWithoutItsThumbnailGetsOneTheNextTimeDrawingsAreListed) {
+// missing from the gallery: the listing names it (drawing nothing, so it is quick), and its
+// thumbnail is drawn again on another thread, without disturbing the page on screen.
+TEST(App, ADrawingWithoutItsThumbnailIsListedAndItsThumbnailDrawnOnAnotherThread) {
   testing::TempDir data;
   {
     App app(320, 200);
@@ -218,8 +219,35 @@ TEST(App, ADrawingWithoutItsThumbnailGetsOneTheNextTimeDrawingsAreListed) {
   app.Wave(20, 60, 100, 20);
   int32_t next = Utilities::GetNextInteger();
   Utilities::ResetIntegerGenerator(next - 1);
-  testing::LogCapture log;
+
+  std::vector<DrawingFiles::DrawingEntry> entries = DrawingFiles::ListDrawingEntries(data.path());
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].stem, "newer");
+  EXPECT_TRUE(entries[0].hasThumbnail);
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_TRUE(entries[i].stem == "lost" || entries[i].stem == "broken") << entries[i].stem;
+    EXPECT_FALSE(entries[i].hasThumbnail);
+    EXPECT_TRUE(entries[i].hasDrawing);
+    EXPECT_EQ(entries[i].thumbnail, data.File(entries[i].stem + ".png"));
+  }
   std::vector<platform::FileInfo> listed = DrawingFiles::ListDrawings(data.path());
+  ASSERT_EQ(listed.size(), 1u);  // only thumbnails that exist, and none was drawn
+  EXPECT_FALSE(std::filesystem::exists(data.File("lost.png")));
+
+  std::string brokenError;
+  platform::Image drawn;
+  std::thread worker([&] {
+    drawn = DrawingFiles::DrawThumbnail(data.File("lost.json"), data.File("lost.png"), 320, 200);
+    try {
+      DrawingFiles::DrawThumbnail(data.File("broken.json"), data.File("broken.png"));
+    } catch (const std::exception& e) {
+      brokenError = e.what();
+    }
+  });
+  worker.join();
+  EXPECT_FALSE(brokenError.empty());
+  EXPECT_FALSE(std::filesystem::exists(data.File("broken.png")));
+  listed = DrawingFiles::ListDrawings(data.path());
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(listed[0].name, "newer.png");  // the repaired one keeps its drawing's place
   EXPECT_EQ(listed[1].name, "lost.png");
@@ -227,6 +255,7 @@ TEST(App, ADrawingWithoutItsThumbnailGetsOneTheNextTimeDrawingsAreListed) {
   ASSERT_TRUE(thumbnail);
   EXPECT_EQ(thumbnail->width, 100);
   EXPECT_EQ(thumbnail->height, 100);
+  EXPECT_TRUE(testing::ImagesEqual(drawn, *thumbnail, 1));
   std::set<uint32_t> colours;
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 100; ++x) {
@@ -234,8 +263,7 @@ TEST(App, ADrawingWithoutItsThumbnailGetsOneTheNextTimeDrawingsAreListed) {
       colours.insert(static_cast<uint32_t>(c.r * 255) << 16 |
                      static_cast<uint32_t>(c.g * 255) << 8 | static_cast<uint32_t>(c.b * 255));
     }
-  EXPECT_GT(colours.size(), 5u);  // the confetti, not a blank page
-  EXPECT_EQ(log.CountContaining("no thumbnail for \"broken.json\""), 1);
+  EXPECT_GT(colours.size(), 5u);                 // the confetti, not a blank page
   EXPECT_EQ(Utilities::GetNextInteger(), next);  // the page's numbering goes on undisturbed
   // The page on screen still draws.
   app.Wave(20, 30, 100, 20);

@@ -208,6 +208,12 @@ std::vector<ExpectedPicture> EveryExpectedPicture() {
         ExpectedPicture{"ui/services_key", 128, 128}, ExpectedPicture{"ui/services_star", 128, 128},
         ExpectedPicture{"ui/services_close", 96, 96}, ExpectedPicture{"ui/services_erase", 64, 64}})
     list.push_back(p);
+  // The gallery's and the debug window's.
+  for (ExpectedPicture p : {ExpectedPicture{"ui/gallery_background", 640, 400},
+                            ExpectedPicture{"ui/gallery_placeholder", 160, 160},
+                            ExpectedPicture{"ui/gallery_empty", 520, 440},
+                            ExpectedPicture{"ui/buttons/debug", 192, 192}})
+    list.push_back(p);
   return list;
 }
 

@@ -83,6 +83,10 @@ std::vector<std::string> GenerateAll(const std::filesystem::path& assetsDir,
   picture("ui/services_star", DrawServicesStar());
   picture("ui/services_close", DrawServicesClose());
   picture("ui/services_erase", DrawServicesErase());
+  picture("ui/gallery_background", DrawGalleryBackground());
+  picture("ui/gallery_placeholder", DrawGalleryPlaceholder());
+  picture("ui/gallery_empty", DrawGalleryEmpty());
+  picture("ui/buttons/debug", DrawDebugButton());
   sound("sounds/click", SynthesizeClick(), kClickSampleRate);
   sound("sounds/music", SynthesizeMusic(), kMusicSampleRate);
 

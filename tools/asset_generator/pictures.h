@@ -50,5 +50,10 @@ Canvas DrawServicesKey();     // 128 x 128: a 104 x 104 key
 Canvas DrawServicesStar();    // 128 x 128
 Canvas DrawServicesClose();   // 96 x 96
 Canvas DrawServicesErase();   // 64 x 64, in the keys' ink colour
+// The gallery and the debug window (gallery_art.cpp).
+Canvas DrawGalleryBackground();   // 640 x 400, opaque
+Canvas DrawGalleryPlaceholder();  // 160 x 160, a quiet picture sign
+Canvas DrawGalleryEmpty();        // 520 x 440, an easel waiting for a drawing
+Canvas DrawDebugButton();         // 192 x 192, a round button like the interface's
 
 }  // namespace plimsy::assetgen

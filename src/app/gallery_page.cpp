@@ -1,0 +1,387 @@
+#include "app/gallery_page.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
+
+#include "interface/animated.h"
+#include "util/json_reader.h"
+
+namespace plimsy {
+
+using platform::GameObject;
+namespace ui = platform::ui;
+
+// ---- Designer data ----------------------------------------------------------------------------
+
+namespace {
+
+void RefuseUnknown(const JsonValue& v, std::initializer_list<std::string_view> known) {
+  for (const auto& [key, value] : v.Members()) {
+    if (key == "_comment") continue;
+    if (std::find(known.begin(), known.end(), key) == known.end())
+      value.Fail("is not a setting of this record");
+  }
+}
+
+PictureRef Picture(const JsonValue& v, std::string_view key, const TextureSource& pictures,
+                   bool optional = false) {
+  if (optional && !v.Has(key)) return {};
+  PictureRef ref;
+  ref.name = v.RequireString(key);
+  ref.texture = pictures ? pictures(ref.name) : nullptr;
+  if (!ref.texture) v.Fail(key, "no picture named \"" + ref.name + "\"");
+  return ref;
+}
+
+float TouchTarget(const JsonValue& v, std::string_view key, float fallback) {
+  const float size = v.Float(key, fallback, 0, 2000);
+  if (size < kMinTouchTarget)
+    v.Fail(key, "a touch target must be at least " +
+                    std::to_string(static_cast<int>(kMinTouchTarget)) + " units, is " +
+                    std::to_string(size));
+  return size;
+}
+
+Vector2 Size(const JsonValue& v, std::string_view key, Vector2 fallback) {
+  std::optional<JsonValue> member = v.Find(key);
+  if (!member) return fallback;
+  std::vector<JsonValue> parts = member->Elements();
+  if (parts.size() != 2) member->Fail("must be [width, height]");
+  Vector2 out{static_cast<float>(parts[0].AsNumber()), static_cast<float>(parts[1].AsNumber())};
+  if (!(out.x > 0 && out.x <= 5000 && out.y > 0 && out.y <= 5000))
+    member->Fail("width and height must be positive");
+  return out;
+}
+
+PanelDesign Panel(const JsonValue& v, std::string_view key, PanelDesign p) {
+  std::optional<JsonValue> m = v.Find(key);
+  if (!m) return p;
+  RefuseUnknown(*m, {"color", "cornerRadius", "shadowColor", "shadowBlur", "shadowOffset"});
+  p.color = m->ColorValue("color", p.color);
+  p.cornerRadius = m->Float("cornerRadius", p.cornerRadius, 0, 1000);
+  p.shadowColor = m->ColorValue("shadowColor", p.shadowColor);
+  p.shadowBlur = m->Float("shadowBlur", p.shadowBlur, 0, 200);
+  if (std::optional<JsonValue> o = m->Find("shadowOffset")) {
+    std::vector<JsonValue> parts = o->Elements();
+    if (parts.size() != 2) o->Fail("must be [x, y]");
+    p.shadowOffset = {static_cast<float>(parts[0].AsNumber()),
+                      static_cast<float>(parts[1].AsNumber())};
+  }
+  return p;
+}
+
+std::string Words(const JsonValue& v, std::string_view key, std::string fallback) {
+  std::string text = v.String(key, std::move(fallback));
+  if (text.size() > 200) v.Fail(key, "keep it short: at most 200 bytes");
+  return text;
+}
+
+GalleryDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
+  GalleryDesign d;
+  const JsonValue root = doc.Root();
+  RefuseUnknown(root, {"page", "grid", "empty", "deleteDialog"});
+  {
+    const JsonValue p = root["page"];
+    RefuseUnknown(p, {"background", "backgroundPicture", "title", "titleSize", "topBar", "margin",
+                      "backButton", "backButtonSize"});
+    auto& o = d.page;
+    o.background = p.ColorValue("background", o.background);
+    o.backgroundPicture = Picture(p, "backgroundPicture", pictures, true);
+    o.title = Words(p, "title", o.title);
+    o.titleSize = p.Int("titleSize", o.titleSize, 12, 200);
+    o.margin = p.Float("margin", o.margin, 0, 400);
+    o.backButton = Picture(p, "backButton", pictures);
+    o.backButtonSize = TouchTarget(p, "backButtonSize", o.backButtonSize);
+    o.topBar = p.Float("topBar", o.topBar, 0, 800);
+    if (o.topBar < o.backButtonSize + o.margin)
+      p.Fail("topBar", "must hold the back button and its margin (" +
+                           std::to_string(static_cast<int>(o.backButtonSize + o.margin)) +
+                           " units)");
+  }
+  {
+    const JsonValue g = root["grid"];
+    RefuseUnknown(
+        g, {"tileWidth", "spacing", "padding", "pictureInset", "maxColumns", "maxTileHeightShare",
+            "tile", "placeholderColor", "placeholder", "deleteButton", "deleteButtonSize",
+            "riseFrom", "riseDuration", "riseStagger", "riseEase", "pictureFade"});
+    auto& o = d.grid;
+    o.tileWidth = TouchTarget(g, "tileWidth", o.tileWidth);
+    o.spacing = g.Float("spacing", o.spacing, 0, 400);
+    o.padding = g.Float("padding", o.padding, 0, 400);
+    o.deleteButtonSize = TouchTarget(g, "deleteButtonSize", o.deleteButtonSize);
+    o.pictureInset = g.Float("pictureInset", o.pictureInset, 0, o.tileWidth / 4);
+    o.maxColumns = g.Int("maxColumns", o.maxColumns, 1, 24);
+    o.maxTileHeightShare = g.Float("maxTileHeightShare", o.maxTileHeightShare, 0.1f, 1);
+    o.tile = Panel(g, "tile", o.tile);
+    o.placeholderColor = g.ColorValue("placeholderColor", o.placeholderColor);
+    o.placeholder = Picture(g, "placeholder", pictures);
+    o.deleteButton = Picture(g, "deleteButton", pictures);
+    o.riseFrom = g.Float("riseFrom", o.riseFrom, 0, 2000);
+    o.riseDuration = g.Float("riseDuration", o.riseDuration, 0, 10);
+    o.riseStagger = g.Float("riseStagger", o.riseStagger, 0, 2);
+    if (g.Has("riseEase")) {
+      std::string error;
+      std::optional<platform::Ease> ease = platform::ParseEase(g.RequireString("riseEase"), &error);
+      if (!ease) g.Fail("riseEase", error);
+      o.riseEase = *ease;
+    }
+    o.pictureFade = g.Float("pictureFade", o.pictureFade, 0, 10);
+  }
+  {
+    const JsonValue e = root["empty"];
+    RefuseUnknown(e, {"picture", "pictureSize", "text", "textSize", "backButton", "bobHeight",
+                      "bobDuration"});
+    auto& o = d.empty;
+    o.picture = Picture(e, "picture", pictures);
+    o.pictureSize = Size(e, "pictureSize", o.pictureSize);
+    o.text = Words(e, "text", o.text);
+    o.textSize = e.Int("textSize", o.textSize, 12, 200);
+    o.backButton = Picture(e, "backButton", pictures);
+    o.bobHeight = e.Float("bobHeight", o.bobHeight, 0, 400);
+    o.bobDuration = e.Float("bobDuration", o.bobDuration, 0, 30);
+  }
+  d.deleteDialog = root.String("deleteDialog", d.deleteDialog);
+  if (d.deleteDialog.empty()) root.Fail("deleteDialog", "must name a dialog");
+  return d;
+}
+
+// ---- Building ---------------------------------------------------------------------------------
+
+struct Place {
+  Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
+  Vector2 position{};
+  Vector2 size{100, 100};
+};
+constexpr Place kStretch{{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}};
+
+GameObject* Element(GameObject* parent, std::string name, const Place& p) {
+  GameObject* o = ui::CreateUiObject(std::move(name), parent);
+  auto* rt = o->GetComponent<ui::RectTransform>();
+  rt->anchorMin = p.anchorMin;
+  rt->anchorMax = p.anchorMax;
+  rt->pivot = p.pivot;
+  rt->anchoredPosition = p.position;
+  rt->sizeDelta = p.size;
+  return o;
+}
+
+GameObject* SafeArea(GameObject* parent, std::string name) {
+  GameObject* o = Element(parent, std::move(name), kStretch);
+  o->AddComponent<ui::SafeAreaFitter>();
+  return o;
+}
+
+// The soft page colour with its picture over it; it takes the touches that miss everything
+// else, so nothing behind the gallery (the board) reacts.
+void Background(GameObject* o, const GalleryDesign& d, InterfaceBuilder& builder) {
+  auto* colour = o->AddComponent<ui::Image>();
+  colour->color = d.page.background;
+  if (d.page.backgroundPicture) {
+    GameObject* picture = Element(o, "Background Picture", kStretch);
+    auto* image = picture->AddComponent<ui::Image>();
+    image->sprite = builder.SpriteOf(d.page.backgroundPicture);
+    image->raycastTarget = false;
+  }
+}
+
+ui::Button* BackButton(GameObject* parent, std::string name, const PictureRef& picture,
+                       const GalleryDesign& d, InterfaceBuilder& builder) {
+  ui::Button* button =
+      builder.PictureButton(parent, std::move(name), picture, d.page.backButtonSize);
+  auto* rt = button->gameObject().GetComponent<ui::RectTransform>();
+  rt->anchorMin = rt->anchorMax = {0, 1};
+  rt->pivot = {0, 1};
+  rt->anchoredPosition = {d.page.margin, -(d.page.topBar - d.page.backButtonSize) / 2};
+  return button;
+}
+
+DrawingItem* TileTemplate(InterfaceBuilder& builder, const GalleryDesign& d) {
+  const auto& g = d.grid;
+  // The tile is the touch target, laid out by the grid; its card (what shows) can move inside
+  // it without the tile leaving its cell.
+  GameObject* tile = Element(builder.Templates(), "Drawing", {.size = {g.tileWidth, g.tileWidth}});
+  auto* hit = tile->AddComponent<ui::Image>();
+  hit->color = {1, 1, 1, 0};
+  GameObject* cardObject = Element(tile, "Card", kStretch);
+  auto* card = cardObject->AddComponent<ui::Image>();
+  card->color = g.tile.color;
+  card->cornerRadius = g.tile.cornerRadius;
+  card->shadowColor = g.tile.shadowColor;
+  card->shadowBlur = g.tile.shadowBlur;
+  card->shadowOffset = g.tile.shadowOffset;
+  card->raycastTarget = false;
+  auto* button = tile->AddComponent<ui::Button>();
+  button->targetGraphic = card;
+  button->colors.pressedColor = builder.design().pressedColor;
+
+  const float inset = g.pictureInset;
+  const Place inside{{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-2 * inset, -2 * inset}};
+  GameObject* placeholder = Element(cardObject, "Placeholder", inside);
+  auto* quiet = placeholder->AddComponent<ui::Image>();
+  quiet->color = g.placeholderColor;
+  quiet->cornerRadius = std::max(0.0f, g.tile.cornerRadius - inset);
+  quiet->raycastTarget = false;
+  GameObject* sign =
+      Element(placeholder, "Sign", {{0.3f, 0.2f}, {0.7f, 0.8f}, {0.5f, 0.5f}, {}, {}});
+  auto* signImage = sign->AddComponent<ui::Image>();
+  signImage->sprite = builder.SpriteOf(g.placeholder);
+  signImage->preserveAspect = true;
+  signImage->raycastTarget = false;
+
+  GameObject* picture = Element(cardObject, "Picture", inside);
+  auto* image = picture->AddComponent<ui::Image>();
+  image->preserveAspect = false;
+  image->raycastTarget = false;
+  image->SetEnabled(false);
+
+  ui::Button* remove =
+      builder.PictureButton(cardObject, "Delete", g.deleteButton, g.deleteButtonSize);
+  auto* rt = remove->gameObject().GetComponent<ui::RectTransform>();
+  rt->anchorMin = rt->anchorMax = {1, 1};
+  rt->pivot = {0.5f, 0.5f};
+  // On the card's corner, a little outside it, so it reads as the tile's own control.
+  const float overhang = std::min(g.deleteButtonSize * 0.2f, g.spacing * 0.45f);
+  rt->anchoredPosition = {-(g.deleteButtonSize / 2 - overhang),
+                          -(g.deleteButtonSize / 2 - overhang)};
+
+  auto* item = tile->AddComponent<DrawingItem>();
+  item->targetButton = button;
+  item->drawingImage = image;
+  item->deleteButton = remove;
+  item->placeholder = placeholder;
+  item->card = cardObject->GetComponent<ui::RectTransform>();
+  item->loadPictureOnInitialize = false;
+  return item;
+}
+
+}  // namespace
+
+GalleryDesign GalleryDesign::Load(const std::string& assetsDir, const TextureSource& pictures) {
+  JsonDocument doc = JsonDocument::Load(assetsDir + "/gallery.json", "gallery.json");
+  return Read(doc, pictures);
+}
+
+GalleryDesign GalleryDesign::Parse(std::string json, const std::string& displayName,
+                                   const TextureSource& pictures) {
+  JsonDocument doc = JsonDocument::Parse(std::move(json), displayName);
+  return Read(doc, pictures);
+}
+
+GalleryPage BuildGalleryPage(GameObject* parent, InterfaceBuilder& builder,
+                             const GalleryDesign& d) {
+  GalleryPage out;
+  GameObject* root = Element(parent, "Gallery", kStretch);
+
+  // The page: background, then the title and the scrolling grid inside the safe area.
+  GameObject* page = Element(root, "Gallery Page", kStretch);
+  Background(page, d, builder);
+  GameObject* safe = SafeArea(page, "Safe Area");
+  GameObject* title = Element(safe, "Title",
+                              {{0, 1},
+                               {1, 1},
+                               {0.5f, 1},
+                               {0, 0},
+                               {-2 * (d.page.margin + d.page.backButtonSize + 16), d.page.topBar}});
+  builder.Label(title, d.page.title, d.page.titleSize);
+
+  GameObject* drawings =
+      Element(safe, "Drawings",
+              {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -d.page.topBar / 2}, {0, -d.page.topBar}});
+  GameObject* viewport = Element(drawings, "Viewport", kStretch);
+  viewport->AddComponent<ui::RectMask>();
+  // Invisible, but it catches drags that start between the tiles.
+  auto* catcher = viewport->AddComponent<ui::Image>();
+  catcher->color = {1, 1, 1, 0};
+  GameObject* content = Element(viewport, "Content", {{0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 0}});
+  auto* grid = content->AddComponent<GalleryGrid>();
+  grid->tileWidth = d.grid.tileWidth;
+  grid->spacing = d.grid.spacing;
+  grid->padding = {d.grid.padding, d.grid.padding,
+                   std::max(d.grid.padding, d.grid.deleteButtonSize * 0.25f), d.grid.padding + 16};
+  grid->pictureInset = d.grid.pictureInset;
+  grid->maxColumns = d.grid.maxColumns;
+  grid->maxTileHeightShare = d.grid.maxTileHeightShare;
+  grid->viewport = viewport->GetComponent<ui::RectTransform>();
+  auto* scroll = drawings->AddComponent<ui::ScrollRect>();
+  scroll->content = content->GetComponent<ui::RectTransform>();
+  scroll->viewport = viewport->GetComponent<ui::RectTransform>();
+  scroll->horizontal = false;
+  scroll->vertical = true;
+
+  // The back control lies outside the page, so the gallery shows and hides it on its own.
+  GameObject* backArea = SafeArea(root, "Gallery Back");
+  out.backFromMyCreationButton =
+      BackButton(backArea, "backFromMyCreationButton", d.page.backButton, d, builder);
+
+  // The empty gallery: in front of the page and its back control.
+  GameObject* empty = Element(root, "Empty Gallery", kStretch);
+  Background(empty, d, builder);
+  GameObject* emptySafe = SafeArea(empty, "Safe Area");
+  const float textHeight = static_cast<float>(d.empty.textSize) * 2.2f;
+  GameObject* middle =
+      Element(emptySafe, "Middle",
+              {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -d.page.topBar / 2 + 10}, {0, -d.page.topBar}});
+  GameObject* picture =
+      Element(middle, "Picture",
+              {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, textHeight / 2}, d.empty.pictureSize});
+  auto* pictureImage = picture->AddComponent<ui::Image>();
+  pictureImage->sprite = builder.SpriteOf(d.empty.picture);
+  pictureImage->preserveAspect = true;
+  pictureImage->raycastTarget = false;
+  if (d.empty.bobDuration > 0 && d.empty.bobHeight > 0) {
+    // It floats gently up and down: a move, not a change of size, so its prepared picture is
+    // drawn the fast way all the while.
+    auto bob = std::make_shared<AnimationAsset>();
+    bob->name = "EmptyGalleryBob";
+    bob->animateWhenActivated = true;
+    bob->animateScale = false;
+    bob->animatePosition = true;
+    bob->direction = MoveDirection::Vertical;
+    bob->positionFromValue = textHeight / 2 + d.empty.bobHeight;
+    bob->positionDuration = d.empty.bobDuration;
+    bob->positionEase = platform::Ease::InOutSine;
+    bob->loop = true;
+    bob->loopType = platform::LoopType::Yoyo;
+    picture->AddComponent<Animated>()->animationAsset = bob;
+  }
+  GameObject* words = Element(middle, "Text",
+                              {{0, 0.5f},
+                               {1, 0.5f},
+                               {0.5f, 1},
+                               {0, -d.empty.pictureSize.y / 2 + textHeight / 2 - 8},
+                               {-2 * d.page.margin, textHeight}});
+  builder.Label(words, d.empty.text, d.empty.textSize);
+  out.backFromEmptyMyCreation =
+      BackButton(emptySafe, "backFromEmptyMyCreation", d.empty.backButton, d, builder);
+
+  auto* gallery = root->AddComponent<GalleryController>();
+  gallery->selectableItemTemplate = TileTemplate(builder, d);
+  gallery->itemsContentRoot = content;
+  gallery->mainPanel = page;
+  gallery->backButton = &out.backFromMyCreationButton->gameObject();
+  gallery->onEmptyGalleryPanel = empty;
+  gallery->scrollView = scroll;
+  gallery->grid = grid;
+  gallery->riseFrom = d.grid.riseFrom;
+  gallery->riseDuration = d.grid.riseDuration;
+  gallery->riseStagger = d.grid.riseStagger;
+  gallery->riseEase = d.grid.riseEase;
+  gallery->pictureFade = d.grid.pictureFade;
+
+  // The dialog, in front of the page, with the names the trace prints.
+  DialogController* dialog = builder.Dialog(parent, d.deleteDialog);
+  dialog->gameObject().SetName("deleteDialog");
+  for (size_t i = 0; i < dialog->buttons.size(); ++i)
+    if (ui::Button* b = dialog->buttons[i].Get())
+      b->gameObject().SetName("dialog:deleteDialog:" + std::to_string(i));
+  gallery->deleteDialogController = dialog;
+
+  gallery->Hide();
+  out.gallery = gallery;
+  out.deleteDialog = dialog;
+  return out;
+}
+
+}  // namespace plimsy

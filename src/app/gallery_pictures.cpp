@@ -1,0 +1,235 @@
+#include "app/gallery_pictures.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "app/drawing_files.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace plimsy {
+
+std::optional<platform::Image> DecodeThumbnailFile(const std::string& path, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<platform::Image> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  platform::BytesReadResult bytes = platform::ReadBytes(path, kMaxThumbnailFileBytes);
+  switch (bytes.status) {
+    case platform::ReadStatus::Ok:
+      break;
+    case platform::ReadStatus::NotFound:
+      return fail("there is no such file");
+    case platform::ReadStatus::TooLarge:
+      return fail("the file is too large for a thumbnail");
+    default:
+      return fail("the file cannot be read");
+  }
+  std::string why;
+  std::optional<platform::ImageSize> size = platform::ReadImageSize(bytes.data, &why);
+  if (!size) return fail(why.empty() ? "not a picture" : why);
+  if (size->width > kMaxThumbnailDecodeSide || size->height > kMaxThumbnailDecodeSide)
+    return fail("the picture is too large for a thumbnail");
+  std::optional<platform::Image> picture = platform::DecodeImage(bytes.data, &why);
+  if (!picture) return fail(why.empty() ? "the picture cannot be decoded" : why);
+  int w = picture->width, h = picture->height;
+  platform::FitWithin(w, h, kMaxTilePictureSide);
+  if (w != picture->width || h != picture->height)
+    picture = platform::ResampleImage(*picture, w, h);
+  return picture;
+}
+
+namespace {
+
+// The two worker threads. A job is posted with its cancel flag; a flag set before the job
+// starts drops it. Threads start on the first post and are joined at exit.
+class Workers {
+ public:
+  enum Lane { kDecode = 0, kDraw = 1 };
+  using Job = std::function<void()>;
+
+  static Workers& Instance() {
+    static Workers workers;
+    return workers;
+  }
+
+  void Post(Lane lane, std::shared_ptr<std::atomic<bool>> cancelled, Job job) {
+    {
+      std::lock_guard lock(mutex_);
+      lanes_[lane].push_back({std::move(job), std::move(cancelled)});
+      if (!threads_[lane].joinable()) threads_[lane] = std::thread([this, lane] { Run(lane); });
+    }
+    wake_.notify_all();
+  }
+
+  bool WaitIdle(double seconds) {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, std::chrono::duration<double>(seconds),
+                          [&] { return running_ == 0 && lanes_[0].empty() && lanes_[1].empty(); });
+  }
+
+  ~Workers() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      for (auto& lane : lanes_) lane.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_)
+      if (t.joinable()) t.join();
+  }
+
+ private:
+  struct Queued {
+    Job job;
+    std::shared_ptr<std::atomic<bool>> cancelled;
+  };
+
+  void Run(Lane lane) {
+    for (;;) {
+      Queued next;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || !lanes_[lane].empty(); });
+        if (stopping_) return;
+        next = std::move(lanes_[lane].front());
+        lanes_[lane].pop_front();
+        if (next.cancelled->load()) {
+          if (running_ == 0 && lanes_[0].empty() && lanes_[1].empty()) idle_.notify_all();
+          continue;
+        }
+        ++running_;
+      }
+      try {
+        next.job();
+      } catch (const std::exception& e) {
+        platform::LogWarning(std::string("gallery worker: ") + e.what());
+      }
+      {
+        std::lock_guard lock(mutex_);
+        --running_;
+        if (running_ == 0 && lanes_[0].empty() && lanes_[1].empty()) idle_.notify_all();
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Queued> lanes_[2];
+  std::thread threads_[2];
+  int running_ = 0;
+  bool stopping_ = false;
+};
+
+}  // namespace
+
+struct ThumbnailLoader::Inbox {
+  struct Finished {
+    ThumbnailResult result;
+    Flag request;  // which request it answers
+  };
+  std::mutex mutex;
+  std::vector<Finished> results;
+  void Put(ThumbnailResult result, Flag request) {
+    std::lock_guard lock(mutex);
+    results.push_back({std::move(result), std::move(request)});
+  }
+};
+
+ThumbnailLoader::ThumbnailLoader() : inbox_(std::make_shared<Inbox>()) {}
+
+ThumbnailLoader::~ThumbnailLoader() {
+  CancelAll();
+}
+
+void ThumbnailLoader::Decode(const std::string& thumbnail) {
+  if (decodes_.count(thumbnail)) return;
+  Flag cancelled = std::make_shared<std::atomic<bool>>(false);
+  decodes_[thumbnail] = cancelled;
+  std::shared_ptr<Inbox> inbox = inbox_;
+  Workers::Instance().Post(Workers::kDecode, cancelled, [inbox, cancelled, thumbnail] {
+    ThumbnailResult result;
+    result.kind = ThumbnailResult::Kind::Decoded;
+    result.thumbnail = thumbnail;
+    result.picture = DecodeThumbnailFile(thumbnail, &result.error);
+    if (!cancelled->load()) inbox->Put(std::move(result), cancelled);
+  });
+}
+
+void ThumbnailLoader::Draw(const std::string& drawing, const std::string& thumbnail, int width,
+                           int height) {
+  if (draws_.count(thumbnail)) return;
+  Flag cancelled = std::make_shared<std::atomic<bool>>(false);
+  draws_[thumbnail] = cancelled;
+  std::shared_ptr<Inbox> inbox = inbox_;
+  Workers::Instance().Post(
+      Workers::kDraw, cancelled, [inbox, cancelled, drawing, thumbnail, width, height] {
+        ThumbnailResult result;
+        result.kind = ThumbnailResult::Kind::Drawn;
+        result.thumbnail = thumbnail;
+        result.drawing = drawing;
+        if (!cancelled->load()) {
+          try {
+            result.picture = DrawingFiles::DrawThumbnail(drawing, thumbnail, width, height);
+          } catch (const std::exception& e) {
+            result.error = e.what();
+          }
+        }
+        // Handed back even when cancelled: a thumbnail written for a drawing deleted meanwhile
+        // must not stay behind, and only the frame loop knows (see the gallery).
+        inbox->Put(std::move(result), cancelled);
+      });
+}
+
+void ThumbnailLoader::Cancel(const std::string& thumbnail) {
+  for (auto* requests : {&decodes_, &draws_}) {
+    auto it = requests->find(thumbnail);
+    if (it == requests->end()) continue;
+    it->second->store(true);
+    requests->erase(it);
+  }
+}
+
+void ThumbnailLoader::CancelAll() {
+  for (auto* requests : {&decodes_, &draws_}) {
+    for (auto& [path, flag] : *requests) flag->store(true);
+    requests->clear();
+  }
+}
+
+bool ThumbnailLoader::IsDecoding(const std::string& thumbnail) const {
+  return decodes_.count(thumbnail) > 0;
+}
+
+bool ThumbnailLoader::IsDrawing(const std::string& thumbnail) const {
+  return draws_.count(thumbnail) > 0;
+}
+
+std::vector<ThumbnailResult> ThumbnailLoader::TakeResults() {
+  std::vector<Inbox::Finished> finished;
+  {
+    std::lock_guard lock(inbox_->mutex);
+    finished.swap(inbox_->results);
+  }
+  std::vector<ThumbnailResult> out;
+  for (Inbox::Finished& f : finished) {
+    ThumbnailResult& r = f.result;
+    auto& requests = r.kind == ThumbnailResult::Kind::Decoded ? decodes_ : draws_;
+    auto it = requests.find(r.thumbnail);
+    r.wanted = it != requests.end() && it->second == f.request && !f.request->load();
+    if (r.wanted) requests.erase(it);
+    if (r.wanted || r.kind == ThumbnailResult::Kind::Drawn) out.push_back(std::move(r));
+  }
+  return out;
+}
+
+bool WaitForGalleryWorkers(double seconds) {
+  return Workers::Instance().WaitIdle(seconds);
+}
+
+}  // namespace plimsy
