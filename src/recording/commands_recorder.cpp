@@ -16,6 +16,7 @@ CommandsRecorder::CommandsRecorder(const CommandsRecorder& other)
 
 void CommandsRecorder::CaptureNewPage(std::shared_ptr<PageCommand> pageCommand) {
   recordedCommands_->ClearAndCapturePageCommand(pageCommand);
+  newestStroke_ = nullptr;
   sizeBound_ = DrawingSizeBound(SerializableRecordedCommands::ModuleTag());
   sizeBound_.Add(*pageCommand);
 }
@@ -31,8 +32,27 @@ void CommandsRecorder::CaptureChangingBackgroundImage(const std::string& backgro
 }
 
 void CommandsRecorder::CaptureNewStroke(std::shared_ptr<StrokeCommand> strokeCommand) {
+  DrawingSizeBound before = sizeBound_;
   recordedCommands_->CaptureStokeCommand(strokeCommand);
+  sizeBeforeNewestStroke_ = before;
+  newestStroke_ = strokeCommand.get();
+  newestStrokeIndex_ = recordedCommands_->CapturedCommands().size() - 1;
   sizeBound_.Add(*strokeCommand);
+}
+
+bool CommandsRecorder::WithdrawStroke(const std::shared_ptr<StrokeCommand>& strokeCommand) {
+  const auto& list = recordedCommands_->CapturedCommands();
+  if (!strokeCommand || strokeCommand.get() != newestStroke_ || newestStrokeIndex_ >= list.size() ||
+      list[newestStrokeIndex_].get() != newestStroke_)
+    return false;
+  for (std::size_t i = newestStrokeIndex_ + 1; i < list.size(); ++i) {
+    auto* point = dynamic_cast<const ProccessPointCommand*>(list[i].get());
+    if (!point || point->Stroke().get() != newestStroke_) return false;
+  }
+  recordedCommands_->RemoveCommandsFrom(newestStrokeIndex_);
+  sizeBound_ = sizeBeforeNewestStroke_;
+  newestStroke_ = nullptr;
+  return true;
 }
 
 void CommandsRecorder::CapturePointProccess(
@@ -182,6 +202,7 @@ platform::Task<void> CommandsRecorder::DeSerializeReplaysAsync(std::string path)
 
 void CommandsRecorder::SetRecordedCommands(SerializableRecordedCommands commands) {
   recordedCommands_ = std::make_shared<SerializableRecordedCommands>(std::move(commands));
+  newestStroke_ = nullptr;
   sizeBound_ = DrawingSizeBound(SerializableRecordedCommands::ModuleTag());
   for (const auto& command : recordedCommands_->CapturedCommands()) sizeBound_.Add(*command);
 }

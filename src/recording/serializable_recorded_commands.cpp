@@ -53,6 +53,12 @@ void SerializableRecordedCommands::CaptureProccessPointCommand(
   capturedCommands_.push_back(std::move(proccessPointCommand));
 }
 
+void SerializableRecordedCommands::RemoveCommandsFrom(std::size_t index) {
+  if (index < capturedCommands_.size())
+    capturedCommands_.erase(capturedCommands_.begin() + static_cast<std::ptrdiff_t>(index),
+                            capturedCommands_.end());
+}
+
 void SerializableRecordedCommands::RemoveUndoneCommands() {
   std::unordered_set<const StrokeCommand*> undone;
   for (const auto& command : capturedCommands_) {

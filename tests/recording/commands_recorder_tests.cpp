@@ -98,6 +98,37 @@ TEST_F(RecorderTest, CapturingBuildsThePagesListInOrder) {
   EXPECT_EQ(recorder->recordedCommands().CapturedCommands().size(), 1u);
 }
 
+TEST_F(RecorderTest, OnlyTheNewestStrokeCanBeWithdrawnAndItsSizeGoesWithIt) {
+  auto strokes = Record(2, 3);
+  std::size_t withOne = 0;
+  {
+    CommandsRecorder other;
+    other.CaptureNewPage(std::make_shared<PageCommand>(Color{1, 1, 1, 1}));
+    const auto& list = recorder->recordedCommands().CapturedCommands();
+    for (std::size_t i = 1; i < 5; ++i) {
+      if (auto s = std::dynamic_pointer_cast<StrokeCommand>(list[i])) other.CaptureNewStroke(s);
+      if (auto p = std::dynamic_pointer_cast<ProccessPointCommand>(list[i]))
+        other.CapturePointProccess(p);
+    }
+    withOne = other.FileBytesBound();
+  }
+  EXPECT_FALSE(recorder->WithdrawStroke(strokes[0]));  // not the newest
+  EXPECT_FALSE(recorder->WithdrawStroke(nullptr));
+  EXPECT_TRUE(recorder->WithdrawStroke(strokes[1]));
+  EXPECT_EQ(recorder->recordedCommands().CapturedCommands().size(), 5u);
+  EXPECT_EQ(recorder->FileBytesBound(), withOne);
+  EXPECT_FALSE(recorder->WithdrawStroke(strokes[1]));  // once only
+  EXPECT_FALSE(recorder->WithdrawStroke(strokes[0]));  // still not: it was not the newest
+
+  // A stroke followed by something else than its own points stays.
+  auto third = std::make_shared<StrokeCommand>("Marker", Vector3{}, 0.5f);
+  recorder->CaptureNewStroke(third);
+  recorder->CapturePointProccess(
+      std::make_shared<ProccessPointCommand>(strokes[0], Vector3{9, 0, 0}, 0, 0));
+  EXPECT_FALSE(recorder->WithdrawStroke(third));
+  EXPECT_EQ(recorder->recordedCommands().CapturedCommands().size(), 7u);
+}
+
 TEST_F(RecorderTest, ABackgroundPathIsRecordedOnlyWhenTheListStartsWithAPage) {
   auto stroke = std::make_shared<StrokeCommand>("Marker", Vector3{}, 0.5f);
   recorder->CaptureNewStroke(stroke);
