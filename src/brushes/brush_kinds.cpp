@@ -99,6 +99,10 @@ BrushDrawerBase* BuildMandala(platform::GameObject& obj, const JsonValue& entry,
                               BrushCatalog& catalog) {
   auto* d = obj.AddComponent<Mandala>();
   d->mandalaAsset = ReadPolylineAsset(entry, catalog, "polyline");
+  if (std::optional<JsonValue> rays = entry.Find("guideRays")) {
+    d->guideRayColor = rays->ColorValue("color", d->guideRayColor);
+    d->guideRayWidth = rays->Float("width", d->guideRayWidth, 0, 1);
+  }
   return RequireColours(d, entry, catalog);
 }
 
@@ -116,6 +120,7 @@ BrushDrawerBase* BuildMeshedCorners(platform::GameObject& obj, const JsonValue& 
   a->innerLineTexture = catalog.TextureNamedBy(v, "innerLineTexture", /*optional=*/true);
   a->innerLineTextureOffset = v.Float("innerLineTextureOffset", 0.5f, -1000, 1000);
   a->threshold = v.Float("threshold", 0.7f, 0, 100);
+  a->outerLineAlpha = v.Float("outerLineAlpha", 1, 0, 1);
   auto* d = obj.AddComponent<MeshedCorners>();
   d->meshedCornersAsset = a;
   return RequireColours(d, entry, catalog);
@@ -157,6 +162,7 @@ BrushDrawerBase* BuildSprites(platform::GameObject& obj, const JsonValue& entry,
   a->sizeSpeedIncraseAmount = v.Float("sizeSpeedIncraseAmount", 0.1f, -10, 10);
   auto* d = obj.AddComponent<SpritesBased>();
   d->spritesBasedAsset = a;
+  d->showTouchRing = entry.Bool("isEraser", false);
   return d;
 }
 
@@ -173,6 +179,7 @@ BrushDrawerBase* BuildSpriteShape(platform::GameObject& obj, const JsonValue& en
   renderer->drawOutline = v.Bool("drawOutline", true);
   renderer->outlineWidth = v.Float("outlineWidth", 0.05f, 0, 5);
   renderer->outlineTint = v.ColorValue("outlineTint", Color::White());
+  renderer->dotRadius = v.Float("dotRadius", 0, 0, 5);
 
   auto a = std::make_shared<SpriteShapeBasedAsset>();
   a->name = entry.RequireString("spriteShape");

@@ -4,14 +4,20 @@
 // in place of what lies under the stamp, platform/sprites.h).
 // Main thread only. Stamps are scene objects named "Eraser Sprite", children of the drawer's
 // object; they stay visible until deactivated, so the stroke records (ComponentsListStroke)
-// switch them off on undo, on again on redo and destroy them on disposal. Nothing is submitted
-// per frame.
+// switch them off on undo, on again on redo and destroy them on disposal. Nothing of the
+// picture is submitted per frame; only the touch ring (below) is.
+//
+// The touch ring: with showTouchRing on (the eraser), while the finger that started the
+// brush's current stroke is still down, a soft two-tone ring shows where the newest stamp
+// reaches. It is drawn above the picture and is no part of it: no stroke owns it, replay
+// drawers never show it, and it is gone in the first frame after the finger goes up.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "brushes/strokes.h"
+#include "platform/lines.h"
 #include "platform/sprites.h"
 
 namespace plimsy {
@@ -33,6 +39,16 @@ class SpritesBased : public UndoableBrush<ComponentsListStroke<platform::SpriteR
 
   // Designer-set, required.
   std::shared_ptr<SpritesBasedAsset> spritesBasedAsset;
+  // Designer-set: show the touch ring while drawing (see above).
+  bool showTouchRing = false;
+  // The ring's radius as a fraction of the stamp's half size (where the eraser stamp's
+  // coverage has fallen to about a half).
+  static constexpr float kTouchRingReach = 0.72f;
+
+  // Whether the ring is shown in this frame, and where (for tests).
+  bool TouchRingShown() const { return ringShown_; }
+  Vector3 TouchRingCentre() const { return ringCentre_; }
+  float TouchRingRadius() const { return ringRadius_; }
 
   void Hide() override { ChangeVisibility(false); }
   void Show() override { ChangeVisibility(true); }
@@ -48,6 +64,18 @@ class SpritesBased : public UndoableBrush<ComponentsListStroke<platform::SpriteR
 
   // One stamp at world position pos, scaled brushScale + sizeSpeedIncraseAmount * speed.
   virtual void DrawSprite(Vector3 pos, float speed);
+
+  void Update() override;
+
+ private:
+  void PlaceTouchRing(Vector3 centre, float radius);
+
+  bool ringLive_ = false;  // the current stroke was started by a finger that is still down
+  bool ringShown_ = false;
+  Vector3 ringCentre_{};
+  float ringRadius_ = 0;
+  float lastScale_ = 0;
+  std::shared_ptr<platform::Polyline> ringShade_, ringLight_;
 };
 
 }  // namespace plimsy

@@ -61,6 +61,11 @@ class LineDrawable : public std::enable_shared_from_this<LineDrawable> {
   void SetTexture(std::shared_ptr<Texture> texture);
   float textureOffset() const { return textureOffset_; }
   void SetTextureOffset(float offset);
+  // An overlay (a pointer's ring, a guide) is drawn above the whole world after every other
+  // item, by render order among overlays, and is no part of the picture the renderer keeps:
+  // showing, moving or dropping it never redraws what lies under it.
+  bool overlay() const { return overlay_; }
+  void SetOverlay(bool overlay);
 
   // Draw this drawable in the current frame.
   void Submit();
@@ -93,6 +98,7 @@ class LineDrawable : public std::enable_shared_from_this<LineDrawable> {
   int renderOrder_ = 0;
   std::shared_ptr<Texture> texture_;
   float textureOffset_ = 0;
+  bool overlay_ = false;
   bool disposed_ = false;
   bool warned_ = false;
   bool wholeMeshStale_ = true;

@@ -128,6 +128,10 @@ class SpriteShapeRenderer : public Component {
   bool drawOutline = true;
   float outlineWidth = 0.05f;     // world units
   Color outlineTint{1, 1, 1, 1};  // multiplied with color()
+  // A closed shape of fewer than three points (a tap, a tiny dab) has no area of its own: with
+  // a radius above 0 it is drawn as a round dab of that radius (world units) about its points,
+  // filled and outlined like any shape; with 0 only its outline is drawn.
+  float dotRadius = 0;
   uint64_t version() const { return version_; }
 
  protected:

@@ -131,6 +131,7 @@ struct WorldRenderer::Impl {
   LineMeshParams params;
   GeometryBatch batch;
   std::vector<Item> items;
+  std::vector<Item> overlays;  // submitted overlay drawables, drawn last and never cached
   SpriteRenderer* background = nullptr;
   Affine backgroundToWorld;
 
@@ -274,6 +275,7 @@ struct WorldRenderer::Impl {
       s.Mix(static_cast<uint64_t>(r->drawFill) << 1 | static_cast<uint64_t>(r->drawOutline));
       s.Mix(r->outlineWidth);
       s.Mix(r->outlineTint);
+      s.Mix(r->dotRadius);
     } else {
       s.Mix(static_cast<LineRenderer*>(c)->version());
     }
@@ -321,6 +323,7 @@ struct WorldRenderer::Impl {
 
   void Collect(const std::vector<std::shared_ptr<LineDrawable>>& submitted) {
     items.clear();
+    overlays.clear();
     background = nullptr;
     for (const auto& d : submitted) {
       if (!d || d->IsDisposed()) continue;
@@ -336,8 +339,10 @@ struct WorldRenderer::Impl {
         s.Mix(dots->atlas()->texture.get());
       it.signature = s.Value();
       it.memory = &d->EnsureMeshCache().seenSignature;
-      items.push_back(it);
+      (d->overlay() ? overlays : items).push_back(it);
     }
+    std::stable_sort(overlays.begin(), overlays.end(),
+                     [](const Item& a, const Item& b) { return a.key < b.key; });
     Scene& scene = engine.scene();
     for (size_t i = 0; i < scene.RootCount(); ++i) Walk(scene.Root(i));
     std::stable_sort(items.begin(), items.end(),
@@ -520,6 +525,8 @@ struct WorldRenderer::Impl {
       bool closed = !it.controller->spline.isOpenEnded;
       float upp = params.unitsPerPixel;
       SampleCatmullRom(pts, closed, kShapeSamplePixels * upp, samples);
+      if (closed && samples.size() < 3 && r->dotRadius > 0)
+        RoundDabOutline(pts, r->dotRadius, kShapeSamplePixels * upp, samples);
       if (r->drawFill && closed && samples.size() >= 3) {
         float tile = r->fillTexture ? std::max(r->fillTextureScale, 0.0f) : 0.0f;
         FillOutline(samples, ToMeshColor(r->color()), tile, 1e-3f * upp * upp, m.fill);
@@ -811,6 +818,13 @@ struct WorldRenderer::Impl {
         DrawUncached();
     }
     SetTarget(screen);
+    if (!overlays.empty()) {  // above everything, never in the canvas
+      items.swap(overlays);
+      DrawRange(0, items.size());
+      batch.Flush();
+      items.swap(overlays);
+      SetTarget(screen);
+    }
     stats.trianglesDrawn = batch.trianglesDrawn();
     stats.checkpoints = checkpoints.size() + recent.size();
     for (const Item& it : items) *it.memory = it.signature;

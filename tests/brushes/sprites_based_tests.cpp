@@ -6,6 +6,8 @@
 
 #include "brushes/brush_test_support.h"
 #include "brushes/registry_support.h"
+#include "platform/input.h"
+#include "platform/world_renderer.h"
 
 namespace plimsy {
 namespace {
@@ -101,6 +103,87 @@ TEST_F(SpritesTest, HidingLeavesUndoneStrokesInactiveAndShowingDoesNotWakeThem) 
   EXPECT_EQ(Active(*undone), (std::vector<bool>{false, false}));
   drawer->Redo();
   EXPECT_EQ(Active(*undone), (std::vector<bool>{true, true}));
+}
+
+}  // namespace
+}  // namespace plimsy
+
+namespace plimsy {
+namespace {
+
+// The eraser's ring: shown while the finger that started the stroke is down, where the newest
+// stamp reaches, as an overlay; never by a replay drawer; gone once the finger is up.
+class TouchRingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Utilities::ResetIntegerGenerator(0);
+    asset = std::make_shared<SpritesBasedAsset>();
+    asset->sprite = platform::Sprite::Create(
+        platform::Texture::Create(platform::Image(100, 100, {1, 1, 1, 1})), 100);  // 1 unit
+    asset->eraserMaterial = platform::SpriteMaterial::Eraser;
+    asset->brushScale = 0.5f;
+    asset->sizeSpeedIncraseAmount = 0.5f;
+    auto* t = registry.AddTemplate<SpritesBased>("Eraser");
+    t->spritesBasedAsset = asset;
+    t->showTouchRing = true;
+  }
+  std::shared_ptr<StrokeCommand> Stroke(SpritesBased* d, float speed) {
+    auto s = testing::MakeStroke(d->name(), {0, 0, 0});
+    d->ProccessStroke(s);
+    auto p = testing::MakePoint(s, {1, 0.5f, 0}, speed, 0);
+    d->ProccessPoint(p);
+    return s;
+  }
+  size_t OverlaysSubmitted() {
+    size_t n = 0;
+    for (const auto& d : platform::WorldRenderer::Of(engine).LastFrame()) n += d->overlay();
+    return n;
+  }
+
+  platform::HeadlessEngine engine{320, 200, true};
+  testing::TestRegistry registry;
+  std::shared_ptr<SpritesBasedAsset> asset;
+};
+
+TEST_F(TouchRingTest, TheRingFollowsTheNewestStampWhileTheFingerIsDown) {
+  auto* drawer = registry.ForDrawing<SpritesBased>("Eraser");
+  engine.input().EnableTouchTracking();
+  engine.input().PushFingerDown(1, {10, 10}, 0.05f, 0);
+  engine.Step(1.0 / 60);
+  Stroke(drawer, 1);
+  engine.Step(1.0 / 60);
+  EXPECT_TRUE(drawer->TouchRingShown());
+  EXPECT_EQ(drawer->TouchRingCentre(), drawer->LastDrawnPoint());
+  // Stamp scale 0.5 + 0.5 at speed 1: one unit across; the ring sits inside its soft edge.
+  EXPECT_NEAR(drawer->TouchRingRadius(), 0.5f * SpritesBased::kTouchRingReach, 1e-5f);
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(OverlaysSubmitted(), 2u);
+  engine.input().PushFingerUp(1, {10, 10}, 0);
+  engine.Step(1.0 / 60);
+  EXPECT_FALSE(drawer->TouchRingShown());
+  engine.Step(1.0 / 60);
+  EXPECT_EQ(OverlaysSubmitted(), 0u);
+  // A finger down for something else (no new stroke) brings no ring back.
+  engine.input().PushFingerDown(1, {10, 10}, 0.05f, 0);
+  engine.StepFrames(2);
+  EXPECT_FALSE(drawer->TouchRingShown());
+}
+
+TEST_F(TouchRingTest, AReplayDrawerOrAnUndoneStrokeShowsNoRing) {
+  engine.input().EnableTouchTracking();
+  engine.input().PushFingerDown(1, {10, 10}, 0.05f, 0);
+  engine.Step(1.0 / 60);
+  auto* replay = registry.ForReplay<SpritesBased>("Eraser");
+  Stroke(replay, 0);
+  engine.StepFrames(2);
+  EXPECT_FALSE(replay->TouchRingShown());
+  auto* drawer = registry.ForDrawing<SpritesBased>("Eraser");
+  Stroke(drawer, 0);
+  engine.Step(1.0 / 60);
+  EXPECT_TRUE(drawer->TouchRingShown());
+  drawer->Undo();
+  engine.Step(1.0 / 60);
+  EXPECT_FALSE(drawer->TouchRingShown());
 }
 
 }  // namespace

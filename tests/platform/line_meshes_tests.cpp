@@ -272,6 +272,32 @@ TEST(ShapeMesh, TheSplineRunsThroughEveryPoint) {
   }
 }
 
+TEST(ShapeMesh, ARoundDabIsACircleOrACapsuleAboutItsEnds) {
+  std::vector<Vector2> out;
+  const std::vector<Vector2> one{{1, 1}};
+  RoundDabOutline(one, 0.5f, 0.05f, out);
+  ASSERT_GE(out.size(), 16u);
+  for (Vector2 p : out) EXPECT_NEAR((p - Vector2{1, 1}).Length(), 0.5f, 1e-4f);
+  const std::vector<Vector2> two{{0, 0}, {0.5f, 0.2f}, {2, 0}};
+  RoundDabOutline(two, 0.5f, 0.05f, out);
+  float twice = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    Vector2 p = out[i];
+    // Within the radius of the segment between the first and last point, on its boundary.
+    float t = std::clamp(p.x / 2, 0.0f, 1.0f);
+    EXPECT_NEAR((p - Vector2{2 * t, 0}).Length(), 0.5f, 1e-3f);
+    Vector2 q = out[(i + 1) % out.size()];
+    twice += p.x * q.y - q.x * p.y;
+  }
+  EXPECT_GT(twice, 0);  // counter-clockwise
+  const float nan = std::nanf("");
+  const std::vector<Vector2> bad{{nan, 0}};
+  RoundDabOutline(bad, 0.5f, 0.05f, out);
+  EXPECT_TRUE(out.empty());
+  RoundDabOutline(one, -1, 0.05f, out);
+  EXPECT_TRUE(out.empty());
+}
+
 TEST(ShapeMesh, ASelfCrossingOutlineIsFilledEverywhereItEncloses) {
   // A loop that goes round twice: even-odd would leave the doubly wound middle empty.
   std::vector<Vector2> outline;

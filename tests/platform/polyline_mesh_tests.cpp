@@ -206,6 +206,34 @@ TEST(PolylineMesh, ATexturedLineRepeatsAlongItsLengthWithCoordinatesInRange) {
   EXPECT_FLOAT_EQ(shifted.vertices[0].u, 0.25f);
 }
 
+// A textured dot shows a patch of its texture, not one column of it stretched into stripes;
+// caps carry the texture on round the line's ends the same way.
+TEST(PolylineMesh, ATexturedDotAndCapsSpreadTheTextureAcrossThem) {
+  RibbonStyle style;
+  style.unitsPerPixel = kUpp;
+  style.textureAspect = 4;
+  style.textureOffset = 0.3f;
+  for (int points : {1, 2}) {
+    SCOPED_TRACE(points);
+    Mesh mesh;
+    PolylineMeshBuilder b;
+    b.Begin(style, &mesh);
+    b.Add({0, 0}, Color::White(), 1);
+    if (points == 2) b.Add({3, 0}, Color::White(), 1);
+    b.Finish();
+    ASSERT_TRUE(MeshIsWellFormed(mesh, kUpp));
+    float lo = 1, hi = 0;
+    for (const MeshVertex& v : mesh.vertices) {
+      EXPECT_GE(v.u, 0.0f);
+      EXPECT_LE(v.u, 1.0f);
+      // The whole dot, or the start cap.
+      if (v.x < (points == 1 ? 0.6f : 0.01f)) lo = std::min(lo, v.u), hi = std::max(hi, v.u);
+    }
+    // A dot one width across spans a quarter of a repeat; the start cap half of that.
+    EXPECT_NEAR(hi - lo, points == 1 ? 0.25f : 0.125f, 0.02f);
+  }
+}
+
 TEST(PolylineMesh, AClosedLoopHasNoCapsAndIsWellFormed) {
   for (float feather : {0.0f, 0.5f}) {
     RibbonStyle style;

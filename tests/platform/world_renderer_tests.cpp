@@ -492,6 +492,68 @@ TEST_F(WorldRendererTest, TheCanvasIsInvisibleWithSpritesErasersShapesAndAResize
   EXPECT_EQ(lastStats.directItems, 0u);
 }
 
+// An overlay is drawn above every item and is no part of the kept picture: while it shows, an
+// eraser stroke growing under it is drawn exactly as without it, and once it is dropped the
+// screen is as if it had never been there.
+TEST_F(WorldRendererTest, AnOverlayLiesAboveEverythingAndLeavesThePictureAsItWas) {
+  Page(Picture(8, 8, [](int, int) { return Color{0.9f, 0.95f, 1, 1}; }));
+  auto soft = Sprite::Create(Picture(16, 16,
+                                     [](int x, int y) {
+                                       float d = std::hypot(x + 0.5f - 8, y + 0.5f - 8) / 8;
+                                       return Color{1, 1, 1, Clamp01(1.5f - d)};
+                                     }),
+                             16);
+  Drawables strokes{Line({AtPixel(20, 100), AtPixel(300, 100)}, 30 * kUpp, {1, 0, 0, 1}, 0.2f, 1)};
+  auto ring = Line({AtPixel(150, 70), AtPixel(170, 130)}, 6 * kUpp, {0, 0, 1, 0.6f}, 0.5f, -5);
+  ring->SetOverlay(true);
+  GameObject* eraser = GameObject::Create("Eraser stroke");
+  Drawables withRing = strokes;
+  withRing.push_back(ring);
+  Image shown;
+  for (int f = 0; f < 6; ++f) {
+    Stamp(soft, AtPixel(40.0f + 30 * f, 100), 1.0f, SpriteMaterial::Eraser, eraser)
+        ->gameObject()
+        .SetLocalScale({0.8f, 0.8f, 1});
+    shown = Frame(withRing);
+  }
+  // Above the stroke although its render order is lower.
+  EXPECT_GT(shown.GetPixel(160, 100).b, 0.5f);
+  EXPECT_LT(shown.GetPixel(160, 100).r, 0.7f);
+  EXPECT_EQ(Renderer().LastFrameStats().items, 7u);  // the overlay is not a world item
+  Image dropped = Frame(strokes);
+  Renderer().SetCanvasCacheEnabled(false);
+  Image fresh = Frame(strokes);
+  EXPECT_TRUE(ImagesEqual(fresh, dropped));
+}
+
+// A closed shape of fewer than three points is a round dab when it has a dot radius.
+TEST_F(WorldRendererTest, AShapeOfOneOrTwoPointsIsARoundDabOfItsDotRadius) {
+  Page(Picture(8, 8, [](int, int) { return Color::White(); }));
+  GameObject* o = GameObject::Create("Shape");
+  auto* ctrl = o->AddComponent<SpriteShapeController>();
+  auto* shape = o->AddComponent<SpriteShapeRenderer>();
+  shape->SetColor({0, 0.5f, 0, 1});
+  shape->drawOutline = false;
+  shape->dotRadius = 20 * kUpp;
+  ctrl->spline.InsertPointAt(0, AtPixel(100, 100));
+  Image one = Frame({});
+  auto green = [](const Image& img, int x, int y) { return img.GetPixel(x, y).r < 0.2f; };
+  EXPECT_TRUE(green(one, 100, 100));
+  EXPECT_TRUE(green(one, 117, 100));
+  EXPECT_TRUE(green(one, 100, 83));
+  EXPECT_FALSE(green(one, 123, 100));
+  EXPECT_FALSE(green(one, 115, 115));  // round, not square
+  ctrl->spline.InsertPointAt(1, AtPixel(160, 100));
+  Image two = Frame({});
+  EXPECT_TRUE(green(two, 130, 100));
+  EXPECT_TRUE(green(two, 176, 100));
+  EXPECT_FALSE(green(two, 130, 123));
+  shape->dotRadius = 0;  // only an outline, and no outline here: nothing
+  ctrl->spline.SetPosition(1, AtPixel(161, 100));
+  Image none = Frame({});
+  EXPECT_FALSE(green(none, 130, 100));
+}
+
 // ---- Bad input
 // ---------------------------------------------------------------------------------------
 

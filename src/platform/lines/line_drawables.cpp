@@ -76,6 +76,12 @@ void LineDrawable::SetTextureOffset(float offset) {
   ChangedAll();
 }
 
+void LineDrawable::SetOverlay(bool overlay) {
+  if (overlay_ == overlay) return;
+  overlay_ = overlay;
+  Changed();
+}
+
 void LineDrawable::Submit() {
   if (disposed_) return;
   Engine* engine = Engine::CurrentOrNull();

@@ -48,6 +48,11 @@ Vector2 Normalized(Vector2 v) {
 float Clamp01f(float v) {
   return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
+// t folded back and forth into [0, 1] (0.2 -> 0.2, 1.3 -> 0.7, -0.2 -> 0.2).
+float Reflect01(float t) {
+  float f = std::fmod(std::fabs(t), 2.0f);
+  return f > 1.0f ? 2.0f - f : f;
+}
 Color LerpColor(Color a, Color b, float t) {
   return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
 }
@@ -210,12 +215,20 @@ class Emitter {
     int K = ArcSteps(pt.profile.outer, sweep, minSteps);
     MeshColor core = CoreColor(pt), fringe = Fringe(core);
     float ro = pt.profile.outer, ri = pt.profile.core;
-    float u = U(phase);
+    // The texture runs on round the cap along the line (across a dot from left to right), as
+    // far as the cap reaches, reflected back at its ends so its coordinates stay in [0, 1].
+    Vector2 along = closed ? Vector2{1, 0} : Vector2{vNormal.y, -vNormal.x};
+    float repeat = st_.textureAspect * std::max(pt.width, st_.unitsPerPixel);
+    float base = closed ? phase + ro / repeat : phase;  // a dot starts at its left edge
+    auto uAt = [&](Vector2 offset) {
+      return textured_ ? Reflect01(base + Dot(offset, along) / repeat) : 0.0f;
+    };
     auto vAt = [&](Vector2 offset) {
       return V(ro > 0 ? 0.5f - Dot(offset, vNormal) / (2.0f * ro) : 0.5f);
     };
     int32_t centre = -1;
-    if (!hasCore) centre = closed ? m_.AddVertex(pt.p, core, u, V(0.5f)) : section->first + 1;
+    if (!hasCore)
+      centre = closed ? m_.AddVertex(pt.p, core, uAt({0, 0}), V(0.5f)) : section->first + 1;
 
     std::array<int32_t, kMaxArcSteps + 1> in, out;  // every used entry is set below
     float cs = std::cos(sweep / static_cast<float>(K)),
@@ -232,8 +245,8 @@ class Emitter {
         in[i] = r.in;
         out[i] = r.out;
       } else {
-        if (hasCore) in[i] = m_.AddVertex(pt.p + dir * ri, core, u, vAt(dir * ri));
-        out[i] = m_.AddVertex(pt.p + dir * ro, fringe, u, vAt(dir * ro));
+        if (hasCore) in[i] = m_.AddVertex(pt.p + dir * ri, core, uAt(dir * ri), vAt(dir * ri));
+        out[i] = m_.AddVertex(pt.p + dir * ro, fringe, uAt(dir * ro), vAt(dir * ro));
       }
     }
     auto at = [](const std::array<int32_t, kMaxArcSteps + 1>& a, int k) {

@@ -1,6 +1,8 @@
 // Sprite-shape curves and fills (platform/lines/shape_mesh.h).
 #include "platform/lines/shape_mesh.h"
 
+#include <numbers>
+
 #include <GL/glu.h>
 
 #include <algorithm>
@@ -200,6 +202,38 @@ void SampleCatmullRom(std::span<const Vector2> points, bool closed, float spacin
       out.push_back(CatmullRom(q, t, Lerp(t[1], t[2], static_cast<float>(k) / steps)));
   }
   if (!closed) out.push_back(p.back());
+}
+
+void RoundDabOutline(std::span<const Vector2> points, float radius, float spacing,
+                     std::vector<Vector2>& out) {
+  out.clear();
+  const Vector2* first = nullptr;
+  const Vector2* last = nullptr;
+  for (const Vector2& q : points) {
+    if (!IsFinite(q)) continue;
+    if (!first) first = &q;
+    last = &q;
+  }
+  if (!first || !(radius > 0) || !std::isfinite(radius)) return;
+  Vector2 a = *first, b = *last;
+  Vector2 d = b - a;
+  float len = std::sqrt(d.x * d.x + d.y * d.y);
+  Vector2 dir = len > 1e-6f ? Vector2{d.x / len, d.y / len} : Vector2{1, 0};
+  Vector2 left{-dir.y, dir.x};
+  float step = spacing > 0 ? spacing : radius / 8;
+  int arcSteps =
+      std::clamp(static_cast<int>(std::ceil(std::numbers::pi_v<float> * radius / step)), 8, 256);
+  // Half a turn round b from its right to its left, then half a turn round a back again.
+  for (int end = 0; end < 2; ++end) {
+    Vector2 c = end == 0 ? b : a;
+    for (int k = 0; k < arcSteps; ++k) {
+      float angle = -std::numbers::pi_v<float> / 2 +
+                    std::numbers::pi_v<float> * static_cast<float>(k) / arcSteps;
+      Vector2 radial = dir * std::cos(angle) + left * std::sin(angle);
+      if (end == 1) radial = radial * -1.0f;
+      out.push_back(c + radial * radius);
+    }
+  }
 }
 
 bool FillOutline(std::span<const Vector2> outline, MeshColor color, float tileSize, float minArea,

@@ -22,6 +22,12 @@ namespace plimsy::platform {
 void SampleCatmullRom(std::span<const Vector2> points, bool closed, float spacing,
                       std::vector<Vector2>& out);
 
+// The outline of a round dab about the first and last of `points`: a circle of `radius` for one
+// point (or points that coincide), a capsule for two or more, with vertices about `spacing`
+// apart, counter-clockwise. Empty when there is no finite point or the radius is not positive.
+void RoundDabOutline(std::span<const Vector2> points, float radius, float spacing,
+                     std::vector<Vector2>& out);
+
 // Fills the closed outline with `color`. With tileSize > 0 the fill carries texture
 // coordinates of a texture repeating every tileSize units, split where it repeats. Triangles
 // smaller than minArea are dropped. False when the tessellator failed (nothing added).
