@@ -1,10 +1,12 @@
 // examples/ui_controls.cpp: every interactive widget of the platform's UI on one screen, drawn
 // with the headless engine and its software renderer into a PNG: buttons, switches on and off,
-// sliders, a scrolling row of big round buttons laid out by a horizontal group, a grid, and a
-// dimmed blocking panel with a card in front of it. Fingers are pushed through Input, so the
-// picture also shows what a tap and a drag did.
+// sliders, a scrolling row of big round buttons laid out by a horizontal group, a grid of
+// swatches in a vertical scroll view, and with --dialog a dimmed blocking panel with a button
+// in front of it. Fingers are pushed through Input, so the picture also shows what a tap and a
+// drag did.
 //
-//   example_ui_controls [out.png] [width height]      (default: ui_controls.png, 1280 x 800)
+//   example_ui_controls [out.png] [width height] [--dialog]
+//                                               (default: ui_controls.png, 1280 x 800)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -51,8 +53,15 @@ Text* Caption(GameObject* parent, const std::string& words, Vector2 anchor, Vect
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out = argc > 1 ? argv[1] : "ui_controls.png";
-  int width = argc > 3 ? std::atoi(argv[2]) : 1280, height = argc > 3 ? std::atoi(argv[3]) : 800;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  bool withDialog = std::erase(args, std::string("--dialog")) > 0;
+  std::string out = !args.empty() ? args[0] : "ui_controls.png";
+  int width = args.size() >= 3 ? std::atoi(args[1].c_str()) : 1280;
+  int height = args.size() >= 3 ? std::atoi(args[2].c_str()) : 800;
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+    std::fprintf(stderr, "usage: example_ui_controls [out.png] [width height] [--dialog]\n");
+    return 2;
+  }
   HeadlessEngine engine(width, height, true);
   std::string fontError;
   UiFonts fonts = FindUiFonts(&fontError);
@@ -97,7 +106,9 @@ int main(int argc, char** argv) {
                            {0.2f, 0.7f, 0.95f, 1},   {0.55f, 0.4f, 0.95f, 1},
                            {0.95f, 0.45f, 0.75f, 1}};
   ScrollRect* brushes = CreateScrollView(page, "Brushes", true, false, style);
-  Place(&brushes->gameObject(), {0.5f, 0}, {0, 90})->sizeDelta = {1180, 150};
+  RectTransform* row = Place(&brushes->gameObject(), {0.5f, 0}, {0, 90});
+  row->SetAnchors({0, 0}, {1, 0});  // across the bottom, 50 units in from each side
+  row->sizeDelta = {-100, 150};
   for (int i = 0; i < 14; ++i) {
     WidgetStyle s = style;
     s.accent = kColors[i % 7];
@@ -109,7 +120,10 @@ int main(int argc, char** argv) {
 
   // A grid of colour swatches in a vertical scroll view.
   ScrollRect* swatches = CreateScrollView(page, "Swatches", false, true, style);
-  Place(&swatches->gameObject(), {1, 1}, {-330, -290})->sizeDelta = {560, 420};
+  if (height > width)  // a phone held upright: below the sliders, above the brushes
+    Place(&swatches->gameObject(), {0.5f, 0}, {0, 420})->sizeDelta = {560, 420};
+  else
+    Place(&swatches->gameObject(), {1, 1}, {-330, -290})->sizeDelta = {560, 420};
   GameObject* grid = &swatches->content->gameObject();
   grid->GetComponent<VerticalLayoutGroup>()->SetEnabled(false);
   auto* cells = grid->AddComponent<GridLayoutGroup>();
@@ -131,16 +145,11 @@ int main(int argc, char** argv) {
     cell->AddComponent<Button>();
   }
 
-  // A card in front of a dimmed blocking panel.
-  GameObject* dialog = CreateUiObject("Dialog", page);
-  Place(dialog, {0.5f, 0.5f}, {0, 0})->sizeDelta = {0, 0};
-  GameObject* layerHost = CreateUiObject("Layer Host", page);
-  layerHost->GetComponent<RectTransform>()->StretchToParent();
-  layerHost->SetActive(argc > 4);  // drawn only on request: it dims everything else
-  CreateBlockingPanel(layerHost);
-  Button* ok = CreateButton(layerHost, "Ok Button", "OK", style);
-  (void)ok;
-  (void)dialog;
+  // A button in front of a dimmed blocking panel, which keeps every touch from what is behind.
+  if (withDialog) {
+    CreateBlockingPanel(page);
+    CreateButton(page, "Ok Button", "OK", style);
+  }
 
   // A tap on "Sounds" turns it on; a drag along the brushes scrolls them.
   engine.Step(1.0 / 60);

@@ -19,6 +19,8 @@
 #include "app/desktop_shortcuts.h"
 #include "app/drawing_files.h"
 #include "board/drawing_scene.h"
+#include "export/export_command.h"
+#include "export/offscreen_drawing.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -39,14 +41,16 @@ namespace {
 
 using namespace plimsy::platform;
 
-constexpr const char* kUsage =
+const std::string kUsage =
     "usage: plimsy [--data-dir DIR] [--frames N] [--width W] [--height H] [--fullscreen] "
     "[--vsync] [--screenshot FILE.png] [--trace-latency]\n"
     "       plimsy render DRAWING.json OUT.png [--size WIDTHxHEIGHT]\n"
-    "       plimsy convert IN.json OUT.json\n";
+    "       plimsy convert IN.json OUT.json\n"
+    "       " +
+    std::string(kExportUsage) + "\n";
 
 int Usage(const std::string& problem) {
-  std::fprintf(stderr, "plimsy: %s\n%s", problem.c_str(), kUsage);
+  std::fprintf(stderr, "plimsy: %s\n%s", problem.c_str(), kUsage.c_str());
   return 2;
 }
 
@@ -90,27 +94,6 @@ bool StepUntilDone(HeadlessEngine& engine, Task<T>& task) {
   return task.IsDone();
 }
 
-// A path or value from the command line in an error line: a short prefix, one line.
-std::string Quoted(std::string_view text) {
-  return "\"" + Utilities::ShortQuote(text, 120) + "\"";
-}
-
-// A drawing file's error without the file's name at its start (the line names it already).
-std::string Detail(const std::string& what, const std::string& path) {
-  std::string prefix = "drawing file \"" + Utilities::ShortQuote(path, 120) + "\": ";
-  return what.rfind(prefix, 0) == 0 ? what.substr(prefix.size()) : what;
-}
-
-// Why the drawing file at path cannot be read as one, or "" when it is a regular file.
-std::string NotAFile(const std::string& path) {
-  std::error_code ec;
-  auto status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status)) return "there is no such file";
-  if (std::filesystem::is_directory(status)) return "it is a folder";
-  if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
-  return "";
-}
-
 // Whether two paths name the same file (the same device and inode, links followed).
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa {
@@ -125,30 +108,26 @@ int RunRender(const std::vector<std::string_view>& args) {
   if (args.size() != 2 && args.size() != 4) return Usage("render needs DRAWING.json and OUT.png");
   int width = 1280, height = 800;
   if (args.size() == 4) {
-    if (args[2] != "--size") return Usage("unknown option " + Quoted(args[2]));
+    if (args[2] != "--size") return Usage("unknown option " + QuotedPath(args[2]));
     if (!ParseSize(args[3], width, height))
       return Usage("--size needs WIDTHxHEIGHT with each side from 1 to 16384");
   }
   std::string in(args[0]), out(args[1]);
   SetMinimumLogLevel(LogLevel::Error);
   ApplyProductSettings();
-  if (std::string why = NotAFile(in); !why.empty())
-    return Fail("cannot read " + Quoted(in) + ": " + why);
+  if (std::string why = WhyNotADrawingFile(in); !why.empty())
+    return Fail("cannot read " + QuotedPath(in) + ": " + why);
   if (SameFile(in, out))
-    return Fail("the picture " + Quoted(out) + " would replace the drawing itself: not written");
+    return Fail("the picture " + QuotedPath(out) +
+                " would replace the drawing itself: not written");
 
-  Image shot;
-  try {
-    shot = DrawingFiles::RenderDrawing(in, width, height);
-  } catch (const AssetError& e) {
-    return Fail(std::string("the application's designer data is damaged: ") + e.what());
-  } catch (const DrawingFileError& e) {
-    return Fail("cannot read " + Quoted(in) + ": " + Detail(e.what(), in));
-  } catch (const std::exception& e) {
-    return Fail("cannot re-create " + Quoted(in) + ": " + e.what());
-  }
-  std::vector<uint8_t> png = EncodePng(shot);
-  if (png.empty() || !WriteFileAtomic(out, png)) return Fail("cannot write " + Quoted(out));
+  std::string error;
+  std::unique_ptr<OffscreenDrawing> drawing = OffscreenDrawing::Open(in, width, height, error);
+  if (!drawing) return Fail(error);
+  std::vector<uint8_t> png = drawing->PicturePng();
+  if (png.empty())
+    return Fail("cannot re-create " + QuotedPath(in) + ": the picture cannot be read back");
+  if (!WriteFileAtomic(out, png)) return Fail("cannot write " + QuotedPath(out));
   return 0;
 }
 
@@ -160,26 +139,26 @@ int RunConvert(const std::vector<std::string_view>& args) {
   SetMinimumLogLevel(LogLevel::Error);
   ApplyProductSettings();
   HeadlessEngine engine(16, 16, false);
-  if (std::string why = NotAFile(in); !why.empty())
-    return Fail("cannot read " + Quoted(in) + ": " + why);
+  if (std::string why = WhyNotADrawingFile(in); !why.empty())
+    return Fail("cannot read " + QuotedPath(in) + ": " + why);
   auto load = SerializableRecordedCommands::LoadAsync(in);
   load.Start();
-  if (!StepUntilDone(engine, load)) return Fail("cannot read " + Quoted(in));
+  if (!StepUntilDone(engine, load)) return Fail("cannot read " + QuotedPath(in));
   SerializableRecordedCommands drawing;
   try {
     drawing = load.Get();
   } catch (const std::exception& e) {
-    return Fail("cannot read " + Quoted(in) + ": " + Detail(e.what(), in));
+    return Fail("cannot read " + QuotedPath(in) + ": " + DrawingFileErrorDetail(e.what(), in));
   }
   std::string text;
   try {
     text = WriteDrawingJson(drawing.CapturedCommands(), SerializableRecordedCommands::ModuleTag());
   } catch (const DrawingFileError& e) {
-    return Fail("cannot write " + Quoted(out) + ": " + e.what());
+    return Fail("cannot write " + QuotedPath(out) + ": " + e.what());
   }
   auto write = WriteFileAsync(out, std::move(text));
   write.Start();
-  if (!StepUntilDone(engine, write) || !write.Get()) return Fail("cannot write " + Quoted(out));
+  if (!StepUntilDone(engine, write) || !write.Get()) return Fail("cannot write " + QuotedPath(out));
   return 0;
 }
 
@@ -319,7 +298,7 @@ int ParseWindowArguments(const std::vector<std::string_view>& args) {
       if (!value(v) || v.empty()) return Usage(std::string(a) + " needs a path");
       (a == "--screenshot" ? o.screenshot : o.dataDir) = std::string(v);
     } else {
-      return Usage("unknown option " + Quoted(a));
+      return Usage("unknown option " + QuotedPath(a));
     }
   }
   return RunWindow(o);
@@ -334,6 +313,9 @@ int RunPlimsy(int argc, char** argv) {
     status = RunRender({args.begin() + 1, args.end()});
   } else if (!args.empty() && args[0] == "convert") {
     status = RunConvert({args.begin() + 1, args.end()});
+  } else if (!args.empty() && args[0] == "export") {
+    ApplyProductSettings();
+    status = RunExportCommand({args.begin() + 1, args.end()});
   } else {
     status = ParseWindowArguments(args);
   }

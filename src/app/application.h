@@ -5,6 +5,8 @@
 //          [--screenshot FILE.png] [--trace-latency]
 //   plimsy render DRAWING.json OUT.png [--size WIDTHxHEIGHT]
 //   plimsy convert IN.json OUT.json
+//   plimsy export DRAWING.json OUT.mp4|.webm|.gif|.png [--size WIDTHxHEIGHT] [--fps N]
+//                 [--duration SECONDS] [--hold SECONDS]          (export/export_command.h)
 //
 // The window: --frames N quits after N frames (tests); --screenshot writes the last frame as a
 // PNG on quitting; --trace-latency prints, on quitting, the input-to-present latency of the

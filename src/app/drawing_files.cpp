@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "export/offscreen_drawing.h"
 #include "platform/camera.h"
 #include "platform/files.h"
 #include "platform/images.h"
@@ -72,24 +73,15 @@ platform::Image RenderDrawing(const std::string& path, int width, int height) {
     Utilities::SharedState state = Utilities::SaveSharedState();
     ~PutBack() { Utilities::RestoreSharedState(state); }
   } putBack;
-  platform::HeadlessEngine engine(width, height, /*withRenderer=*/true);
-  platform::WorldRenderer::Of(engine);
-  DrawingSceneOptions options = DrawingScene::DefaultOptions();
-  options.choosePaletteColours = false;  // no palette: strokes keep their recorded colours
-  std::unique_ptr<DrawingScene> scene = DrawingScene::Build(options);
-  auto open = scene->OpenDrawingAsync(path);
-  open.Start();
-  // Real time has to pass for a background picture loaded on a worker thread.
-  for (int frame = 0; frame < 100000 && !open.IsDone(); ++frame) {
-    engine.Step(1.0 / 60);
-    if (!open.IsDone() && frame > 10) SDL_Delay(1);
+  std::string error;
+  std::exception_ptr failure;
+  auto drawing = OffscreenDrawing::Open(path, width, height, error, nullptr, &failure);
+  if (!drawing) {
+    if (failure) std::rethrow_exception(failure);
+    throw std::runtime_error(error);
   }
-  if (!open.IsDone()) throw std::runtime_error("re-creating it never finished");
-  open.Get();
-  engine.Step(1.0 / 60);  // draw the re-created board
   platform::Image shot;
-  if (!engine.mainCamera().CaptureScreen(shot))
-    throw std::runtime_error("the picture cannot be read back");
+  if (!drawing->DrawAndCapture(shot)) throw std::runtime_error("the picture cannot be read back");
   return shot;
 }
 

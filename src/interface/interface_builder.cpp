@@ -40,10 +40,15 @@ ui::Image* RoundedPanel(GameObject* o, const PanelDesign& d) {
   return image;
 }
 
-ui::Image* Decoration(GameObject* o, std::shared_ptr<Sprite> sprite) {
+ui::Image* Picture(GameObject* o, std::shared_ptr<Sprite> sprite) {
   auto* image = o->AddComponent<ui::Image>();
   image->sprite = std::move(sprite);
   image->preserveAspect = true;
+  return image;
+}
+
+ui::Image* Decoration(GameObject* o, std::shared_ptr<Sprite> sprite) {
+  ui::Image* image = Picture(o, std::move(sprite));
   image->raycastTarget = false;
   return image;
 }
@@ -109,9 +114,7 @@ std::shared_ptr<Sprite> InterfaceBuilder::SpriteOf(const PictureRef& picture) {
 ui::Button* InterfaceBuilder::PictureButton(GameObject* parent, std::string name,
                                             const PictureRef& picture, float size) {
   GameObject* o = Element(parent, std::move(name), {.size = {size, size}});
-  auto* image = o->AddComponent<ui::Image>();
-  image->sprite = SpriteOf(picture);
-  image->preserveAspect = true;
+  ui::Image* image = Picture(o, SpriteOf(picture));
   auto* button = o->AddComponent<ui::Button>();
   button->targetGraphic = image;
   button->colors.pressedColor = design_.pressedColor;
@@ -275,11 +278,11 @@ BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
 
   // The button template: a tile that is the button, with the brush's icon on it.
   GameObject* tile = Element(Templates(), "Brush Button", {.size = {d.buttonSize, d.buttonSize}});
-  auto* tileImage = tile->AddComponent<ui::Image>();
+  ui::Image* tileImage = nullptr;
   if (d.tile) {
-    tileImage->sprite = SpriteOf(d.tile);
+    tileImage = Picture(tile, SpriteOf(d.tile));
   } else {
-    tileImage->color = Color::White();
+    tileImage = tile->AddComponent<ui::Image>();
     tileImage->cornerRadius = d.buttonSize * 0.22f;
   }
   auto* button = tile->AddComponent<ui::Button>();
@@ -349,9 +352,7 @@ ColorsPaletteController* InterfaceBuilder::Palette(GameObject* parent) {
   // The swatch template: a disc tinted with its colour that is its own button, its shine, and
   // the ring shown while it is selected.
   GameObject* swatch = Element(Templates(), "Swatch", {.size = {d.swatchSize, d.swatchSize}});
-  auto* disc = swatch->AddComponent<ui::Image>();
-  disc->sprite = SpriteOf(d.swatch);
-  disc->preserveAspect = true;
+  ui::Image* disc = Picture(swatch, SpriteOf(d.swatch));
   auto* button = swatch->AddComponent<ui::Button>();
   button->targetGraphic = disc;
   button->colors.pressedColor = design_.pressedColor;

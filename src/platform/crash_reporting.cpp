@@ -189,6 +189,7 @@ std::string Clean(std::string_view text) {
 struct State {
   std::mutex mutex;       // guards what the dependency check's thread may touch
   std::mutex trailMutex;  // guards the trail: error lines may come from any thread
+  std::mutex reportsMutex;  // reports may come from an engine on another thread (the export)
   std::vector<CrashReport> reports;
   std::vector<std::string> trail;
   std::vector<StoredCrashReport> previous;
@@ -205,6 +206,7 @@ State& S() {
 }
 
 void Keep(CrashReport r) {
+  std::lock_guard lock(S().reportsMutex);
   auto& s = S().reports;
   if (s.size() >= 100) s.erase(s.begin());
   s.push_back(std::move(r));
@@ -444,6 +446,7 @@ const std::vector<CrashReport>& CrashReporting::Reports() {
   return S().reports;
 }
 void CrashReporting::ClearReports() {
+  std::lock_guard lock(S().reportsMutex);
   S().reports.clear();
 }
 

@@ -765,8 +765,8 @@ struct WidgetStyle {
   Color panel{1, 1, 1, 1};              // scroll view panels
   Color label{1, 1, 1, 1};              // button labels
   Color shadow{0.08f, 0.12f, 0.3f, 0.35f};
-  float shadowBlur = 16;
-  Vector2 shadowOffset{0, -5};
+  float shadowBlur = 12;
+  Vector2 shadowOffset{0, -4};
   float cornerRadius = 30;  // of buttons
   int fontSize = 36;
 };

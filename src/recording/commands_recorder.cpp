@@ -173,8 +173,14 @@ platform::Task<void> CommandsRecorder::RunReplayLoop(bool fromDrawingFile) {
     }
     // A command of no kind does nothing and leaves the skipped flag as it was.
 
-    if (!fromDrawingFile && !skipped && speedMultiplier > 0 && counter % speedMultiplier == 0)
-      co_await platform::WaitSeconds(waitingSpeed);
+    if (!fromDrawingFile && !skipped && speedMultiplier > 0 && counter % speedMultiplier == 0) {
+      if (pacingWait) {
+        auto wait = pacingWait();
+        co_await wait;
+      } else {
+        co_await platform::WaitSeconds(waitingSpeed);
+      }
+    }
     if (shouldStopReplay_) {
       stopped = i + 1 < commands.size();
       break;

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,10 @@ class CommandsRecorder : public platform::Component {
   int speedMultiplier = 6;     // commands between two pacing waits; at least 1
   float waitingSpeed = 0.01f;  // seconds of each pacing wait
   ReplayBoard* replayBoard = nullptr;
+  // The wait at each pacing point of an animated replay; empty means WaitSeconds(waitingSpeed).
+  // The time-lapse export puts its movie clock here, so that one frame of the movie can pass
+  // as many pacing points as its timeline gives it. Not copied with the component.
+  std::function<platform::Task<void>()> pacingWait;
 
   // The largest drawing file the page may need: every file the recorder writes must be
   // readable again, so the page stops taking strokes before its file could grow past the

@@ -12,7 +12,7 @@ namespace plimsy::Utilities {
 // ---- Command numbering ----
 
 namespace {
-int32_t lastInt = 0;
+thread_local int32_t lastInt = 0;  // per thread, like the engine it numbers commands for
 }  // namespace
 
 int32_t GetNextInteger() {
@@ -35,7 +35,7 @@ namespace {
 // sequence passed through MurmurHash3's 32-bit finaliser), so that consecutive seeds (stroke
 // ids) give unrelated sequences: without that mixing the first draws after seeding with
 // neighbouring seeds repeat in short cycles.
-uint32_t SplitMix32(uint32_t& state) {
+constexpr uint32_t SplitMix32(uint32_t& state) {
   uint32_t z = (state += 0x9E3779B9u);
   z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
   z = (z ^ (z >> 13)) * 0xC2B2AE35u;
@@ -45,7 +45,7 @@ uint32_t SplitMix32(uint32_t& state) {
 struct Xorshift128 {
   uint32_t x = 123456789, y = 362436069, z = 521288629, w = 88675123;
 
-  void Seed(int32_t seed) {
+  constexpr void Seed(int32_t seed) {
     uint32_t s = static_cast<uint32_t>(seed);
     x = SplitMix32(s);
     y = SplitMix32(s);
@@ -65,7 +65,8 @@ struct Xorshift128 {
 };
 
 Xorshift128& Generator() {
-  static Xorshift128 generator = [] {
+  // Constant-initialised, so reaching the thread's generator costs no initialisation check.
+  constinit thread_local Xorshift128 generator = [] {
     Xorshift128 g;
     g.Seed(0);
     return g;

@@ -1,7 +1,7 @@
 // util/utilities.h: the small helpers every level reaches for: command numbering, the one
 // shared seeded random generator, depth from layer, image resampling, colour comparison, text
-// helpers, debug logging and the connectivity probe. Main thread only (the counter and the
-// generator are unsynchronised process-wide state).
+// helpers, debug logging and the connectivity probe. Main thread only: the counter and the
+// generator are unsynchronised state of the thread (each engine's thread has its own pair).
 #pragma once
 
 #include <charconv>
@@ -22,7 +22,7 @@
 namespace plimsy::Utilities {
 
 // ---- Command numbering ----
-// Adds 1 to the process-wide counter (0 at start) and returns the new value; at 2147483647
+// Adds 1 to the thread's counter (0 at start) and returns the new value; at 2147483647
 // it stays there (the counter never overflows).
 int32_t GetNextInteger();
 // The next GetNextInteger returns newStart + 1.
@@ -33,10 +33,10 @@ int32_t LastInteger();
 // ---- The shared random generator ----
 // Seeds are mixed (splitmix32) before they fill the generator's state, so neighbouring seeds
 // give unrelated draws.
-// One process-wide generator of our own (xorshift128 seeded from a 32-bit seed, with our own
+// One generator of our own per thread (xorshift128 seeded from a 32-bit seed, with our own
 // range mapping), so seeded draws and the unseeded draws after them repeat identically on
-// every platform and standard library. Seeding from anywhere changes what every later unseeded
-// draw returns: that is how replay repeats random choices.
+// every platform and standard library. Seeding from anywhere on the thread changes what every
+// later unseeded draw returns: that is how replay repeats random choices.
 void SeedRandom(int32_t seed);
 // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
 int32_t GetRandom(int32_t seed, int32_t minInclusive, int32_t maxExclusive);

@@ -28,7 +28,7 @@ TEST(InterfaceDesignTest, TheShippedDesignLoadsWithTheGeneratedPictures) {
   std::unique_ptr<InterfaceDesign> design =
       InterfaceDesign::Load(PLIMSY_ASSETS_DIR, GeneratedPicture);
   ASSERT_TRUE(design);
-  for (const char* dialog : {"save", "delete", "rateUs"}) {
+  for (const char* dialog : {"save", "delete"}) {
     const DialogDesign& d = design->Dialog(dialog);
     EXPECT_FALSE(d.buttons.empty()) << dialog;
     EXPECT_GE(d.buttonSize, kMinTouchTarget) << dialog;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/camera.h"
@@ -193,6 +195,50 @@ TEST_F(EngineTest, SetParentKeepsTheWorldPositionAndSiblingOrder) {
   c->SetSiblingIndex(0);
   EXPECT_EQ(p->Child(0), c);
   EXPECT_EQ(p->Child(1), first);
+}
+
+TEST(Engine, AnEngineOnAnotherThreadHasItsOwnSceneClockAndWaits) {
+  HeadlessEngine main(64, 64);
+  int mainResumed = 0;
+  auto waitOnMain = [&]() -> Task<void> {
+    co_await WaitSeconds(0.5);
+    ++mainResumed;
+  };
+  auto mainTask = waitOnMain();
+  mainTask.Start();
+
+  std::promise<void> workerReady, mainDone;
+  bool workerSawItsOwn = false;
+  int workerResumed = 0;
+  std::thread worker([&] {
+    HeadlessEngine engine(32, 32, /*withRenderer=*/true);
+    GameObject::Create("Worker object");
+    auto wait = [&]() -> Task<void> {
+      co_await NextFrame();
+      ++workerResumed;
+    };
+    auto t = wait();
+    t.Start();
+    workerReady.set_value();
+    mainDone.get_future().wait();  // the main thread works while this engine is alive
+    for (int i = 0; i < 3; ++i) engine.Step(1.0 / 60);
+    workerSawItsOwn = &Engine::Current() == &engine && engine.scene().RootCount() == 1;
+  });
+  workerReady.get_future().wait();
+  bool mainSawItsOwn = &Engine::Current() == &main;
+  GameObject::Create("Main object");
+  main.StepFrames(2, 0.1);  // resumes nothing of the worker's, and waits 0.2 s of its own
+  mainDone.set_value();
+  worker.join();
+
+  EXPECT_TRUE(mainSawItsOwn);
+  EXPECT_TRUE(workerSawItsOwn);
+  EXPECT_EQ(workerResumed, 1);
+  EXPECT_EQ(mainResumed, 0);
+  ASSERT_EQ(main.scene().RootCount(), 1u);
+  EXPECT_EQ(main.scene().Root(0)->name(), "Main object");
+  main.StepFrames(5, 0.1);
+  EXPECT_EQ(mainResumed, 1);
 }
 
 TEST(Camera, ScreenToWorldMapsTheCentreToTheOriginAndTheTopEdgeToFive) {

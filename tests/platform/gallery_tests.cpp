@@ -288,12 +288,19 @@ class WorkerGate {
                                         ++held_;
                                         changed_.notify_all();
                                         changed_.wait(lock, [this] { return open_; });
+                                        --held_;
+                                        changed_.notify_all();
                                       });
     }
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return held_ == 2; });
   }
-  ~WorkerGate() { Open(); }
+  // Waits until both workers have left the gate, so that they never touch it once it is gone.
+  ~WorkerGate() {
+    Open();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return held_ == 0; });
+  }
   void Open() {
     std::lock_guard lock(mutex_);
     open_ = true;

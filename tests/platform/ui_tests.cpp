@@ -10,6 +10,8 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/texture.h"
+#include "platform/ui/ui_renderer.h"
 #include "support/test_support.h"
 
 namespace plimsy::platform::ui {
@@ -448,8 +450,8 @@ TEST_F(UiTest, ARoundedImageHasSmoothCornersAndStraightSolidEdges) {
   EXPECT_TRUE(Near(PixelAt(shot, 200, 100), kRed));
   EXPECT_TRUE(Near(PixelAt(shot, 200, 199), kRed));
   for (Vector2 corner : {Vector2{101, 101}, Vector2{298, 101}, Vector2{101, 198}, {298, 198}})
-    EXPECT_TRUE(Near(PixelAt(shot, static_cast<int>(corner.x), static_cast<int>(corner.y)),
-                     Color::Black()))
+    EXPECT_TRUE(
+        Near(PixelAt(shot, static_cast<int>(corner.x), static_cast<int>(corner.y)), Color::Black()))
         << ToText(corner);
   EXPECT_TRUE(Near(PixelAt(shot, 112, 112), kRed));  // inside the corner's circle
   // Along the corner's circle the edge is smoothed: some pixels are neither red nor black.
@@ -460,11 +462,12 @@ TEST_F(UiTest, ARoundedImageHasSmoothCornersAndStraightSolidEdges) {
       if (c.r > 0.1f && c.r < 0.9f) ++between;
     }
   EXPECT_GT(between, 10);
-  // Half the shorter side makes a pill; a larger radius changes nothing more.
+  // Half the shorter side makes a pill; a larger radius changes nothing more. (The first frame
+  // of a new shape and the later ones take different blitters: one step of rounding apart.)
   image->cornerRadius = 50;
   platform::Image pill = Shot();
   image->cornerRadius = 500;
-  EXPECT_TRUE(::plimsy::testing::ImagesEqual(pill, Shot(), 0));
+  EXPECT_TRUE(::plimsy::testing::ImagesEqual(pill, Shot(), 1, false));
   EXPECT_TRUE(Near(PixelAt(pill, 101, 150), kRed));
   EXPECT_TRUE(Near(PixelAt(pill, 110, 110), Color::Black()));
 }
@@ -516,6 +519,45 @@ TEST_F(UiTest, AMaskClipsWhatItsChildrenDrawAndWhereTheyAreHit) {
   // Drawing after the masked objects is not clipped.
   MakeImage(root(), "After", {{0, 0}, {0, 0}, {0, 0}, {10, 10}, {30, 30}}, kBlue);
   EXPECT_TRUE(Near(PixelAt(Shot(), 20, 20), kBlue));
+}
+
+TEST(UiRendererTest, AShadowUnderAnOpaqueShapeLooksTheSameWithItsHiddenPartsLeftOut) {
+  HeadlessEngine engine(240, 180, true);
+  TextureCache textures(engine.backend().Renderer());
+  RenderContext context;
+  context.renderer = engine.backend().Renderer();
+  context.textures = &textures;
+  context.width = 240;
+  context.height = 180;
+  context.engine = &engine;
+  UiRenderer renderer("", "");
+  struct Case {
+    Rect shape;
+    float radius, blur;
+    Vector2 offset;
+  };
+  const Case cases[] = {{{60, 50, 120, 80}, 20, 20, {0, -10}},
+                        {{40, 40, 100, 60}, 0, 8, {6, 3}},
+                        {{70, 40, 90, 90}, 45, 30, {0, 0}},
+                        {{50, 60, 150, 50}, 12, 16, {-4, -6}}};
+  for (const Case& c : cases) {
+    auto picture = [&](bool cropped) {
+      platform::Image out;
+      for (int frame = 0; frame < 3; ++frame) {  // the third uses the prepared pictures
+        renderer.BeginFrame(context);
+        renderer.DrawRect(context, nullptr, {0, 0, 240, 180}, {}, Color::Black());
+        UiRenderer::Cover cover{c.shape, c.radius};
+        renderer.DrawRoundedRect(
+            context, {c.shape.x + c.offset.x, c.shape.y + c.offset.y, c.shape.w, c.shape.h},
+            c.radius, c.blur, {1, 1, 1, 0.8f}, cropped ? &cover : nullptr);
+        renderer.DrawRoundedRect(context, c.shape, c.radius, 0, {0.1f, 0.3f, 0.9f, 1});
+      }
+      EXPECT_TRUE(engine.backend().ReadPixels(out));
+      return out;
+    };
+    EXPECT_TRUE(::plimsy::testing::ImagesEqual(picture(false), picture(true), 0))
+        << ToText(Vector2{c.shape.x, c.shape.y});
+  }
 }
 
 // The horizontal extent of the pixels that differ from black.

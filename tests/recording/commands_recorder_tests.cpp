@@ -167,6 +167,55 @@ TEST_F(RecorderTest, AnUndoneStrokesCommandsAreSkippedWithoutAWait) {
   EXPECT_EQ(CallsPerFrame(), (std::vector<int>{3, 3, 1}));
 }
 
+TEST_F(RecorderTest, APacingWaitOfItsOwnDecidesWhenEachPacingPointPasses) {
+  // Undone strokes and a command of no kind among them: the hook is called exactly where the
+  // seconds wait would have been.
+  auto strokes = Record(4, 3);
+  strokes[1]->SetIsUndone(true);
+  std::vector<std::shared_ptr<Command>> list = recorder->recordedCommands().CapturedCommands();
+  list.insert(list.begin() + 6, std::make_shared<Command>(99));
+  list.push_back(std::make_shared<Command>(100));
+  recorder->SetRecordedCommands(SerializableRecordedCommands(list));
+  for (int multiplier : {1, 2, 5}) {
+    SCOPED_TRACE(multiplier);
+    board.calls.clear();
+    recorder->speedMultiplier = multiplier;
+    // The reference: where the seconds waits fall (one frame each).
+    recorder->pacingWait = nullptr;
+    auto plain = recorder->StartReplayAsync(false);
+    plain.Start();
+    RunToEnd(plain);
+    std::vector<int> perWait = CallsPerFrame();
+    size_t drawn = board.calls.size();
+
+    // A hook that lets two pacing points pass per frame.
+    board.calls.clear();
+    int64_t passed = 0, allowed = 0;
+    recorder->pacingWait = [&]() -> platform::Task<void> {
+      if (passed >= allowed) {
+        auto wait = platform::WaitUntil([&] { return passed < allowed; });
+        co_await wait;
+      }
+      ++passed;
+    };
+    auto paced = recorder->StartReplayAsync(false);
+    paced.Start();
+    for (int frame = 0; frame < 1000 && !paced.IsDone(); ++frame) {
+      allowed += 2;
+      engine.Step(1.0 / 60);
+    }
+    ASSERT_TRUE(paced.IsDone());
+    EXPECT_EQ(board.calls.size(), drawn);
+    // What comes before the first pacing point is drawn at the start; after it, each frame
+    // draws what two seconds waits drew.
+    std::vector<int> expected{perWait[0]};
+    for (size_t i = 1; i < perWait.size(); i += 2)
+      expected.push_back(perWait[i] + (i + 1 < perWait.size() ? perWait[i + 1] : 0));
+    EXPECT_EQ(CallsPerFrame(), expected);
+  }
+  recorder->pacingWait = nullptr;
+}
+
 TEST_F(RecorderTest, ReCreatingAnOpenedDrawingDrawsEverythingInOneFrameOnTheOriginalBrushes) {
   Record(5, 10);
   recorder->SetRandomizeBrushesOnReplay(true);

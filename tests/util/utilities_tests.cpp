@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,28 @@ TEST(Random, SeededDrawsRepeatAndTheUnseededDrawsAfterThemToo) {
     EXPECT_EQ(GetRandom(7, 0, 10), first);
     EXPECT_EQ(GetRandom(0, 10), after);
   }
+}
+
+TEST(Numbering, AnotherThreadCountsAndDrawsOnItsOwn) {
+  // An engine on a worker thread (the time-lapse export) replays with its own numbering and
+  // random draws: the main thread's are neither moved nor changed.
+  Utilities::ResetIntegerGenerator(40);
+  Utilities::SeedRandom(7);
+  int32_t workerFirst = 0, workerDraw = 0;
+  std::thread worker([&] {
+    workerDraw = Utilities::GetRandom(0, 1 << 30);  // the same fresh state as any thread
+    Utilities::ResetIntegerGenerator(1000);
+    workerFirst = Utilities::GetNextInteger();
+    Utilities::SeedRandom(99);
+  });
+  worker.join();
+  EXPECT_EQ(workerFirst, 1001);
+  EXPECT_EQ(Utilities::GetNextInteger(), 41);
+  int32_t mainDraw = Utilities::GetRandom(0, 1 << 30);
+  Utilities::SeedRandom(7);
+  EXPECT_EQ(mainDraw, Utilities::GetRandom(0, 1 << 30));
+  std::thread second([&] { EXPECT_EQ(Utilities::GetRandom(0, 1 << 30), workerDraw); });
+  second.join();
 }
 
 TEST(Random, TheSequenceIsOursAndTheSameEverywhere) {

@@ -261,6 +261,7 @@ void UiSystem::Render(const RenderContext& context) {
     return;
   }
   if (!renderer_) renderer_ = std::make_unique<UiRenderer>(fontRegular_, fontBold_);
+  renderer_->BeginFrame(context);
   UiDrawContext draw{&context, renderer_.get()};
   const Vector2 windowScale = trace_ ? WindowPixelsPerScreenPixel(engine_) : Vector2{1, 1};
   frameTrace_.clear();

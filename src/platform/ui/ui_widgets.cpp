@@ -288,17 +288,29 @@ Vector2 ScrollRect::MoveContent(Vector2 delta) {
   return units;
 }
 
+namespace {
+
+// Normalised (horizontal, vertical) positions of a content in a viewport (screen bounds).
+Vector2 NormalizedIn(const Rect& view, const Rect& content) {
+  Vector2 p{0, 1};
+  if (content.w > view.w) p.x = Clamp01((view.x - content.x) / (content.w - view.w));
+  if (content.h > view.h) {
+    float top = content.y + content.h, viewTop = view.y + view.h;
+    p.y = Clamp01(1 - (top - viewTop) / (content.h - view.h));
+  }
+  return p;
+}
+
+}  // namespace
+
 float ScrollRect::HorizontalNormalizedPosition() const {
   std::optional<Frame> f = Measure();
-  if (!f || f->content.w <= f->view.w) return 0;
-  return Clamp01((f->view.x - f->content.x) / (f->content.w - f->view.w));
+  return f ? NormalizedIn(f->view, f->content).x : 0;
 }
 
 float ScrollRect::VerticalNormalizedPosition() const {
   std::optional<Frame> f = Measure();
-  if (!f || f->content.h <= f->view.h) return 1;
-  float top = f->content.y + f->content.h, viewTop = f->view.y + f->view.h;
-  return Clamp01(1 - (top - viewTop) / (f->content.h - f->view.h));
+  return f ? NormalizedIn(f->view, f->content).y : 1;
 }
 
 void ScrollRect::SetHorizontalNormalizedPosition(float position) {
@@ -336,7 +348,8 @@ void ScrollRect::SetNormalized(int axis, float position) {
 }
 
 void ScrollRect::Notify() {
-  Vector2 now{HorizontalNormalizedPosition(), VerticalNormalizedPosition()};
+  std::optional<Frame> f = Measure();
+  Vector2 now = f ? NormalizedIn(f->view, f->content) : Vector2{0, 1};
   if (now == reported_) return;
   reported_ = now;
   onValueChanged.Invoke(now);
@@ -345,7 +358,8 @@ void ScrollRect::Notify() {
 void ScrollRect::Awake() {
   content.Resolve(gameObject());
   viewport.Resolve(gameObject());
-  reported_ = {HorizontalNormalizedPosition(), VerticalNormalizedPosition()};
+  std::optional<Frame> f = Measure();
+  reported_ = f ? NormalizedIn(f->view, f->content) : Vector2{0, 1};
 }
 
 void ScrollRect::OnDisable() {
