@@ -8,10 +8,12 @@
 set -euo pipefail
 
 exe=${1:?usage: bench/latency.sh PLIMSY_EXECUTABLE [CPUS] [WIDTHxHEIGHT] [-- options]}
-cpus=${2:-0,1}
-size=${3:-1280x800}
-shift $(( $# < 3 ? $# : 3 ))
-[ "${1:-}" = "--" ] && shift
+shift
+cpus=0,1
+size=1280x800
+if [ $# -gt 0 ] && [ "$1" != "--" ]; then cpus=$1; shift; fi
+if [ $# -gt 0 ] && [ "$1" != "--" ]; then size=$1; shift; fi
+if [ $# -gt 0 ] && [ "$1" = "--" ]; then shift; fi
 width=${size%x*}
 height=${size#*x}
 

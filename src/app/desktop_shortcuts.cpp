@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <exception>
+#include <filesystem>
 
 #include "app/drawing_files.h"
 #include "platform/files.h"
@@ -102,20 +103,29 @@ void DesktopShortcuts::OpenNewest() {
     platform::LogInfo("there is no saved drawing to open yet");
     return;
   }
+  Open(*path);
+}
+
+void DesktopShortcuts::Open(const std::string& path) {
   if (scene->board->IsReplayMode) ToggleReplay(false);
   auto open = [](DesktopShortcuts* self, std::string file) -> platform::Task<void> {
     try {
       auto task = self->scene->OpenDrawingAsync(file);
       co_await task;
-      std::string name = file.substr(file.find_last_of('/') + 1);
-      self->LastSavedDrawingName = name.substr(0, name.size() - 5);
+      std::error_code ec;
+      std::filesystem::path p(file);
+      bool inDataFolder = std::filesystem::equivalent(
+          p.parent_path().empty() ? "." : p.parent_path(), platform::DataFolder(), ec);
+      std::string name = p.filename().string();
+      self->LastSavedDrawingName =
+          inDataFolder && name.size() > 5 ? name.substr(0, name.size() - 5) : std::string();
     } catch (const std::exception& e) {
       // The page stays as it was.
       platform::LogWarning("Sorry, that drawing could not be opened. (" + std::string(e.what()) +
                            ")");
     }
   };
-  platform::FireAndForget(open(this, *path), "open drawing");
+  platform::FireAndForget(open(this, path), "open drawing");
 }
 
 void DesktopShortcuts::ToggleReplay(bool start) {

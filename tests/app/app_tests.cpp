@@ -301,6 +301,58 @@ TEST(App, CtrlSSavesTheDrawingWithItsThumbnailAndCtrlOOpensTheNewest) {
   platform::SetDataFolderOverride("");
 }
 
+TEST(App, ADrawingNamedOnTheCommandLineIsOpenedAtStartAndFramesAreTraced) {
+  testing::TempDir dir;
+  {
+    App app(1280, 800);
+    app.Wave(200, 400, 800, 120);
+    ASSERT_TRUE(app.Await(app.scene->recorder->SerializeReplaysAsync(dir.File("d.json"))));
+  }
+  ASSERT_EQ(
+      Plimsy("render '" + dir.File("d.json") + "' '" + dir.File("rendered.png") + "'", dir).status,
+      0);
+  // The window (SDL's dummy driver), 150 frames at 60 a second.
+  std::string out = dir.File("stdout.txt");
+  std::string command = std::string("SDL_VIDEODRIVER=dummy '") + PLIMSY_EXE + "' --data-dir '" +
+                        dir.File("data") + "' --frames 150 --trace-frames --screenshot '" +
+                        dir.File("shown.png") + "' '" + dir.File("d.json") + "' >'" + out +
+                        "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  auto shown = platform::LoadImageFile(dir.File("shown.png"), 0);
+  auto rendered = platform::LoadImageFile(dir.File("rendered.png"), 0);
+  ASSERT_TRUE(shown && rendered);
+  EXPECT_TRUE(testing::ImagesEqual(*rendered, *shown, 2, false)) << "the drawing is on the board";
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  int frames = 0;
+  double median = -1, p99 = -1;
+  ASSERT_EQ(std::sscanf(text.str().c_str(), "frames: %d, median %lf ms, p99 %lf ms", &frames,
+                        &median, &p99),
+            3)
+      << text.str();
+  EXPECT_GT(frames, 0);
+  EXPECT_LT(frames, 150) << "the first two seconds are left out";
+  EXPECT_GE(p99, median);
+  EXPECT_GE(median, 0);
+}
+
+TEST(App, ADrawingThatCannotBeOpenedAtStartLeavesTheEmptyPageAndSaysSo) {
+  testing::TempDir dir;
+  std::string err = dir.File("stderr.txt");
+  std::string command = std::string("SDL_VIDEODRIVER=dummy '") + PLIMSY_EXE + "' --data-dir '" +
+                        dir.File("data") + "' --frames 20 '" + dir.File("missing.json") + "' 2>'" +
+                        err + "' >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(err);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("could not be opened"), std::string::npos) << text.str();
+  ProgramRun two = Plimsy("a.json b.json", dir);
+  EXPECT_EQ(two.status, 2);
+  EXPECT_NE(two.err.find("only one drawing"), std::string::npos) << two.err;
+}
+
 TEST(App, EveryDateAndTimeGivesAZeroPaddedDrawingName) {
   std::tm when{};
   when.tm_year = 2024 - 1900;
