@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@
 #include "platform/input.h"
 #include "platform/world_renderer.h"
 #include "recording/drawing_json.h"
+#include "recording/serializable_recorded_commands.h"
 
 namespace plimsy {
 namespace {
@@ -115,7 +118,8 @@ size_t CountStamps(DrawingScene& scene, const char* brush) {
   auto* drawer = dynamic_cast<SpritesBased*>(scene.factory->SelectedBrushDrawer());
   if (!drawer) return 0;
   size_t n = 0;
-  for (const auto& stroke : drawer->Strokes()) n += stroke->Element().size();
+  for (const auto& stroke : drawer->Strokes())
+    for (const auto& trail : stroke->Element()) n += trail ? trail->StampCount() : 0;
   return n;
 }
 
@@ -285,6 +289,7 @@ void BM_OpenDrawingFrames(benchmark::State& state) {
   if (!HaveInputs(state)) return;
   const std::string& file = DrawingOf5000Strokes();
   Session s;
+  WorldRenderer::Of(s.engine).SetBakeBudget(platform::kWindowBakeBudget);  // as the window does
   double longest = 0, frames = 0, total = 0;
   for (auto _ : state) {
     auto open = s.scene->OpenDrawingAsync(file);
@@ -298,9 +303,11 @@ void BM_OpenDrawingFrames(benchmark::State& state) {
       double ms = Ms(Clock::now() - t0);
       maxMs = std::max(maxMs, ms);
       sum += ms;
+      if (std::getenv("PLIMSY_BENCH_FRAMES"))
+        std::fprintf(stderr, "frame %d: %.2f ms\n", count, ms);
       ++count;
       const auto& st = WorldRenderer::Of(s.engine).LastFrameStats();
-      bool busy = !open.IsDone() || st.bakedItems > 0 || st.restored;
+      bool busy = !open.IsDone() || st.bakedItems > 0 || st.restored || st.pendingItems > 0;
       quiet = busy ? 0 : quiet + 1;
     }
     open.Get();
@@ -315,6 +322,40 @@ void BM_OpenDrawingFrames(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(WorldRenderer::Of(s.engine).LastFrameStats().items);
 }
 BENCHMARK(BM_OpenDrawingFrames)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// Where the first frame of an opening goes: reading the file, the new page (disposing of the
+// drawing before), re-creating the drawing on the brushes.
+void BM_OpenDrawingSteps(benchmark::State& state) {
+  if (!HaveInputs(state)) return;
+  const std::string& file = DrawingOf5000Strokes();
+  Session s;
+  double read = 0, page = 0, replay = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    auto load = SerializableRecordedCommands::LoadAsync(file);
+    load.Start();
+    while (!load.IsDone()) s.engine.Step(kDt);  // parsed on the worker thread
+    SerializableRecordedCommands commands = load.Get();
+    auto t1 = Clock::now();
+    auto newPage = s.scene->board->NewPageAsync();
+    newPage.Start();
+    while (!newPage.IsDone()) s.engine.Step(kDt);
+    auto t2 = Clock::now();
+    s.scene->recorder->SetRecordedCommands(std::move(commands));
+    auto again = s.scene->recorder->StartReplayAsync(true);
+    again.Start();
+    auto t3 = Clock::now();
+    while (!again.IsDone()) s.engine.Step(kDt);
+    read += Ms(t1 - t0);
+    page += Ms(t2 - t1);
+    replay += Ms(t3 - t2);
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["read_ms"] = read / n;
+  state.counters["new_page_ms"] = page / n;
+  state.counters["replay_ms"] = replay / n;
+}
+BENCHMARK(BM_OpenDrawingSteps)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // ---- The live stroke ---------------------------------------------------------------------------
 
@@ -414,9 +455,10 @@ PLIMSY_SCRIBBLE(Eraser);
 // Screen-sized textures the world renderer keeps: the canvas, the page layer, the layer of
 // translucent strokes and the checkpoints.
 double CanvasTextureBytes(Session& s) {
-  const auto& st = WorldRenderer::Of(s.engine).LastFrameStats();
-  double screen = 4.0 * s.engine.ScreenWidth() * s.engine.ScreenHeight();
-  return static_cast<double>(st.checkpoints + 3) * screen;
+  return static_cast<double>(WorldRenderer::Of(s.engine).LastFrameStats().targetBytes);
+}
+double CheckpointBytes(Session& s) {
+  return static_cast<double>(WorldRenderer::Of(s.engine).LastFrameStats().checkpointBytes);
 }
 
 // Undoes the newest `undos` strokes one frame each (timed), then redoes them (not timed).
@@ -440,6 +482,8 @@ void BM_CanvasTextures(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["texture_MB"] = CanvasTextureBytes(s) / (1024.0 * 1024.0);
+  state.counters["checkpoint_screens"] =
+      CheckpointBytes(s) / (4.0 * s.engine.ScreenWidth() * s.engine.ScreenHeight());
   state.counters["strokes_redrawn_per_undo"] =
       redrawn / static_cast<double>(state.iterations() * undos);
 }

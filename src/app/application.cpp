@@ -254,7 +254,8 @@ int RunWindow(const WindowOptions& options) {
   if (fonts.regular.empty()) return Fail(error);
   std::unique_ptr<Engine> engine = CreateSdlEngine(options.engine, &error);
   if (!engine) return Fail(error);
-  WorldRenderer::Of(*engine);
+  // Large drawings go into the canvas over several frames rather than freezing one.
+  WorldRenderer::Of(*engine).SetBakeBudget(kWindowBakeBudget);
   ui::UiSystem::Of(*engine).SetFontFiles(fonts.regular, fonts.bold);
 
   std::unique_ptr<DrawingScene> scene;

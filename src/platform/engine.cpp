@@ -51,6 +51,7 @@ void Engine::SetVSync(bool on) {
 void Engine::RunFrame(double deltaSeconds) {
   // 1. Events and finger callbacks.
   step_ = 1;
+  frameStart_ = backend_->NowSeconds();
   backend_->PumpEvents(*this);
   input_->DeliverFrame();
   for (size_t i = 0; i < inputHooks_.size(); ++i) inputHooks_[i].plain();

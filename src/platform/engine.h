@@ -380,6 +380,8 @@ class Engine {
   int64_t FrameCount() const { return frameCount_; }
   // Which numbered step of the frame is running (0 between frames).
   int CurrentStep() const { return step_; }
+  // When the current (or last) frame began, on the backend's clock (EngineBackend::NowSeconds).
+  double FrameStartSeconds() const { return frameStart_; }
   // Seconds the last frame of Run() took from step 1 to the present (the wait not counted).
   double LastFrameWorkSeconds() const { return lastFrameWork_; }
   // Called by Run() after every frame with LastFrameWorkSeconds().
@@ -466,6 +468,7 @@ class Engine {
   int64_t frameCount_ = 0;
   int step_ = 0;
   double lastFrameWork_ = 0;
+  double frameStart_ = 0;
   std::function<void(double)> frameWorkObserver_;
   bool frameComplete_ = true, lastFrameComplete_ = true;
   int targetFrameRate_ = 60;

@@ -1,5 +1,7 @@
 #include "platform/sprites.h"
 
+#include <cmath>
+
 #include "platform/world_renderer.h"
 
 namespace plimsy::platform {
@@ -24,6 +26,14 @@ void EnsureWorldRenderer() {
 
 void SpriteRenderer::OnEnable() {
   EnsureWorldRenderer();
+}
+void SpriteTrailRenderer::OnEnable() {
+  EnsureWorldRenderer();
+}
+void SpriteTrailRenderer::AddStamp(Vector3 localPosition, float scale) {
+  if (!IsFinite(localPosition) || !std::isfinite(scale)) return;
+  stamps_.push_back({localPosition, scale});
+  ++version_;
 }
 void SpriteShapeRenderer::OnEnable() {
   EnsureWorldRenderer();

@@ -55,6 +55,8 @@ class PolylineMeshBuilder {
   void Finish();
   // Points that shape the line so far (points merged into a neighbour are not counted).
   int PointCount() const { return count_; }
+  // Indices of the mesh that no later Add() takes away again (all but the open end).
+  size_t CommittedIndexCount() const { return commitIndices_; }
   const RibbonStyle& style() const { return style_; }
 
   // A closed loop through `points` (an outline), one colour and width, no caps.

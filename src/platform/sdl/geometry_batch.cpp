@@ -94,6 +94,28 @@ void GeometryBatch::Add(const Mesh& mesh, const MeshDrawOptions& options) {
   for (int32_t i : mesh.indices) indices_.push_back(base + i);
 }
 
+void GeometryBatch::AddRange(const Mesh& mesh, size_t firstIndex, size_t endIndex,
+                             const MeshDrawOptions& options) {
+  endIndex = std::min(endIndex, mesh.indices.size());
+  firstIndex -= firstIndex % 3;
+  endIndex -= endIndex % 3;
+  if (firstIndex >= endIndex) return;
+  if (firstIndex == 0 && endIndex == mesh.indices.size()) {
+    Add(mesh, options);
+    return;
+  }
+  // The vertices the range uses lie close together (meshes are built in order): copy that run.
+  int32_t lo = mesh.indices[firstIndex], hi = lo;
+  for (size_t i = firstIndex; i < endIndex; ++i) {
+    lo = std::min(lo, mesh.indices[i]);
+    hi = std::max(hi, mesh.indices[i]);
+  }
+  range_.vertices.assign(mesh.vertices.begin() + lo, mesh.vertices.begin() + hi + 1);
+  range_.indices.clear();
+  for (size_t i = firstIndex; i < endIndex; ++i) range_.indices.push_back(mesh.indices[i] - lo);
+  Add(range_, options);
+}
+
 void GeometryBatch::AddClipped(const Mesh& mesh, const MeshDrawOptions& options) {
   remap_.assign(mesh.vertices.size(), -1);
   auto vertexOf = [&](int32_t i) {
