@@ -43,6 +43,17 @@ struct Sprite {
 
 enum class SpriteMaterial { Normal, Eraser };
 
+// What the world renderer keeps for a component it draws (its meshes, and what it saw last),
+// owned by the component so that it goes when the component goes. A copy of the component
+// starts without one.
+class RenderCacheSlot {
+ public:
+  RenderCacheSlot() = default;
+  RenderCacheSlot(const RenderCacheSlot&) {}
+  RenderCacheSlot& operator=(const RenderCacheSlot&) { return *this; }
+  std::shared_ptr<void> value;
+};
+
 class SpriteRenderer : public Component {
  public:
   PLIMSY_COMPONENT(SpriteRenderer)
@@ -69,6 +80,8 @@ class SpriteRenderer : public Component {
     ++version_;
   }
   uint64_t version() const { return version_; }
+
+  RenderCacheSlot renderCache;  // the world renderer's (platform/world_renderer.h)
 
  protected:
   void OnEnable() override;  // makes sure the world renderer exists
@@ -119,6 +132,8 @@ class SpriteTrailRenderer : public Component {
   // end (the renderer then draws the trail again from its start).
   uint64_t version() const { return version_; }
   uint64_t generation() const { return generation_; }
+
+  RenderCacheSlot renderCache;  // the world renderer's (platform/world_renderer.h)
 
  protected:
   void OnEnable() override;  // makes sure the world renderer exists
@@ -186,6 +201,8 @@ class SpriteShapeRenderer : public Component {
   Color outlineTint{1, 1, 1, 1};  // multiplied with color()
   uint64_t version() const { return version_; }
 
+  RenderCacheSlot renderCache;  // the world renderer's (platform/world_renderer.h)
+
  protected:
   void OnEnable() override;  // makes sure the world renderer exists
 
@@ -223,6 +240,8 @@ class LineRenderer : public Component {
   }
   int sortingOrder = 0;  // its sort key among world items
   uint64_t version() const { return version_; }
+
+  RenderCacheSlot renderCache;  // the world renderer's (platform/world_renderer.h)
 
  protected:
   void OnEnable() override;  // makes sure the world renderer exists

@@ -30,7 +30,8 @@
 // the group's pixels; a whole screen for the newest, which may still grow) make undoing the
 // newest strokes a copy each; full pictures every kCheckpointTriangles triangles, at most
 // kMaxCheckpoints of them (thinned evenly as the drawing grows), bound the redraw of older ones.
-// Patches of finished groups together hold at most a screen of pixels.
+// All of them together hold at most kCheckpointScreens screens of pixels: full pictures give
+// way to the patches first.
 #include "platform/world_renderer.h"
 
 #include <SDL.h>
@@ -39,7 +40,7 @@
 #include <bit>
 #include <cmath>
 #include <string>
-#include <unordered_map>
+#include <typeinfo>
 
 #include "platform/camera.h"
 #include "platform/lines/background_image.h"
@@ -57,9 +58,9 @@ namespace plimsy::platform {
 namespace {
 
 constexpr size_t kCheckpointTriangles = 30000;
-constexpr size_t kMaxCheckpoints = 2;
+constexpr size_t kMaxCheckpoints = 3;
+constexpr size_t kCheckpointScreens = 4;
 constexpr size_t kRecentPatches = 3;
-constexpr int64_t kPruneEveryFrames = 120;
 constexpr float kOpaqueAlpha = 0.999f;
 constexpr float kShapeSamplePixels = 3;
 constexpr size_t kRoundsPerClockCheck = 16;
@@ -78,9 +79,16 @@ class Signature {
     h_ = z ^ (z >> 31);
   }
   void Mix(float f) { Mix(static_cast<uint64_t>(std::bit_cast<uint32_t>(f))); }
+  // Two floats in one step (the signature of every item is taken every frame).
+  void Mix(float f, float g) {
+    Mix(static_cast<uint64_t>(std::bit_cast<uint32_t>(f)) << 32 | std::bit_cast<uint32_t>(g));
+  }
   void Mix(const void* p) { Mix(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
   void Mix(const Affine& m) {
-    for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty, m.sz, m.tz}) Mix(f);
+    Mix(m.a, m.b);
+    Mix(m.c, m.d);
+    Mix(m.tx, m.ty);
+    Mix(m.sz, m.tz);
   }
   void Mix(Color c) {
     for (float f : {c.r, c.g, c.b, c.a}) Mix(f);
@@ -92,9 +100,10 @@ class Signature {
   void Mix(const Sprite& sp) {
     Mix(&sp);
     Mix(sp.texture.get());
-    for (float f :
-         {sp.rect.x, sp.rect.y, sp.rect.w, sp.rect.h, sp.pivot.x, sp.pivot.y, sp.pixelsPerUnit})
-      Mix(f);
+    Mix(sp.rect.x, sp.rect.y);
+    Mix(sp.rect.w, sp.rect.h);
+    Mix(sp.pivot.x, sp.pivot.y);
+    Mix(sp.pixelsPerUnit);
   }
   uint64_t Value() const { return h_ ? h_ : 1; }  // 0 means "never seen"
 
@@ -133,7 +142,8 @@ struct Item {
 // Meshes the renderer keeps for a scene component (released once its picture is in the
 // canvas, built again if it must be drawn again).
 struct ComponentMeshes {
-  std::weak_ptr<const void> alive;
+  const void* owner = nullptr;  // the renderer that made them
+  uint64_t era = 0;             // ... and for which targets and size
   uint64_t builtFor = 0;
   uint64_t seen = 0;
   Mesh mesh;                        // sprite quad, trail quads, line, or shape outline
@@ -244,7 +254,7 @@ struct WorldRenderer::Impl {
   int eraserW = 0, eraserH = 0;
   std::vector<uint8_t> eraserPixels;
 
-  std::unordered_map<const Component*, ComponentMeshes> components;
+  uint64_t era = 1;
   std::shared_ptr<Texture> backgroundPicture;  // the page as the screen shows it
   Image pageResampled;                         // ... before its tint
   uint64_t resampledSignature = 0;
@@ -355,13 +365,30 @@ struct WorldRenderer::Impl {
 
   // ---- collecting ----
 
-  ComponentMeshes& MeshesOf(const Component* c) {
-    ComponentMeshes& m = components[c];
-    if (m.alive.expired()) {  // a new component (perhaps where a destroyed one lived)
-      m = ComponentMeshes{};
-      m.alive = c->Liveness();
+  static RenderCacheSlot& SlotOf(Component* c, ItemKind kind) {
+    switch (kind) {
+      case ItemKind::Sprite:
+        return static_cast<SpriteRenderer*>(c)->renderCache;
+      case ItemKind::Trail:
+        return static_cast<SpriteTrailRenderer*>(c)->renderCache;
+      case ItemKind::Shape:
+        return static_cast<SpriteShapeRenderer*>(c)->renderCache;
+      default:
+        return static_cast<LineRenderer*>(c)->renderCache;
     }
-    return m;
+  }
+  // The meshes of a component item, kept on the component (a new one starts afresh). Those
+  // made on another renderer (or before a resize) are dropped.
+  ComponentMeshes& MeshesOf(const Item& it) {
+    RenderCacheSlot& slot = SlotOf(it.component, it.kind);
+    auto* m = static_cast<ComponentMeshes*>(slot.value.get());
+    if (!m || m->owner != this || m->era != era) {
+      slot.value = std::make_shared<ComponentMeshes>();
+      m = static_cast<ComponentMeshes*>(slot.value.get());
+      m->owner = this;
+      m->era = era;
+    }
+    return *m;
   }
 
   void AddComponentItem(ItemKind kind, Component* c, SpriteShapeController* ctrl, int key,
@@ -372,7 +399,7 @@ struct WorldRenderer::Impl {
     it.controller = ctrl;
     it.key = key;
     it.toWorld = toWorld;
-    ComponentMeshes& m = MeshesOf(c);
+    ComponentMeshes& m = MeshesOf(it);
     Signature s(static_cast<uint64_t>(kind));
     s.Mix(c);
     if (kind == ItemKind::Sprite) {
@@ -417,7 +444,15 @@ struct WorldRenderer::Impl {
     for (size_t i = 0; i < obj->ComponentCount(); ++i) {
       Component* c = obj->ComponentAt(i);
       if (!c->enabled()) continue;
-      if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
+      // A stroke of a stamp brush is a trail: tell it first, by its exact type, before the
+      // casts that also find derived types.
+      if (typeid(*c) == typeid(SpriteTrailRenderer)) {
+        auto* trail = static_cast<SpriteTrailRenderer*>(c);
+        if (!trail->sprite() || trail->StampCount() == 0) continue;
+        const Affine& m = transform();
+        double z = m.sz * trail->stamps().front().position.z + m.tz;
+        AddComponentItem(ItemKind::Trail, c, nullptr, ClampedKey(-z * 10), m);
+      } else if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
         if (!sr->sprite()) continue;
         if (sr->isPageBackground()) {
           if (!background) {
@@ -543,7 +578,7 @@ struct WorldRenderer::Impl {
   // The quads of a normal trail, extended by the stamps added since; chunks of stamps.
   ComponentMeshes& TrailMeshes(const Item& it) {
     auto* r = static_cast<SpriteTrailRenderer*>(it.component);
-    ComponentMeshes& m = MeshesOf(it.component);
+    ComponentMeshes& m = MeshesOf(it);
     Signature shape(static_cast<uint64_t>(ItemKind::Trail));
     shape.Mix(r->generation());
     shape.Mix(*r->sprite());
@@ -577,7 +612,7 @@ struct WorldRenderer::Impl {
 
   ComponentMeshes& SpriteMeshes(const Item& it) {
     auto* r = static_cast<SpriteRenderer*>(it.component);
-    ComponentMeshes& m = MeshesOf(it.component);
+    ComponentMeshes& m = MeshesOf(it);
     uint64_t key = BuildKey(it);
     if (m.builtFor == key) return m;
     m.builtFor = key;
@@ -593,7 +628,7 @@ struct WorldRenderer::Impl {
 
   ComponentMeshes& ShapeMeshes(const Item& it) {
     auto* r = static_cast<SpriteShapeRenderer*>(it.component);
-    ComponentMeshes& m = MeshesOf(it.component);
+    ComponentMeshes& m = MeshesOf(it);
     uint64_t key = BuildKey(it);
     if (m.builtFor == key) return m;
     m.builtFor = key;
@@ -634,7 +669,7 @@ struct WorldRenderer::Impl {
 
   ComponentMeshes& LineRendererMeshes(const Item& it) {
     auto* r = static_cast<LineRenderer*>(it.component);
-    ComponentMeshes& m = MeshesOf(it.component);
+    ComponentMeshes& m = MeshesOf(it);
     uint64_t key = BuildKey(it);
     if (m.builtFor == key) return m;
     m.builtFor = key;
@@ -659,8 +694,8 @@ struct WorldRenderer::Impl {
   void ReleaseMeshes(const Item& it) {
     if (it.kind == ItemKind::Line)
       it.line->ReleaseMeshCache();
-    else if (auto found = components.find(it.component); found != components.end())
-      found->second.Release();
+    else
+      MeshesOf(it).Release();
   }
 
   // Calls fn(sprite, spriteToPixels, alpha) for each stamp of an eraser item from stamp
@@ -1050,8 +1085,12 @@ struct WorldRenderer::Impl {
     Checkpoint c = Snapshot(count, Screen(), true);
     if (!c.texture) return;
     checkpoints.push_back(c);
-    if (checkpoints.size() <= kMaxCheckpoints) return;
-    // Drop the one whose neighbours are closest together, keeping them evenly spread.
+    if (checkpoints.size() > kMaxCheckpoints) DropOneCheckpoint();
+    LimitCheckpoints();
+  }
+
+  // Drops the full checkpoint whose neighbours are closest together, keeping them evenly spread.
+  void DropOneCheckpoint() {
     size_t drop = 0, best = SIZE_MAX;
     for (size_t i = 0; i + 1 < checkpoints.size(); ++i) {
       size_t before = i > 0 ? checkpoints[i - 1].triangles : 0;
@@ -1060,6 +1099,33 @@ struct WorldRenderer::Impl {
     }
     Release(checkpoints[drop]);
     checkpoints.erase(checkpoints.begin() + static_cast<long>(drop));
+  }
+
+  // All checkpoints together hold at most kCheckpointScreens screens of pixels. The patches of
+  // the newest strokes (what undo needs first) keep theirs; full checkpoints give way first,
+  // down to one, then the oldest patches.
+  void LimitCheckpoints() {
+    auto total = [&] {
+      size_t bytes = partial.tail.Bytes();
+      for (const auto* list : {&checkpoints, &patches})
+        for (const Checkpoint& c : *list) bytes += c.Bytes();
+      return bytes;
+    };
+    size_t limit =
+        kCheckpointScreens * 4 * static_cast<size_t>(width) * static_cast<size_t>(height);
+    while (total() > limit) {
+      if (checkpoints.size() > 1) {
+        DropOneCheckpoint();
+      } else if (patches.size() > 1) {
+        Release(patches.front());
+        patches.erase(patches.begin());
+      } else if (!checkpoints.empty()) {
+        Release(checkpoints.front());
+        checkpoints.clear();
+      } else {
+        break;
+      }
+    }
   }
 
   // The patch before group g (the newest ones only): the canvas under the group's pixels, or
@@ -1076,22 +1142,7 @@ struct WorldRenderer::Impl {
       Release(patches.front());
       patches.erase(patches.begin());
     }
-    LimitPatches();
-  }
-
-  // The patches of finished groups hold at most a screen of pixels: the oldest go first.
-  void LimitPatches() {
-    auto total = [&] {
-      size_t bytes = 0;
-      for (const Checkpoint& c : patches)
-        if (!c.full) bytes += c.Bytes();
-      return bytes;
-    };
-    size_t limit = 4 * static_cast<size_t>(width) * static_cast<size_t>(height);
-    while (patches.size() > 1 && total() > limit) {
-      Release(patches.front());
-      patches.erase(patches.begin());
-    }
+    LimitCheckpoints();
   }
 
   // The newest group's patch, a whole screen while the group could grow, becomes one of its
@@ -1112,7 +1163,6 @@ struct WorldRenderer::Impl {
       SetTarget(canvas);
       Release(c);
       c = small;
-      LimitPatches();
       return;
     }
   }
@@ -1486,11 +1536,6 @@ struct WorldRenderer::Impl {
     batch.Flush();
   }
 
-  void Prune() {
-    if (engine.FrameCount() % kPruneEveryFrames != 0) return;
-    std::erase_if(components, [](const auto& kv) { return kv.second.alive.expired(); });
-  }
-
   void CountBytes() {
     size_t screenBytes = 4 * static_cast<size_t>(width) * static_cast<size_t>(height);
     size_t cp = 0;
@@ -1522,7 +1567,7 @@ struct WorldRenderer::Impl {
     if (textures->serial() != serial || ctx.width != width || ctx.height != height ||
         cam.position.x != centerX || cam.position.y != centerY || ppu != pixelsPerUnit) {
       ReleaseTargets();
-      components.clear();
+      ++era;  // every component's meshes are made afresh
       serial = textures->serial();
       width = ctx.width;
       height = ctx.height;
@@ -1570,7 +1615,6 @@ struct WorldRenderer::Impl {
       for (const Item& it : items) *it.memory = it.signature;
     }
     items.clear();
-    Prune();
   }
 };
 

@@ -23,6 +23,7 @@
 #include "platform/input.h"
 #include "platform/world_renderer.h"
 #include "recording/drawing_json.h"
+#include "recording/serializable_recorded_commands.h"
 #include "support/test_support.h"
 #include "util/utilities.h"
 
@@ -351,6 +352,63 @@ TEST(App, ADrawingThatCannotBeOpenedAtStartLeavesTheEmptyPageAndSaysSo) {
   ProgramRun two = Plimsy("a.json b.json", dir);
   EXPECT_EQ(two.status, 2);
   EXPECT_NE(two.err.find("only one drawing"), std::string::npos) << two.err;
+}
+
+// A band scrubbed thoroughly with the eraser: every pixel in it lies under many stamps.
+void Scrub(App& app, float x0, float x1, float y0, float y1) {
+  platform::Input& input = app.engine.input();
+  input.PushFingerDown(2, {x0, y0}, 0.055f, 0);
+  app.engine.Step(1.0 / 60);
+  bool right = true;
+  for (float y = y0; y <= y1; y += 4) {
+    for (int i = 1; i <= 12; ++i) {
+      float t = i / 12.0f;
+      input.PushFingerMove(2, {right ? x0 + (x1 - x0) * t : x1 - (x1 - x0) * t, y}, 0.055f, 0);
+      app.engine.Step(1.0 / 60);
+    }
+    right = !right;
+  }
+  input.PushFingerUp(2, {x0, y1}, 0);
+  app.engine.Step(1.0 / 60);
+}
+
+TEST(App, AnErasedStrokeLeavesExactlyThePageAndPicturesAreOpaque) {
+  testing::TempDir dir;
+  platform::Image shown;
+  {
+    App app(640, 400);
+    app.scene->factory->SelectDrawerForDrawing("Marker");
+    app.Wave(120, 200, 400, 30);
+    app.scene->factory->SelectDrawerForDrawing("Eraser");
+    Scrub(app, 80, 560, 150, 250);
+    shown = app.Capture();
+    ASSERT_TRUE(app.Await(app.scene->recorder->SerializeReplaysAsync(dir.File("d.json"))));
+    // The same page with nothing drawn on it.
+    const auto& list = app.scene->recorder->recordedCommands().CapturedCommands();
+    testing::WriteRaw(dir.File("page.json"),
+                      WriteDrawingJson({list.front()}, SerializableRecordedCommands::ModuleTag()));
+  }
+  for (const char* name : {"d", "page"}) {
+    ProgramRun run = Plimsy("render '" + dir.File(std::string(name) + ".json") + "' '" +
+                                dir.File(std::string(name) + ".png") + "' --size 640x400",
+                            dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  auto rendered = platform::LoadImageFile(dir.File("d.png"), 0);
+  auto page = platform::LoadImageFile(dir.File("page.png"), 0);
+  ASSERT_TRUE(rendered && page);
+  for (const platform::Image* picture : {&shown, &*rendered}) {
+    int translucent = 0, ghost = 0;
+    for (int y = 0; y < picture->height; ++y)
+      for (int x = 0; x < picture->width; ++x) {
+        translucent += picture->rgba[(static_cast<size_t>(y) * picture->width + x) * 4 + 3] != 255;
+        // Well inside the scrubbed band (screen y up, image rows down).
+        if (x >= 130 && x < 510 && y >= 400 - 235 && y < 400 - 165)
+          ghost += !(picture->GetPixel(x, y) == page->GetPixel(x, y));
+      }
+    EXPECT_EQ(translucent, 0) << "every pixel of a picture is opaque";
+    EXPECT_EQ(ghost, 0) << "the erased stroke shows through at " << ghost << " pixels";
+  }
 }
 
 TEST(App, EveryDateAndTimeGivesAZeroPaddedDrawingName) {

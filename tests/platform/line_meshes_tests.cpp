@@ -6,6 +6,7 @@
 
 #include "platform/lines.h"
 #include "platform/lines/background_image.h"
+#include "platform/lines/eraser_mask.h"
 #include "platform/lines/line_mesh_cache.h"
 #include "platform/lines/shape_mesh.h"
 #include "platform/lines/sprite_mesh.h"
@@ -214,28 +215,124 @@ TEST(SpriteMesh, AQuadFollowsItsRectanglePivotScaleAndRotation) {
   EXPECT_TRUE(none.Empty());
 }
 
-TEST(SpriteMesh, AnEraserStampCarriesTheSpritesAlphaAsCoverage) {
+// ---- The eraser's coverage ----
+
+// A sprite of 16 x 16 texels, one world unit, mapped 16 pixels a unit with (0, 0) at pixel
+// (cx, cy) (y down).
+Affine ToPixels(float cx, float cy, float pixelsPerUnit = 16) {
+  Affine m;
+  m.a = pixelsPerUnit;
+  m.d = -pixelsPerUnit;
+  m.tx = cx;
+  m.ty = cy;
+  return m;
+}
+
+TEST(CoverageMask, AnOpaqueStampCoversItsPixelsFullyAndNothingElse) {
   Image img(16, 16, Color::Clear());
   for (int y = 4; y < 12; ++y)
     for (int x = 4; x < 12; ++x) img.SetPixel(x, y, Color::White());
   auto sprite = Sprite::Create(Texture::Create(img), 16);
-  Mesh m;
-  ASSERT_TRUE(BuildCoverageGrid(*sprite, Affine{}, 1, 8, m));
-  EXPECT_TRUE(MeshIsWellFormed(m, 1.0f / 16));
-  // Opaque in the middle, transparent at the rim, and the empty border cells are left out.
-  uint8_t centre = 0, rim = 255;
-  for (const MeshVertex& v : m.vertices) {
-    if (std::fabs(v.x) < 0.01f && std::fabs(v.y) < 0.01f) centre = v.color.a;
-    if (std::fabs(v.x) > 0.49f && std::fabs(v.y) > 0.49f) rim = std::min(rim, v.color.a);
-    EXPECT_EQ(v.color.r, 0);  // a black mask
+  CoverageMask mask;
+  mask.Reset({0, 0, 64, 32});
+  PixelRect touched = mask.AddStamp(*sprite, ToPixels(20, 16), 1);
+  EXPECT_EQ(touched.x0, 12);
+  EXPECT_EQ(touched.x1, 28);
+  EXPECT_EQ(mask.Coverage(20, 16), 255);  // the opaque middle
+  EXPECT_EQ(mask.Coverage(14, 16), 0);    // the clear border of the picture
+  EXPECT_EQ(mask.Coverage(40, 16), 0);    // outside the stamp
+  // A stamp's alpha scales its coverage.
+  mask.Reset({0, 0, 64, 32});
+  mask.AddStamp(*sprite, ToPixels(20, 16), 0.5f);
+  EXPECT_NEAR(mask.Coverage(20, 16), 128, 1);
+}
+
+TEST(CoverageMask, OverlappingSoftStampsReachFullCoverageWhereTheyShould) {
+  auto soft = Sprite::Create(Texture::Create(Image(8, 8, {1, 1, 1, 0.6f})), 8);
+  CoverageMask mask;
+  mask.Reset({0, 0, 40, 40});
+  // Ten stamps of 0.6 over one pixel leave 0.4^10 of it uncovered: full coverage in 8 bits.
+  for (int i = 0; i < 10; ++i) mask.AddStamp(*soft, ToPixels(20, 20, 8), 1);
+  EXPECT_EQ(mask.Coverage(20, 20), 255);
+  // Two leave 0.16: 84 % covered.
+  mask.Reset({0, 0, 40, 40});
+  for (int i = 0; i < 2; ++i) mask.AddStamp(*soft, ToPixels(20, 20, 8), 1);
+  EXPECT_NEAR(mask.Coverage(20, 20), 214, 1);
+}
+
+TEST(CoverageMask, ThePageIsComposedUnderTheCoverage) {
+  auto stamp = Sprite::Create(Texture::Create(Image(4, 4, Color::White())), 4);
+  Image page(32, 16, {0.2f, 0.4f, 0.6f, 1});
+  page.SetPixel(10, 8, {1, 0, 0, 1});
+  CoverageMask mask;
+  mask.Reset({8, 4, 24, 12});  // a part of the target
+  PixelRect touched = mask.AddStamp(*stamp, ToPixels(10, 8, 4), 1);
+  std::vector<uint8_t> rgba;
+  mask.Compose(page, touched, rgba);
+  ASSERT_EQ(rgba.size(), static_cast<size_t>(touched.Width() * touched.Height() * 4));
+  auto at = [&](int x, int y) {
+    return rgba.data() +
+           (static_cast<size_t>(y - touched.y0) * touched.Width() + (x - touched.x0)) * 4;
+  };
+  EXPECT_EQ(at(10, 8)[0], 255);  // the page's own pixel
+  EXPECT_EQ(at(10, 8)[3], 255);  // fully covered
+  EXPECT_EQ(at(9, 7)[2], 153);
+  EXPECT_EQ(mask.Coverage(30, 8), 0) << "outside the area nothing is covered";
+}
+
+// ---- Chunks ----
+
+TEST(LineMeshCache, ChunksOfAGrowingLineAreTheSameAsOfOneBuiltAtOnceAndStayPut) {
+  std::vector<PolylineVertex> verts;
+  for (int i = 0; i < 100; ++i) {
+    float t = i * 0.07f;
+    // Some points so close together that they do not shape the line.
+    float step = i % 7 == 3 ? 0.0005f : 0.04f;
+    verts.push_back({{t * 3 + step, std::sin(t * 2.5f), 0}, {1, 0.5f, 0.2f, 1}, 0.08f});
   }
-  EXPECT_EQ(centre, 255);
-  EXPECT_EQ(rim, 0);
-  EXPECT_LT(m.TriangleCount(), 2u * 8 * 8);
-  Mesh clear;
-  auto invisible = Sprite::Create(Texture::Create(Image(8, 8, Color::Clear())), 8);
-  EXPECT_FALSE(BuildCoverageGrid(*invisible, Affine{}, 1, 4, clear));
-  EXPECT_TRUE(clear.vertices.empty());
+  auto grown = Polyline::Create(), whole = Polyline::Create();
+  std::vector<uint32_t> seen;
+  std::vector<MeshVertex> firstChunk;
+  for (const PolylineVertex& v : verts) {
+    grown->AddVertex(v);
+    LineMeshCache* c = UpdateLineMesh(*grown, kParams);
+    ASSERT_GE(c->chunkEnds.size(), seen.size());
+    for (size_t k = 0; k < seen.size(); ++k) EXPECT_EQ(c->chunkEnds[k], seen[k]) << "chunk " << k;
+    seen = c->chunkEnds;
+    if (!seen.empty()) {
+      std::vector<MeshVertex> now;
+      for (size_t i = 0; i < seen[0]; ++i)
+        now.push_back(c->mesh.vertices[static_cast<size_t>(c->mesh.indices[i])]);
+      if (firstChunk.empty()) firstChunk = now;
+      EXPECT_EQ(now, firstChunk) << "a complete chunk's triangles stay as they are";
+    }
+  }
+  for (const PolylineVertex& v : verts) whole->AddVertex(v);
+  LineMeshCache* w = UpdateLineMesh(*whole, kParams);
+  EXPECT_EQ(w->chunkEnds, seen);
+  EXPECT_EQ(seen.size(), (verts.size() - 1) / kChunkElements);
+  uint64_t generation = UpdateLineMesh(*grown, kParams)->generation;
+  grown->SetVertex(3, verts[4]);  // an earlier change: drawn triangles may differ now
+  EXPECT_NE(UpdateLineMesh(*grown, kParams)->generation, generation);
+}
+
+TEST(LineMeshCache, ALineSetTakesMemoryOnlyUpToItsHighestSlot) {
+  auto set = LineSet::Create(1000);
+  EXPECT_EQ(set->LineCount(), 1000);
+  EXPECT_EQ(set->UsedLineCount(), 0);
+  EXPECT_FALSE(set->Line(999).set);
+  set->SetLine(2, {0, 0, 0}, {1, 0, 0}, Color::White(), 0.1f);
+  EXPECT_EQ(set->UsedLineCount(), 3);
+  LineMeshCache* c = UpdateLineMesh(*set, kParams);
+  EXPECT_EQ(c->slotMeshes.size(), 3u);
+  EXPECT_EQ(c->pieces.size(), 1u);
+  for (int i = 3; i < 40; ++i)
+    set->SetLine(i, {0, 0.1f * i, 0}, {1, 0.1f * i, 0}, Color::White(), 0.1f);
+  c = UpdateLineMesh(*set, kParams);
+  EXPECT_EQ(c->pieces.size(), 38u);
+  EXPECT_EQ(c->chunkEnds.size(), 2u);  // slots 0-15 and 16-31 are complete
+  set->SetLine(1000, {0, 0, 0}, {1, 0, 0}, Color::White(), 0.1f);  // out of range: ignored
+  EXPECT_EQ(set->UsedLineCount(), 40);
 }
 
 TEST(BackgroundImage, ThePageIsResampledForTheScreenOverBlack) {
