@@ -429,6 +429,7 @@ void BM_ScribbleFrames(benchmark::State& state, const char* brush) {
       auto t0 = Clock::now();
       d.Frame();
       all.push_back(Ms(Clock::now() - t0));
+      if (std::getenv("PLIMSY_BENCH_FRAMES")) std::fprintf(stderr, "frame %d: %.2f ms\n", f, all.back());
     }
   }
   std::sort(all.begin(), all.end());

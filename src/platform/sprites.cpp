@@ -46,10 +46,12 @@ void Spline::SetPosition(int index, Vector3 p) {
   if (index < 0 || index >= GetPointCount()) return;
   points_[static_cast<size_t>(index)] = p;
   ++version_;
+  ++generation_;
 }
 
 void Spline::InsertPointAt(int index, Vector3 p) {
   if (index < 0 || index > GetPointCount() || !IsFinite(p)) return;
+  if (index != GetPointCount()) ++generation_;
   points_.insert(points_.begin() + index, p);
   ++version_;
 }
@@ -58,11 +60,13 @@ void Spline::RemovePointAt(int index) {
   if (index < 0 || index >= GetPointCount()) return;
   points_.erase(points_.begin() + index);
   ++version_;
+  ++generation_;
 }
 
 void Spline::Clear() {
   points_.clear();
   ++version_;
+  ++generation_;
 }
 
 }  // namespace plimsy::platform

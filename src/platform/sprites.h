@@ -164,11 +164,14 @@ class Spline {
   void Clear();
   const std::vector<Vector3>& Points() const { return points_; }
   bool isOpenEnded = false;
+  // Bumps with every change; generation() only with one that is not a point added at the end.
   uint64_t version() const { return version_; }
+  uint64_t generation() const { return generation_; }
 
  private:
   std::vector<Vector3> points_;
   uint64_t version_ = 1;
+  uint64_t generation_ = 1;
 };
 
 class SpriteShapeController : public Component {

@@ -47,6 +47,7 @@
 #include "platform/lines/eraser_mask.h"
 #include "platform/lines/line_mesh_cache.h"
 #include "platform/lines/polyline_mesh.h"
+#include "platform/lines/shape_fill.h"
 #include "platform/lines/shape_mesh.h"
 #include "platform/lines/sprite_mesh.h"
 #include "platform/log.h"
@@ -139,6 +140,16 @@ struct Item {
   bool settled = false;
 };
 
+// One span of a closed shape's outline (from one of its points to the next): its samples and
+// its part of the outline (platform/lines/polyline_mesh.h, BuildOutlinePart), with what they
+// were made from.
+struct ShapeSpan {
+  uint64_t samplesKey = 0, partKey = 0;
+  std::vector<Vector2> samples;
+  Mesh outline;
+  PixelRect bounds;  // pixels of its outline and samples
+};
+
 // Meshes the renderer keeps for a scene component (released once its picture is in the
 // canvas, built again if it must be drawn again).
 struct ComponentMeshes {
@@ -147,16 +158,27 @@ struct ComponentMeshes {
   uint64_t builtFor = 0;
   uint64_t seen = 0;
   Mesh mesh;                        // sprite quad, trail quads, line, or shape outline
-  Mesh fill;                        // shape fill
   size_t builtStamps = 0;           // trails: stamps in the mesh
   std::vector<uint32_t> chunkEnds;  // trails: where each complete chunk of stamps ends
+  // Shapes: the outline's samples (world units) and where each span's samples begin; a
+  // closed outline is kept a span at a time (ShapeSpan), so that a point added at the end
+  // makes only the spans around the end and the start again.
+  std::vector<Vector2> samples;
+  std::vector<uint32_t> spanStarts;
+  std::vector<ShapeSpan> spans;
+  uint64_t spansStyle = 0, spansFrom = 0;
+  std::vector<size_t> changedSpans;    // made again by the last update
+  std::vector<PixelRect> changedWere;  // ... and the pixels their outline covered before
 
   void Release() {
     Mesh().vertices.swap(mesh.vertices);
     Mesh().indices.swap(mesh.indices);
-    Mesh().vertices.swap(fill.vertices);
-    Mesh().indices.swap(fill.indices);
     std::vector<uint32_t>().swap(chunkEnds);
+    std::vector<Vector2>().swap(samples);
+    std::vector<uint32_t>().swap(spanStarts);
+    std::vector<ShapeSpan>().swap(spans);
+    std::vector<size_t>().swap(changedSpans);
+    std::vector<PixelRect>().swap(changedWere);
     builtFor = 0;
     builtStamps = 0;
   }
@@ -190,7 +212,7 @@ struct Parts {
   }
 };
 
-enum class GroupMode : uint8_t { Rounds, EraserTrail, Whole };
+enum class GroupMode : uint8_t { Rounds, EraserTrail, ShapeLive, Whole };
 
 // The newest group, baked into the canvas in parts while it grows.
 struct Partial {
@@ -202,6 +224,11 @@ struct Partial {
   size_t done = 0;  // rounds (stamps of an eraser trail) in the canvas before sealing
   std::vector<uint64_t> identities;
   Checkpoint tail;  // sealed: the canvas under what came after `done`
+  // A growing shape: its outline's samples (pixels) and spans as last drawn.
+  bool shapeDrawn = false;
+  PixelRect shapeArea;  // the pixels it covered so far
+  std::vector<Vector2> shapePixels;
+  std::vector<uint32_t> shapeSpans;
 };
 
 }  // namespace
@@ -252,7 +279,16 @@ struct WorldRenderer::Impl {
   CoverageMask liveMask, runMask;
   SDL_Texture* eraserTexture = nullptr;
   int eraserW = 0, eraserH = 0;
-  std::vector<uint8_t> eraserPixels;
+  std::vector<uint8_t> eraserPixels, fillPixels;
+  // Sprite shapes: their fill's windings (the newest shape's kept from frame to frame).
+  WindingBuffer shapeScratch, liveWindings;
+  FillPattern fillPattern;
+  std::vector<Vector2> deltaLoop;
+  std::vector<uint8_t> tileMarks;
+  std::vector<int> runOf;
+  std::vector<PixelRect> runs;
+  std::vector<std::vector<uint32_t>> tileSamples;
+  std::vector<Vector2> pixelScratch;
 
   uint64_t era = 1;
   std::shared_ptr<Texture> backgroundPicture;  // the page as the screen shows it
@@ -298,6 +334,8 @@ struct WorldRenderer::Impl {
     Release(partial.tail);
     partial = Partial{};
     liveMask.Release();
+    liveWindings.Release();
+    fillPattern.Release();
   }
 
   void InvalidateCanvas() {
@@ -626,6 +664,9 @@ struct WorldRenderer::Impl {
     return m;
   }
 
+  // A shape's outline: its samples and its ribbon (its fill is worked out on the CPU when it
+  // is drawn, platform/lines/shape_fill.h). A closed one is made a span at a time; spans whose
+  // points did not change are kept.
   ComponentMeshes& ShapeMeshes(const Item& it) {
     auto* r = static_cast<SpriteShapeRenderer*>(it.component);
     ComponentMeshes& m = MeshesOf(it);
@@ -633,8 +674,9 @@ struct WorldRenderer::Impl {
     if (m.builtFor == key) return m;
     m.builtFor = key;
     m.mesh.Clear();
-    m.fill.Clear();
-    std::vector<Vector2> pts, samples;
+    m.changedSpans.clear();
+    m.changedWere.clear();
+    std::vector<Vector2> world, pts;
     for (Vector3 p : it.controller->spline.Points()) {
       Vector3 w = it.toWorld.Apply(p);
       if (!IsFinite(w)) {
@@ -642,29 +684,143 @@ struct WorldRenderer::Impl {
                 "a sprite shape has a non-finite point; skipped");
         continue;
       }
-      pts.push_back({w.x, w.y});
+      world.push_back({w.x, w.y});
     }
     bool closed = !it.controller->spline.isOpenEnded;
-    float upp = params.unitsPerPixel;
-    SampleCatmullRom(pts, closed, kShapeSamplePixels * upp, samples);
-    if (r->drawFill && closed && samples.size() >= 3) {
-      float tile = r->fillTexture ? std::max(r->fillTextureScale, 0.0f) : 0.0f;
-      FillOutline(samples, ToMeshColor(r->color()), tile, 1e-3f * upp * upp, m.fill);
-    }
-    if (r->drawOutline && !samples.empty()) {
-      RibbonStyle style;
-      style.unitsPerPixel = upp;
-      Color c = Multiply(r->color(), r->outlineTint);
-      if (closed) {
-        PolylineMeshBuilder::BuildClosed(style, samples, c, r->outlineWidth, m.mesh);
-      } else {
-        PolylineMeshBuilder b;
-        b.Begin(style, &m.mesh);
-        for (Vector2 p : samples) b.Add(p, c, r->outlineWidth);
-        b.Finish();
+    float upp = params.unitsPerPixel, spacing = kShapeSamplePixels * upp;
+    Color c = Multiply(r->color(), r->outlineTint);
+    RibbonStyle style;
+    style.unitsPerPixel = upp;
+    SplinePoints(world, closed, pts);
+    if (!closed || pts.size() < 3) {
+      m.spans.clear();
+      SampleCatmullRom(world, closed, spacing, m.samples, &m.spanStarts);
+      if (r->drawOutline && !m.samples.empty()) {
+        if (closed) {
+          PolylineMeshBuilder::BuildClosed(style, m.samples, c, r->outlineWidth, m.mesh);
+        } else {
+          PolylineMeshBuilder b;
+          b.Begin(style, &m.mesh);
+          for (Vector2 p : m.samples) b.Add(p, c, r->outlineWidth);
+          b.Finish();
+        }
       }
+      return m;
+    }
+    long n = static_cast<long>(pts.size());
+    auto at = [&](long i) { return pts[static_cast<size_t>(((i % n) + n) % n)]; };
+    Signature look(3);
+    look.Mix(c);
+    look.Mix(r->outlineWidth, upp);
+    look.Mix(static_cast<uint64_t>(r->drawOutline));
+    if (look.Value() != m.spansStyle) {
+      m.spans.clear();
+      m.spansStyle = look.Value();
+    }
+    auto keyOf = [&](long from, long to, uint64_t seed) {
+      Signature k(seed);
+      for (long i = from; i <= to; ++i) k.Mix(at(i).x, at(i).y);
+      return k.Value();
+    };
+    // Only points added at the end since the last time: only the spans around the end and the
+    // start can have changed.
+    Signature from(9);
+    from.Mix(it.controller->spline.generation());
+    from.Mix(it.toWorld);
+    from.Mix(m.spansStyle);
+    bool appended = from.Value() == m.spansFrom && static_cast<size_t>(n) >= m.spans.size() &&
+                    m.spans.size() >= 6;
+    long oldCount = static_cast<long>(m.spans.size());
+    m.spansFrom = from.Value();
+    auto mayHaveChanged = [&](long sp) { return !appended || sp < 2 || sp >= oldCount - 3; };
+    m.spans.resize(static_cast<size_t>(n));
+    for (long sp = 0; sp < n; ++sp) {
+      if (!mayHaveChanged(sp)) continue;
+      ShapeSpan& span = m.spans[static_cast<size_t>(sp)];
+      uint64_t k = keyOf(sp - 1, sp + 2, spacing > 0 ? std::bit_cast<uint32_t>(spacing) : 1);
+      if (k == span.samplesKey) continue;
+      span.samplesKey = k;
+      span.partKey = 0;
+      span.samples.clear();
+      Vector2 q[4] = {at(sp - 1), at(sp), at(sp + 1), at(sp + 2)};
+      SampleSpan(q, spacing, span.samples);
+    }
+    auto spanAt = [&](long i) -> ShapeSpan& {
+      return m.spans[static_cast<size_t>(((i % n) + n) % n)];
+    };
+    std::vector<Vector2> context;
+    for (long sp = 0; sp < n; ++sp) {
+      if (!mayHaveChanged(sp)) continue;
+      ShapeSpan& span = m.spans[static_cast<size_t>(sp)];
+      uint64_t k = keyOf(sp - 2, sp + 3, 5);
+      if (k == span.partKey) continue;
+      m.changedSpans.push_back(static_cast<size_t>(sp));
+      m.changedWere.push_back(span.bounds);
+      span.partKey = k;
+      span.outline.Clear();
+      // The span's samples, the next span's first, and a sample of context each side.
+      const ShapeSpan &before = spanAt(sp - 1), &next = spanAt(sp + 1);
+      context.assign(1, before.samples.back());
+      context.insert(context.end(), span.samples.begin(), span.samples.end());
+      context.push_back(next.samples.front());
+      context.push_back(next.samples.size() > 1 ? next.samples[1] : spanAt(sp + 2).samples.front());
+      if (r->drawOutline)
+        PolylineMeshBuilder::BuildOutlinePart(style, context, c, r->outlineWidth, span.outline);
+      PixelBounds b;
+      auto add = [&](float x, float y) {
+        float px = mapping.ToScreenX(x), py = mapping.ToScreenY(y);
+        b.minX = std::min(b.minX, px), b.maxX = std::max(b.maxX, px);
+        b.minY = std::min(b.minY, py), b.maxY = std::max(b.maxY, py);
+      };
+      for (const MeshVertex& v : span.outline.vertices) add(v.x, v.y);
+      for (Vector2 p : span.samples) add(p.x, p.y);
+      add(next.samples.front().x, next.samples.front().y);
+      span.bounds = FromSdl(b.Clipped(width, height));
+    }
+    m.samples.clear();
+    m.spanStarts.clear();
+    for (const ShapeSpan& span : m.spans) {
+      m.spanStarts.push_back(static_cast<uint32_t>(m.samples.size()));
+      m.samples.insert(m.samples.end(), span.samples.begin(), span.samples.end());
     }
     return m;
+  }
+
+  // A shape's outline, whole.
+  void AddOutline(const ComponentMeshes& m) {
+    if (m.spans.empty()) {
+      if (!m.mesh.Empty()) batch.Add(m.mesh, {nullptr, SDL_BLENDMODE_BLEND});
+      return;
+    }
+    for (const ShapeSpan& span : m.spans)
+      if (!span.outline.Empty()) batch.Add(span.outline, {nullptr, SDL_BLENDMODE_BLEND});
+  }
+  static size_t OutlineTriangles(const ComponentMeshes& m) {
+    size_t t = m.mesh.TriangleCount();
+    for (const ShapeSpan& span : m.spans) t += span.outline.TriangleCount();
+    return t;
+  }
+
+  static bool IsFilledShape(const Item& it) {
+    auto* r = static_cast<SpriteShapeRenderer*>(it.component);
+    return r->drawFill && !it.controller->spline.isOpenEnded;
+  }
+
+  FillLook FillLookOf(const Item& it) {
+    auto* r = static_cast<SpriteShapeRenderer*>(it.component);
+    FillLook look;
+    look.texture = r->fillTexture ? &r->fillTexture->image() : nullptr;
+    look.tile = r->fillTexture ? r->fillTextureScale : 0;
+    look.pixelsToWorld = worldToPixels.Inverse();
+    return look;
+  }
+
+  void ToPixels(const std::vector<Vector2>& world, std::vector<Vector2>& out) const {
+    out.resize(world.size());
+    for (size_t i = 0; i < world.size(); ++i) {
+      Vector3 p = worldToPixels.Apply({world[i].x, world[i].y, 0});
+      out[i] = {p.x, p.y};
+    }
   }
 
   ComponentMeshes& LineRendererMeshes(const Item& it) {
@@ -759,7 +915,12 @@ struct WorldRenderer::Impl {
       case ItemKind::Shape: {
         ComponentMeshes& m = ShapeMeshes(it);
         add(m.mesh);
-        add(m.fill);
+        for (const ShapeSpan& span : m.spans) add(span.outline);
+        for (Vector2 p : m.samples) {  // the fill, without an outline
+          float x = mapping.ToScreenX(p.x), y = mapping.ToScreenY(p.y);
+          b.minX = std::min(b.minX, x), b.maxX = std::max(b.maxX, x);
+          b.minY = std::min(b.minY, y), b.maxY = std::max(b.maxY, y);
+        }
         break;
       }
       case ItemKind::LineRenderer:
@@ -822,12 +983,58 @@ struct WorldRenderer::Impl {
     return c->triangleCount;
   }
 
+  // Pixels (RGBA rows, `rect` large) laid on the target with their alpha.
+  void LayPixels(const std::vector<uint8_t>& rgba, const PixelRect& rect) {
+    if (rect.Empty()) return;
+    int w = rect.Width(), h = rect.Height();
+    if (!eraserTexture || eraserW < w || eraserH < h) {
+      if (eraserTexture) SDL_DestroyTexture(eraserTexture);
+      eraserW = std::max(eraserW, (w + 255) / 256 * 256);
+      eraserH = std::max(eraserH, (h + 255) / 256 * 256);
+      eraserTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+                                        SDL_TEXTUREACCESS_STREAMING, eraserW, eraserH);
+      if (!eraserTexture) {
+        LogOnce(LogLevel::Error, "pixels-texture",
+                std::string("cannot create a streaming texture: ") + SDL_GetError());
+        eraserW = eraserH = 0;
+        return;
+      }
+      SDL_SetTextureBlendMode(eraserTexture, SDL_BLENDMODE_BLEND);
+    }
+    SDL_Rect src{0, 0, w, h}, dst = ToSdl(rect);
+    batch.Flush();
+    SDL_UpdateTexture(eraserTexture, &src, rgba.data(), w * 4);
+    SDL_RenderCopy(renderer, eraserTexture, &src, &dst);
+  }
+
+  // A shape's fill over `rect` from its windings.
+  void LayFill(const Item& it, const WindingBuffer& windings, const PixelRect& rect) {
+    fillPattern.Prepare(FillLookOf(it), width, height);
+    ComposeFill(windings, fillPattern, static_cast<SpriteShapeRenderer*>(it.component)->color(),
+                rect, fillPixels);
+    LayPixels(fillPixels, rect);
+  }
+
   size_t DrawShape(const Item& it) {
-    auto* r = static_cast<SpriteShapeRenderer*>(it.component);
     ComponentMeshes& m = ShapeMeshes(it);
-    if (!m.fill.Empty()) batch.Add(m.fill, {Sdl(r->fillTexture), SDL_BLENDMODE_BLEND});
-    if (!m.mesh.Empty()) batch.Add(m.mesh, {nullptr, SDL_BLENDMODE_BLEND});
-    return m.fill.TriangleCount() + m.mesh.TriangleCount();
+    if (IsFilledShape(it) && m.samples.size() >= 3) {
+      ToPixels(m.samples, pixelScratch);
+      PixelRect area;
+      for (Vector2 p : pixelScratch)
+        area.Include({static_cast<int>(std::floor(std::max(p.x, -1e7f))),
+                      static_cast<int>(std::floor(std::max(p.y, -1e7f))),
+                      static_cast<int>(std::ceil(std::min(p.x, 1e7f))) + 1,
+                      static_cast<int>(std::ceil(std::min(p.y, 1e7f))) + 1});
+      area = area.Intersect(FromSdl(Screen()));
+      if (!area.Empty()) {
+        shapeScratch.Reset(area);
+        shapeScratch.AddLoop(pixelScratch, 1);
+        LayFill(it, shapeScratch, area);
+        shapeScratch.Release();
+      }
+    }
+    AddOutline(m);
+    return OutlineTriangles(m);
   }
 
   size_t DrawLineRenderer(const Item& it) {
@@ -870,26 +1077,8 @@ struct WorldRenderer::Impl {
   // Lays the page on the target through the coverage of `mask` over `rect`.
   void LayPage(const CoverageMask& mask, const PixelRect& rect) {
     if (rect.Empty() || !backgroundPicture) return;
-    int w = rect.Width(), h = rect.Height();
-    if (!eraserTexture || eraserW < w || eraserH < h) {
-      if (eraserTexture) SDL_DestroyTexture(eraserTexture);
-      eraserW = std::max(eraserW, (w + 255) / 256 * 256);
-      eraserH = std::max(eraserH, (h + 255) / 256 * 256);
-      eraserTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
-                                        SDL_TEXTUREACCESS_STREAMING, eraserW, eraserH);
-      if (!eraserTexture) {
-        LogOnce(LogLevel::Error, "eraser-texture",
-                std::string("cannot create the eraser's texture: ") + SDL_GetError());
-        eraserW = eraserH = 0;
-        return;
-      }
-      SDL_SetTextureBlendMode(eraserTexture, SDL_BLENDMODE_BLEND);
-    }
     mask.Compose(backgroundPicture->image(), rect, eraserPixels);
-    SDL_Rect src{0, 0, w, h}, dst = ToSdl(rect);
-    SDL_UpdateTexture(eraserTexture, &src, eraserPixels.data(), w * 4);
-    batch.Flush();
-    SDL_RenderCopy(renderer, eraserTexture, &src, &dst);
+    LayPixels(eraserPixels, rect);
   }
 
   // Eraser items [from, to) with one key: one coverage, the page laid on once.
@@ -952,6 +1141,9 @@ struct WorldRenderer::Impl {
   GroupMode ModeOf(size_t from, size_t to) {
     if (to - from == 1 && items[from].kind == ItemKind::Trail && IsEraser(items[from]))
       return GroupMode::EraserTrail;
+    if (to - from == 1 && items[from].kind == ItemKind::Shape &&
+        !items[from].controller->spline.isOpenEnded)
+      return GroupMode::ShapeLive;
     for (size_t j = from; j < to; ++j) {
       const Item& it = items[j];
       if (it.kind == ItemKind::Line) {
@@ -1229,6 +1421,19 @@ struct WorldRenderer::Impl {
       s.Mix(r->generation());
       s.Mix(*r->sprite());
       s.Mix(it.toWorld);
+    } else if (it.kind == ItemKind::Shape) {
+      auto* r = static_cast<SpriteShapeRenderer*>(it.component);
+      const Spline& spline = it.controller->spline;
+      s.Mix(it.component);
+      s.Mix(it.controller);
+      s.Mix(r->version());
+      s.Mix(spline.generation());
+      s.Mix(static_cast<uint64_t>(spline.isOpenEnded));
+      s.Mix(it.toWorld);
+      s.Mix(r->fillTexture.get());
+      s.Mix(r->fillTextureScale, r->outlineWidth);
+      s.Mix(static_cast<uint64_t>(r->drawFill) << 1 | static_cast<uint64_t>(r->drawOutline));
+      s.Mix(r->outlineTint);
     } else {
       s.Mix(it.signature);
     }
@@ -1266,6 +1471,10 @@ struct WorldRenderer::Impl {
   // them: each is final once made).
   void AdvancePartial(size_t g, size_t end) {
     SetTarget(canvas);
+    if (partial.mode == GroupMode::ShapeLive) {
+      AdvanceShape(g);
+      return;
+    }
     if (partial.mode == GroupMode::EraserTrail) {
       const Item& it = items[g];
       PixelRect touched;
@@ -1292,6 +1501,180 @@ struct WorldRenderer::Impl {
     partial.done =
         DrawRounds(partial.done, CompleteRounds(), budgetSeconds > 0 && !capture, &triangles);
     canvasTriangles += triangles;
+  }
+
+  // Puts back the canvas under `r` as it was before group g (the newest, whose patch is a
+  // whole screen, or the first, before which lies the page).
+  void RestoreBefore(size_t g, const PixelRect& r) {
+    if (r.Empty()) return;
+    SDL_Rect rect = ToSdl(r);
+    SetTarget(canvas);
+    batch.Flush();
+    if (g == 0) {
+      SDL_Texture* page = Page();
+      SDL_SetTextureBlendMode(page, SDL_BLENDMODE_NONE);
+      SDL_RenderCopy(renderer, page, &rect, &rect);
+    } else if (!patches.empty() && patches.back().count == g) {
+      Apply(patches.back(), rect);
+    }
+  }
+
+  static constexpr int kTilePixels = 32;
+
+  // The newest shape as it grows: only the pixels where its fill or outline changed are drawn
+  // again (its windings change by those of the loop between its old and new outline, which
+  // differ only around the last point added, platform/lines/shape_fill.h; its outline is made
+  // again only for the spans around that point).
+  void AdvanceShape(size_t g) {
+    const Item& it = items[g];
+    ComponentMeshes& m = ShapeMeshes(it);
+    bool filled = IsFilledShape(it);
+    std::vector<Vector2> now;
+    ToPixels(m.samples, now);
+    size_t n = now.size();
+    const std::vector<Vector2>& was = partial.shapePixels;
+    const std::vector<uint32_t>& wasSpans = partial.shapeSpans;
+    size_t i0 = 0, j0 = 0, common = 0;
+    bool partly =
+        partial.shapeDrawn && !m.spans.empty() && wasSpans.size() >= 4 && m.spanStarts.size() >= 4;
+    if (partly) {
+      i0 = wasSpans[1];
+      j0 = m.spanStarts[1];
+      while (i0 + common < was.size() && j0 + common < n && was[i0 + common] == now[j0 + common])
+        ++common;
+      partly = common >= 2;
+    }
+    if (!partly) {
+      // Drawn whole, over the picture before it.
+      PixelRect area = ItemBounds(it);
+      for (Vector2 p : was)
+        area.Include(PixelRect{static_cast<int>(std::floor(std::clamp(p.x, -1e7f, 1e7f))) - 8,
+                               static_cast<int>(std::floor(std::clamp(p.y, -1e7f, 1e7f))) - 8,
+                               static_cast<int>(std::ceil(std::clamp(p.x, -1e7f, 1e7f))) + 8,
+                               static_cast<int>(std::ceil(std::clamp(p.y, -1e7f, 1e7f))) + 8});
+      area = area.Intersect(FromSdl(Screen()));
+      if (partial.shapeDrawn) area.Include(partial.shapeArea);
+      RestoreBefore(g, area);
+      if (filled && n >= 3) {
+        liveWindings.Reset(FromSdl(Screen()));
+        liveWindings.AddLoop(now, 1);
+        LayFill(it, liveWindings, area);
+      }
+      AddOutline(m);
+      batch.Flush();
+      partial.shapeArea = ItemBounds(it);
+    } else {
+      int tilesX = (width + kTilePixels - 1) / kTilePixels,
+          tilesY = (height + kTilePixels - 1) / kTilePixels;
+      tileMarks.assign(static_cast<size_t>(tilesX) * tilesY, 0);
+      auto mark = [&](const PixelRect& rect) {
+        PixelRect c = rect.Intersect(FromSdl(Screen()));
+        if (c.Empty()) return;
+        for (int ty = c.y0 / kTilePixels; ty <= (c.y1 - 1) / kTilePixels; ++ty)
+          for (int tx = c.x0 / kTilePixels; tx <= (c.x1 - 1) / kTilePixels; ++tx)
+            tileMarks[static_cast<size_t>(ty) * tilesX + tx] = 1;
+      };
+      // Where the outline changed: along the spans made again, as they were and as they are
+      // (their samples, each with the reach of the outline around it).
+      auto* r = static_cast<SpriteShapeRenderer*>(it.component);
+      float reach = kRibbonMiterLimit * 0.5f * std::max(r->outlineWidth, 0.0f) * pixelsPerUnit + 3;
+      auto box = [&](Vector2 p) {
+        return PixelRect{static_cast<int>(std::floor(std::clamp(p.x - reach, -1e7f, 1e7f))),
+                         static_cast<int>(std::floor(std::clamp(p.y - reach, -1e7f, 1e7f))),
+                         static_cast<int>(std::ceil(std::clamp(p.x + reach, -1e7f, 1e7f))) + 1,
+                         static_cast<int>(std::ceil(std::clamp(p.y + reach, -1e7f, 1e7f))) + 1};
+      };
+      auto samplesOf = [](const std::vector<Vector2>& pts, const std::vector<uint32_t>& starts,
+                          size_t span) {
+        size_t a = starts[span], b = span + 1 < starts.size() ? starts[span + 1] : pts.size();
+        return std::span<const Vector2>(pts.data() + a, b - a);
+      };
+      for (size_t sp : m.changedSpans) {
+        // A span and the first sample of the next, then and now.
+        if (sp < wasSpans.size()) {
+          for (Vector2 p : samplesOf(was, wasSpans, sp)) mark(box(p));
+          mark(box(was[sp + 1 < wasSpans.size() ? wasSpans[sp + 1] : 0]));
+        }
+        for (Vector2 p : samplesOf(now, m.spanStarts, sp)) {
+          mark(box(p));
+          partial.shapeArea.Include(box(p));
+        }
+        mark(box(now[sp + 1 < m.spanStarts.size() ? m.spanStarts[sp + 1] : 0]));
+      }
+      if (filled) {
+        // The loop between the new outline (from the shared middle's last sample round to its
+        // first) and the old one back again.
+        size_t lastOld = i0 + common - 1, lastNew = j0 + common - 1, m0 = was.size();
+        deltaLoop.clear();
+        for (size_t k = lastNew;; k = (k + 1) % n) {
+          deltaLoop.push_back(now[k]);
+          if (k == j0) break;
+        }
+        for (size_t k = (i0 + m0 - 1) % m0; k != lastOld; k = (k + m0 - 1) % m0)
+          deltaLoop.push_back(was[k]);
+        liveWindings.AddLoop(deltaLoop, 1, [&](int y, int x0, int x1) {
+          mark({x0, y, x1, y + 1});
+        });
+      }
+      // The marked tiles, a run of neighbours in a row at a time: the picture before the shape,
+      // its fill, and the parts of the outline that reach them, in order.
+      runs.clear();
+      runOf.assign(tileMarks.size(), -1);
+      for (int ty = 0; ty < tilesY; ++ty)
+        for (int tx = 0; tx < tilesX; ++tx) {
+          size_t t = static_cast<size_t>(ty) * tilesX + tx;
+          if (!tileMarks[t]) continue;
+          if (tx > 0 && tileMarks[t - 1]) {
+            runs.back().x1 = std::min(width, (tx + 1) * kTilePixels);
+          } else {
+            runs.push_back({tx * kTilePixels, ty * kTilePixels,
+                            std::min(width, (tx + 1) * kTilePixels),
+                            std::min(height, (ty + 1) * kTilePixels)});
+          }
+          runOf[t] = static_cast<int>(runs.size() - 1);
+        }
+      tileSamples.resize(runs.size());
+      for (auto& list : tileSamples) list.clear();
+      // The parts that reach each run: by the samples along them (a long span's outline
+      // crosses few of the tiles of its bounds).
+      for (size_t sp = 0; sp < m.spans.size(); ++sp) {
+        if (m.spans[sp].outline.Empty()) continue;
+        std::span<const Vector2> along = samplesOf(now, m.spanStarts, sp);
+        Vector2 end = now[sp + 1 < m.spanStarts.size() ? m.spanStarts[sp + 1] : 0];
+        float w = static_cast<float>(width), h = static_cast<float>(height);
+        for (size_t k = 0; k <= along.size(); ++k) {
+          Vector2 p = k < along.size() ? along[k] : end;
+          if (!(p.x + reach >= 0 && p.y + reach >= 0 && p.x - reach < w && p.y - reach < h))
+            continue;
+          int tx0 = static_cast<int>(std::max(p.x - reach, 0.0f)) / kTilePixels;
+          int ty0 = static_cast<int>(std::max(p.y - reach, 0.0f)) / kTilePixels;
+          int tx1 = static_cast<int>(std::min(p.x + reach, w - 1)) / kTilePixels;
+          int ty1 = static_cast<int>(std::min(p.y + reach, h - 1)) / kTilePixels;
+          for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx) {
+              int run = runOf[static_cast<size_t>(ty) * tilesX + tx];
+              if (run < 0) continue;
+              auto& list = tileSamples[static_cast<size_t>(run)];
+              if (list.empty() || list.back() != sp) list.push_back(static_cast<uint32_t>(sp));
+            }
+        }
+      }
+      for (size_t i = 0; i < runs.size(); ++i) {
+        const PixelRect& tile = runs[i];
+        RestoreBefore(g, tile);
+        if (filled) LayFill(it, liveWindings, tile);
+        const auto& list = tileSamples[i];
+        if (list.empty()) continue;
+        SDL_Rect clip = ToSdl(tile);
+        SDL_RenderSetClipRect(renderer, &clip);
+        for (uint32_t sp : list) batch.Add(m.spans[sp].outline, {nullptr, SDL_BLENDMODE_BLEND});
+        batch.Flush();
+        SDL_RenderSetClipRect(renderer, nullptr);
+      }
+    }
+    partial.shapePixels = std::move(now);
+    partial.shapeSpans = m.spanStarts;
+    partial.shapeDrawn = true;
   }
 
   // The newest group is settled: what remains of it goes into the canvas too, the pixels

@@ -8,6 +8,7 @@
 #include "platform/lines/background_image.h"
 #include "platform/lines/eraser_mask.h"
 #include "platform/lines/line_mesh_cache.h"
+#include "platform/lines/shape_fill.h"
 #include "platform/lines/shape_mesh.h"
 #include "platform/lines/sprite_mesh.h"
 #include "platform/mesh_checks.h"
@@ -369,69 +370,97 @@ TEST(ShapeMesh, TheSplineRunsThroughEveryPoint) {
   }
 }
 
-TEST(ShapeMesh, ASelfCrossingOutlineIsFilledEverywhereItEncloses) {
+// ---- Shape fills ----
+
+// Pixels of a 200 x 200 target whose winding is not 0.
+int FilledPixels(const WindingBuffer& w, int x0 = 0, int x1 = 200) {
+  int n = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = x0; x < x1; ++x) n += w.Filled(x, y);
+  return n;
+}
+
+TEST(ShapeFill, ASelfCrossingOutlineIsFilledEverywhereItEncloses) {
   // A loop that goes round twice: even-odd would leave the doubly wound middle empty.
-  std::vector<Vector2> outline;
-  for (int i = 0; i < 80; ++i) {
-    float a = i / 80.0f * 4 * 3.14159f;
-    float r = 1 + 0.3f * (i >= 40);
-    outline.push_back({r * std::cos(a), r * std::sin(a)});
+  std::vector<Vector2> twice;
+  for (int i = 0; i < 160; ++i) {
+    float a = static_cast<float>(i) / 160.0f * 4 * 3.14159265f;
+    float r = 60 + 18.0f * (i >= 80);
+    twice.push_back({100 + r * std::cos(a), 100 + r * std::sin(a)});
   }
-  Mesh m;
-  ASSERT_TRUE(FillOutline(outline, {255, 0, 0, 255}, 0, 1e-7f, m));
-  EXPECT_TRUE(MeshIsWellFormed(m, kUpp, 0));
-  float area = 0;
-  for (size_t t = 0; t < m.TriangleCount(); ++t) area += std::fabs(TwiceSignedArea(m, t)) / 2;
-  EXPECT_NEAR(area, 3.14159f * 1.3f * 1.3f, 0.1f);  // the whole outer disc, no holes
-  // A figure eight: both lobes are filled.
+  WindingBuffer w;
+  w.Reset({0, 0, 200, 200});
+  w.AddLoop(twice, 1);
+  EXPECT_EQ(w.Winding(100, 100), 2) << "the middle is wound twice";
+  EXPECT_NEAR(FilledPixels(w), 3.14159f * 78 * 78, 3.14159f * 78 * 4) << "the whole outer disc";
+  // A figure eight: both lobes are filled, with windings of opposite signs.
   std::vector<Vector2> eight;
-  for (int i = 0; i < 60; ++i) {
-    float t = i / 60.0f * 2 * 3.14159f;
-    eight.push_back({std::sin(t), 0.5f * std::sin(2 * t)});
+  for (int i = 0; i < 120; ++i) {
+    float t = static_cast<float>(i) / 120.0f * 2 * 3.14159265f;
+    eight.push_back({100 + 90 * std::sin(t), 100 + 45 * std::sin(2 * t)});
   }
-  Mesh e;
-  ASSERT_TRUE(FillOutline(eight, {255, 0, 0, 255}, 0, 1e-7f, e));
-  float left = 0, right = 0;
-  for (size_t t = 0; t < e.TriangleCount(); ++t) {
-    float cx = 0;
-    for (int k = 0; k < 3; ++k) cx += e.vertices[static_cast<size_t>(e.indices[t * 3 + k])].x / 3;
-    (cx < 0 ? left : right) += std::fabs(TwiceSignedArea(e, t)) / 2;
-  }
-  EXPECT_GT(left, 0.5f);
-  EXPECT_NEAR(left, right, 0.05f);
+  w.Reset({0, 0, 200, 200});
+  w.AddLoop(eight, 1);
+  EXPECT_EQ(w.Winding(55, 100 + 5), -w.Winding(145, 100 - 5));
+  EXPECT_NE(w.Winding(55, 100 + 5), 0);
+  EXPECT_GT(FilledPixels(w, 0, 100), 3000);
+  EXPECT_NEAR(FilledPixels(w, 0, 100), FilledPixels(w, 100, 200), 60);
+  EXPECT_FALSE(w.Filled(100, 20));
 }
 
-TEST(ShapeMesh, ATiledFillIsSplitWhereTheTextureRepeats) {
-  std::vector<Vector2> square{{-1.3f, -0.7f}, {1.1f, -0.7f}, {1.1f, 0.9f}, {-1.3f, 0.9f}};
-  Mesh m;
-  ASSERT_TRUE(FillOutline(square, {255, 255, 255, 255}, 0.5f, 1e-7f, m));
-  EXPECT_TRUE(MeshIsWellFormed(m, kUpp, 0));
-  // No triangle spans more than one tile, so every texture coordinate maps into one repeat.
-  for (size_t t = 0; t < m.TriangleCount(); ++t) {
-    float cx = 0, cy = 0;
-    for (int k = 0; k < 3; ++k) {
-      cx += m.vertices[static_cast<size_t>(m.indices[t * 3 + k])].x / 3;
-      cy += m.vertices[static_cast<size_t>(m.indices[t * 3 + k])].y / 3;
-    }
-    for (int k = 0; k < 3; ++k) {
-      const MeshVertex& v = m.vertices[static_cast<size_t>(m.indices[t * 3 + k])];
-      EXPECT_NEAR(v.u, cx / 0.5f - std::floor(cx / 0.5f) + (v.x - cx) / 0.5f, 1e-3f);
-    }
-    (void)cy;
+TEST(ShapeFill, AnOutlineChangedInPartGivesTheWindingsOfTheNewOutlineExactly) {
+  // An outline, and the same with its last points replaced: adding the winding of the loop
+  // between the changed parts to the old windings gives the new outline's, pixel for pixel.
+  std::vector<Vector2> before, after;
+  for (int i = 0; i < 50; ++i) {
+    float t = static_cast<float>(i) * 0.21f;
+    before.push_back({100 + 70 * std::sin(t * 1.1f), 100 + 60 * std::cos(t * 1.7f)});
   }
+  after.assign(before.begin(), before.end() - 3);
+  for (int i = 0; i < 6; ++i) after.push_back({30.0f + 25 * i, 190.0f - 30 * (i % 2)});
+  // The loop: the new part (from the last shared point on, round to the first), then the old
+  // part back.
+  std::vector<Vector2> loop(after.begin() + 46, after.end());
+  loop.push_back(after.front());
+  for (size_t k = before.size() - 1; k > 46; --k) loop.push_back(before[k]);
+  WindingBuffer grown, fresh;
+  grown.Reset({0, 0, 200, 200});
+  fresh.Reset({0, 0, 200, 200});
+  grown.AddLoop(before, 1);
+  int changed = 0;
+  grown.AddLoop(loop, 1, [&](int, int x0, int x1) { changed += x1 - x0; });
+  fresh.AddLoop(after, 1);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      ASSERT_EQ(grown.Winding(x, y), fresh.Winding(x, y)) << x << ", " << y;
+  EXPECT_GT(changed, 0);
+  EXPECT_LT(changed, 200 * 200 / 2) << "only where the outline changed";
 }
 
-TEST(ShapeMesh, NeighbouringTrianglesAreSeparated) {
-  Mesh m;
-  for (int i = 0; i < 6; ++i)
-    m.AddVertex({static_cast<float>(i % 3), static_cast<float>(i / 3)}, {});
-  m.AddTriangle(0, 1, 4);  // a strip where each triangle shares an edge with the next
-  m.AddTriangle(0, 4, 3);
-  m.AddTriangle(1, 2, 5);
-  m.AddTriangle(1, 5, 4);
-  SeparateNeighbours(m, 0);
-  EXPECT_TRUE(MeshIsWellFormed(m, 1));
-  EXPECT_EQ(m.TriangleCount(), 4u);
+TEST(ShapeFill, TheTextureRepeatsEveryTileAndIsTinted) {
+  Image tex(2, 2);
+  tex.SetPixel(0, 0, {1, 0, 0, 1});
+  tex.SetPixel(1, 0, {0, 1, 0, 1});
+  tex.SetPixel(0, 1, {0, 0, 1, 1});
+  tex.SetPixel(1, 1, {1, 1, 1, 1});
+  FillLook look;
+  look.texture = &tex;
+  look.tile = 20;  // world units: one pixel a unit below
+  FillPattern pattern;
+  pattern.Prepare(look, 100, 60);
+  WindingBuffer w;
+  w.Reset({0, 0, 100, 60});
+  std::vector<Vector2> square{{5, 5}, {95, 5}, {95, 55}, {5, 55}};
+  w.AddLoop(square, 1);
+  std::vector<uint8_t> rgba;
+  ComposeFill(w, pattern, {1, 1, 1, 0.5f}, {0, 0, 100, 60}, rgba);
+  auto at = [&](int x, int y) { return rgba.data() + (static_cast<size_t>(y) * 100 + x) * 4; };
+  EXPECT_EQ(at(2, 2)[3], 0) << "outside the outline";
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(at(30, 30)[k], at(50, 50)[k]) << "a tile on";
+  EXPECT_EQ(at(30, 30)[3], 128) << "the tint's alpha";
+  ComposeFill(w, pattern, {0, 1, 1, 1}, {0, 0, 100, 60}, rgba);
+  for (int y = 6; y < 54; ++y)
+    for (int x = 6; x < 94; ++x) ASSERT_EQ(at(x, y)[0], 0) << "no red under a cyan tint";
 }
 
 }  // namespace

@@ -659,6 +659,39 @@ TEST_F(WorldRendererTest, ANewestStrokeThatPausesAndGoesOnCostsNoRedraw) {
   CachedFrameMatchesUncached({earlier, live}, "and on");
 }
 
+TEST_F(WorldRendererTest, AGrowingShapeIsDrawnAgainOnlyWhereItChanged) {
+  Page(Picture(40, 25, [](int x, int y) {
+    return Color{0.9f, 0.9f - y / 80.0f, 0.8f + x / 200.0f, 1};
+  }));
+  auto earlier = Line({AtPixel(20, 40), AtPixel(300, 160)}, 14 * kUpp, {0, 0.4f, 0.9f, 1}, 0.2f, 1);
+  GameObject* g = GameObject::Create("Shape");
+  auto* ctrl = g->AddComponent<SpriteShapeController>();
+  auto* shape = g->AddComponent<SpriteShapeRenderer>();
+  shape->SetRenderQueue(3500 + 2);
+  shape->SetColor({0.9f, 0.3f, 0.1f, 1});
+  shape->fillTexture = Picture(8, 8, [](int x, int y) {
+    return Color{1, (x ^ y) & 1 ? 1.0f : 0.6f, 1, 1};
+  });
+  shape->fillTextureScale = 0.7f;
+  for (int f = 0; f < 40; ++f) {
+    // A scribble that winds round and crosses itself.
+    float t = static_cast<float>(f) * 0.35f;
+    ctrl->spline.InsertPointAt(ctrl->spline.GetPointCount(),
+                               {3.5f * std::sin(t * 0.9f) + 0.8f * std::cos(t * 2.3f),
+                                2.5f * std::sin(t * 1.3f + 0.4f), 0});
+    CachedFrameMatchesUncached({earlier}, "point " + std::to_string(f + 1));
+    if (f > 5) {
+      EXPECT_FALSE(lastStats.restored) << f;
+      EXPECT_EQ(lastStats.partialItems, 1u) << "the shape is in the canvas, drawn anew in part";
+      EXPECT_EQ(lastStats.bakedItems, 0u);
+    }
+  }
+  // A point moved in the middle: drawn again whole, still the same picture.
+  ctrl->spline.SetPosition(10, {0, 0, 0});
+  CachedFrameMatchesUncached({earlier}, "a point moved");
+  CachedFrameMatchesUncached({earlier}, "after the move");
+}
+
 TEST_F(WorldRendererTest, TheMeshesOfStrokesInTheCanvasAreFreedAndMadeAgainWhenNeeded) {
   Drawables strokes;
   for (int i = 0; i < 5; ++i)

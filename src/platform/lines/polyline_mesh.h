@@ -63,6 +63,15 @@ class PolylineMeshBuilder {
   static void BuildClosed(const RibbonStyle& style, std::span<const Vector2> points, Color color,
                           float width, Mesh& mesh);
 
+  // A part of a closed outline: the sections of points[1 .. n - 2] (n at least 3), each mitered
+  // with its neighbours (points[0] and points[n - 1] only give directions), joined by
+  // segments. Parts over runs of the loop that share their end points (with one more point of
+  // context each side) make the loop together, as BuildClosed makes it at once; where the loop
+  // turns sharply at a shared point, the part before it ends with the cap and the part after
+  // starts with one.
+  static void BuildOutlinePart(const RibbonStyle& style, std::span<const Vector2> points,
+                               Color color, float width, Mesh& mesh);
+
   // The cross-section of a ribbon of this width: radii of the core and of the outer edge, and
   // the alpha of the core (below 1 only for lines thinner than their fade).
   struct Profile {

@@ -104,15 +104,32 @@ void GeometryBatch::AddRange(const Mesh& mesh, size_t firstIndex, size_t endInde
     Add(mesh, options);
     return;
   }
-  // The vertices the range uses lie close together (meshes are built in order): copy that run.
+  // The vertices a range uses mostly lie close together (meshes are built in order): copy that
+  // run. A range that joins the end of a mesh to its start (a closed outline) takes only the
+  // vertices it names.
   int32_t lo = mesh.indices[firstIndex], hi = lo;
   for (size_t i = firstIndex; i < endIndex; ++i) {
     lo = std::min(lo, mesh.indices[i]);
     hi = std::max(hi, mesh.indices[i]);
   }
-  range_.vertices.assign(mesh.vertices.begin() + lo, mesh.vertices.begin() + hi + 1);
   range_.indices.clear();
-  for (size_t i = firstIndex; i < endIndex; ++i) range_.indices.push_back(mesh.indices[i] - lo);
+  if (static_cast<size_t>(hi - lo) <= 4 * (endIndex - firstIndex) + 64) {
+    range_.vertices.assign(mesh.vertices.begin() + lo, mesh.vertices.begin() + hi + 1);
+    for (size_t i = firstIndex; i < endIndex; ++i) range_.indices.push_back(mesh.indices[i] - lo);
+  } else {
+    range_.vertices.clear();
+    rangeNames_.clear();
+    for (size_t i = firstIndex; i < endIndex; ++i) {
+      int32_t v = mesh.indices[i];
+      auto found = std::find(rangeNames_.begin(), rangeNames_.end(), v);
+      if (found == rangeNames_.end()) {
+        rangeNames_.push_back(v);
+        range_.vertices.push_back(mesh.vertices[static_cast<size_t>(v)]);
+        found = rangeNames_.end() - 1;
+      }
+      range_.indices.push_back(static_cast<int32_t>(found - rangeNames_.begin()));
+    }
+  }
   Add(range_, options);
 }
 

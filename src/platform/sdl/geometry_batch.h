@@ -99,6 +99,7 @@ class GeometryBatch {
   std::vector<int32_t> remap_;
   std::vector<Vertex> scratch_, clip_;
   Mesh range_;
+  std::vector<int32_t> rangeNames_;
   PixelBounds bounds_;
   size_t triangles_ = 0;
 };
