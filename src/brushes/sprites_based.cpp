@@ -5,6 +5,10 @@ namespace plimsy {
 std::shared_ptr<ComponentsListStroke<platform::SpriteTrailRenderer>> SpritesBased::CreateNewStroke(
     const std::shared_ptr<StrokeCommand>& cmd) {
   const SpritesBasedAsset& a = *spritesBasedAsset;
+  // The stroke before is over: its stamps need no room to grow.
+  if (CurrentStroke())
+    for (const auto& trail : CurrentStroke()->Element())
+      if (trail) trail->ShrinkToFit();
   // The stroke's object lies at the world origin under the drawer's object, so its stamps'
   // positions are world positions seen from it.
   platform::GameObject* object = platform::GameObject::Create(kSpriteObjectName, &gameObject());

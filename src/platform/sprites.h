@@ -127,6 +127,8 @@ class SpriteTrailRenderer : public Component {
   // Non-finite input is ignored.
   void AddStamp(Vector3 localPosition, float scale);
   size_t StampCount() const { return stamps_.size(); }
+  // Gives back the room kept for more stamps (when the stroke is over).
+  void ShrinkToFit() { stamps_.shrink_to_fit(); }
   const std::vector<Stamp>& stamps() const { return stamps_; }
   // Bumps with every change; generation() only with a change that is not a stamp added at the
   // end (the renderer then draws the trail again from its start).

@@ -150,6 +150,20 @@ struct ShapeSpan {
   PixelRect bounds;  // pixels of its outline and samples
 };
 
+// What the renderer keeps of a sprite shape: its outline's samples (world units) and where
+// each span's samples begin; a closed outline is kept a span at a time, so that a point added
+// at the end makes only the spans around the end and the start again (an open one, or one of
+// fewer than three points, is one mesh).
+struct ShapeData {
+  Mesh mesh;
+  std::vector<Vector2> samples;
+  std::vector<uint32_t> spanStarts;
+  std::vector<ShapeSpan> spans;
+  uint64_t spansStyle = 0, spansFrom = 0;
+  std::vector<size_t> changedSpans;    // made again by the last update
+  std::vector<PixelRect> changedWere;  // ... and the pixels their outline covered before
+};
+
 // Meshes the renderer keeps for a scene component (released once its picture is in the
 // canvas, built again if it must be drawn again).
 struct ComponentMeshes {
@@ -157,28 +171,15 @@ struct ComponentMeshes {
   uint64_t era = 0;             // ... and for which targets and size
   uint64_t builtFor = 0;
   uint64_t seen = 0;
-  Mesh mesh;                        // sprite quad, trail quads, line, or shape outline
-  size_t builtStamps = 0;           // trails: stamps in the mesh
-  std::vector<uint32_t> chunkEnds;  // trails: where each complete chunk of stamps ends
-  // Shapes: the outline's samples (world units) and where each span's samples begin; a
-  // closed outline is kept a span at a time (ShapeSpan), so that a point added at the end
-  // makes only the spans around the end and the start again.
-  std::vector<Vector2> samples;
-  std::vector<uint32_t> spanStarts;
-  std::vector<ShapeSpan> spans;
-  uint64_t spansStyle = 0, spansFrom = 0;
-  std::vector<size_t> changedSpans;    // made again by the last update
-  std::vector<PixelRect> changedWere;  // ... and the pixels their outline covered before
-
+  Mesh mesh;                         // sprite quad, trail quads, line, or shape outline
+  size_t builtStamps = 0;            // trails: stamps in the mesh
+  std::vector<uint32_t> chunkEnds;   // trails: where each complete chunk of stamps ends
+  std::unique_ptr<ShapeData> shape;  // a sprite shape's
   void Release() {
     Mesh().vertices.swap(mesh.vertices);
     Mesh().indices.swap(mesh.indices);
     std::vector<uint32_t>().swap(chunkEnds);
-    std::vector<Vector2>().swap(samples);
-    std::vector<uint32_t>().swap(spanStarts);
-    std::vector<ShapeSpan>().swap(spans);
-    std::vector<size_t>().swap(changedSpans);
-    std::vector<PixelRect>().swap(changedWere);
+    shape.reset();
     builtFor = 0;
     builtStamps = 0;
   }
@@ -667,12 +668,14 @@ struct WorldRenderer::Impl {
   // A shape's outline: its samples and its ribbon (its fill is worked out on the CPU when it
   // is drawn, platform/lines/shape_fill.h). A closed one is made a span at a time; spans whose
   // points did not change are kept.
-  ComponentMeshes& ShapeMeshes(const Item& it) {
+  ShapeData& ShapeMeshes(const Item& it) {
     auto* r = static_cast<SpriteShapeRenderer*>(it.component);
-    ComponentMeshes& m = MeshesOf(it);
+    ComponentMeshes& cm = MeshesOf(it);
+    if (!cm.shape) cm.shape = std::make_unique<ShapeData>();
+    ShapeData& m = *cm.shape;
     uint64_t key = BuildKey(it);
-    if (m.builtFor == key) return m;
-    m.builtFor = key;
+    if (cm.builtFor == key) return m;
+    cm.builtFor = key;
     m.mesh.Clear();
     m.changedSpans.clear();
     m.changedWere.clear();
@@ -787,7 +790,7 @@ struct WorldRenderer::Impl {
   }
 
   // A shape's outline, whole.
-  void AddOutline(const ComponentMeshes& m) {
+  void AddOutline(const ShapeData& m) {
     if (m.spans.empty()) {
       if (!m.mesh.Empty()) batch.Add(m.mesh, {nullptr, SDL_BLENDMODE_BLEND});
       return;
@@ -795,7 +798,7 @@ struct WorldRenderer::Impl {
     for (const ShapeSpan& span : m.spans)
       if (!span.outline.Empty()) batch.Add(span.outline, {nullptr, SDL_BLENDMODE_BLEND});
   }
-  static size_t OutlineTriangles(const ComponentMeshes& m) {
+  static size_t OutlineTriangles(const ShapeData& m) {
     size_t t = m.mesh.TriangleCount();
     for (const ShapeSpan& span : m.spans) t += span.outline.TriangleCount();
     return t;
@@ -913,7 +916,7 @@ struct WorldRenderer::Impl {
         add(TrailMeshes(it).mesh);
         break;
       case ItemKind::Shape: {
-        ComponentMeshes& m = ShapeMeshes(it);
+        ShapeData& m = ShapeMeshes(it);
         add(m.mesh);
         for (const ShapeSpan& span : m.spans) add(span.outline);
         for (Vector2 p : m.samples) {  // the fill, without an outline
@@ -1016,7 +1019,7 @@ struct WorldRenderer::Impl {
   }
 
   size_t DrawShape(const Item& it) {
-    ComponentMeshes& m = ShapeMeshes(it);
+    ShapeData& m = ShapeMeshes(it);
     if (IsFilledShape(it) && m.samples.size() >= 3) {
       ToPixels(m.samples, pixelScratch);
       PixelRect area;
@@ -1527,7 +1530,7 @@ struct WorldRenderer::Impl {
   // again only for the spans around that point).
   void AdvanceShape(size_t g) {
     const Item& it = items[g];
-    ComponentMeshes& m = ShapeMeshes(it);
+    ShapeData& m = ShapeMeshes(it);
     bool filled = IsFilledShape(it);
     std::vector<Vector2> now;
     ToPixels(m.samples, now);
