@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/commands.h"
 #include "brushes/brush_catalog.h"
 #include "brushes/brush_drawer_factory.h"
 #include "brushes/dots_based.h"
+#include "commands/commands.h"
 #include "platform/engine.h"
 #include "util/utilities.h"
 

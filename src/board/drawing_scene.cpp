@@ -83,8 +83,13 @@ std::unique_ptr<DrawingScene> DrawingScene::Build(const DrawingSceneOptions& opt
 
 platform::Task<void> DrawingScene::OpenDrawingAsync(std::string path,
                                                     std::function<void()> onPageReplaced) {
+  // Reading may take frames (the file is parsed on a worker thread): a new page or another
+  // opening meanwhile takes the board over, and this opening gives way.
+  const uint64_t generation = board->PageGeneration();
   auto read = SerializableRecordedCommands::LoadAsync(path);
   SerializableRecordedCommands commands = co_await read;  // a bad file stops here
+  if (board->PageGeneration() != generation)
+    throw OpenDrawingError("the drawing was replaced by another page while it opened", false);
   auto open = OpenCommandsAsync(std::move(commands), std::move(onPageReplaced));
   co_await open;
 }

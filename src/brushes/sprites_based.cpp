@@ -15,10 +15,24 @@ bool AFingerIsDown() {
 constexpr int kRingSegments = 48;
 }  // namespace
 
-std::shared_ptr<ComponentsListStroke<platform::SpriteRenderer>> SpritesBased::CreateNewStroke(
+std::shared_ptr<ComponentsListStroke<platform::SpriteTrailRenderer>> SpritesBased::CreateNewStroke(
     const std::shared_ptr<StrokeCommand>& cmd) {
-  return std::make_shared<ComponentsListStroke<platform::SpriteRenderer>>(
-      cmd, std::vector<platform::Ref<platform::SpriteRenderer>>{});
+  const SpritesBasedAsset& a = *spritesBasedAsset;
+  // The stroke before is over: its stamps need no room to grow.
+  if (CurrentStroke())
+    for (const auto& trail : CurrentStroke()->Element())
+      if (trail) trail->ShrinkToFit();
+  // The stroke's object lies at the world origin under the drawer's object, so its stamps'
+  // positions are world positions seen from it.
+  platform::GameObject* object = platform::GameObject::Create(kSpriteObjectName, &gameObject());
+  object->SetPosition({0, 0, 0});
+  auto* trail = object->AddComponent<platform::SpriteTrailRenderer>();
+  trail->SetSprite(a.sprite);
+  trail->SetMaterial(a.eraserMaterial);
+  std::vector<platform::Ref<platform::SpriteTrailRenderer>> element;
+  element.emplace_back(trail);
+  return std::make_shared<ComponentsListStroke<platform::SpriteTrailRenderer>>(cmd,
+                                                                               std::move(element));
 }
 
 void SpritesBased::DrawStartPoint(const std::shared_ptr<StrokeCommand>& cmd) {
@@ -34,17 +48,12 @@ void SpritesBased::DrawPoint(ProccessPointCommand& cmd) {
 
 void SpritesBased::DrawSprite(Vector3 pos, float speed) {
   const SpritesBasedAsset& a = *spritesBasedAsset;
-  // Created under the drawer's object and then placed at the world position: the same as
-  // placing it first and re-parenting it keeping its world position.
-  platform::GameObject* stamp = platform::GameObject::Create(kSpriteObjectName, &gameObject());
-  auto* renderer = stamp->AddComponent<platform::SpriteRenderer>();
-  renderer->SetSprite(a.sprite);
-  renderer->SetMaterial(a.eraserMaterial);
-  stamp->SetPosition(pos);
+  const auto& element = CurrentStroke()->Element();
+  platform::SpriteTrailRenderer* trail = element.empty() ? nullptr : element.front().Get();
+  if (!trail) return;  // the stroke's object was destroyed
   float s = a.brushScale + a.sizeSpeedIncraseAmount * speed;
-  stamp->SetLocalScale({s, s, s});
+  trail->AddStamp(trail->gameObject().LocalToWorld().Inverse().Apply(pos), s);
   lastScale_ = s;
-  CurrentStroke()->Element().emplace_back(renderer);
 }
 
 void SpritesBased::Update() {
@@ -92,8 +101,8 @@ void SpritesBased::PlaceTouchRing(Vector3 centre, float radius) {
 
 void SpritesBased::ChangeVisibility(bool isVisible) {
   for (const auto& stroke : Strokes())
-    for (const auto& sprite : stroke->Element())
-      if (sprite) sprite->gameObject().SetActive(isVisible);
+    for (const auto& trail : stroke->Element())
+      if (trail) trail->gameObject().SetActive(isVisible);
 }
 
 }  // namespace plimsy

@@ -1,11 +1,14 @@
-// brushes/sprites_based.h: the sprite-stamp brush. It stamps one sprite object per drawn point,
+// brushes/sprites_based.h: the sprite-stamp brush. It stamps the sprite once per drawn point,
 // sized by the drawing speed, with a designer-chosen sprite and material. The application's
 // eraser is such a brush: it stamps with the eraser material (which shows the page background
 // in place of what lies under the stamp, platform/sprites.h).
-// Main thread only. Stamps are scene objects named "Eraser Sprite", children of the drawer's
-// object; they stay visible until deactivated, so the stroke records (ComponentsListStroke)
-// switch them off on undo, on again on redo and destroy them on disposal. Nothing of the
-// picture is submitted per frame; only the touch ring (below) is.
+// Main thread only. A stroke is one scene object named "Eraser Sprite", a child of the drawer's
+// object, whose sprite trail (platform/sprites.h) holds one stamp per drawn point: a stamp costs
+// a few bytes and the renderer one item per stroke, where an object per stamp cost kilobytes
+// and an item per stamp every frame. The object stays visible until deactivated, so the stroke
+// record (ComponentsListStroke, with this one element) switches it off on undo, on again on
+// redo and destroys it on disposal. Nothing of the picture is submitted per frame; only the
+// touch ring (below) is.
 //
 // The touch ring: with showTouchRing on (the eraser), while the finger that started the
 // brush's current stroke is still down, a soft two-tone ring shows where the newest stamp
@@ -30,11 +33,11 @@ struct SpritesBasedAsset {
   float sizeSpeedIncraseAmount = 0.1f;  // scale added per unit of speed
 };
 
-class SpritesBased : public UndoableBrush<ComponentsListStroke<platform::SpriteRenderer>> {
+class SpritesBased : public UndoableBrush<ComponentsListStroke<platform::SpriteTrailRenderer>> {
  public:
   PLIMSY_COMPONENT(SpritesBased)
 
-  // The name every stamp object carries.
+  // The name every stroke's object carries.
   static constexpr const char* kSpriteObjectName = "Eraser Sprite";
 
   // Designer-set, required.
@@ -57,7 +60,7 @@ class SpritesBased : public UndoableBrush<ComponentsListStroke<platform::SpriteR
 
  protected:
   void SetBrushColorsAsset() override {}
-  std::shared_ptr<ComponentsListStroke<platform::SpriteRenderer>> CreateNewStroke(
+  std::shared_ptr<ComponentsListStroke<platform::SpriteTrailRenderer>> CreateNewStroke(
       const std::shared_ptr<StrokeCommand>& cmd) override;
   void DrawStartPoint(const std::shared_ptr<StrokeCommand>& cmd) override;
   void DrawPoint(ProccessPointCommand& cmd) override;

@@ -40,11 +40,11 @@ class SpritesTest : public ::testing::Test {
     }
     return s;
   }
-  static std::vector<bool> Active(const ComponentsListStroke<platform::SpriteRenderer>& stroke) {
-    std::vector<bool> out;
-    for (const auto& r : stroke.Element()) out.push_back(r && r->gameObject().activeSelf());
-    return out;
+  static bool Active(const ComponentsListStroke<platform::SpriteTrailRenderer>& stroke) {
+    const auto& e = stroke.Element();
+    return e.size() == 1 && e.front() && e.front()->gameObject().activeSelf();
   }
+  platform::SpriteTrailRenderer& Trail() { return *drawer->CurrentStroke()->Element().front(); }
 
   platform::HeadlessEngine engine;
   testing::TestRegistry registry;
@@ -52,23 +52,28 @@ class SpritesTest : public ::testing::Test {
   SpritesBased* drawer = nullptr;
 };
 
-TEST_F(SpritesTest, EachDrawnPointIsOneStampAtItsWorldPositionSizedBySpeed) {
+TEST_F(SpritesTest, EachDrawnPointIsOneStampOfTheStrokesObjectAtItsWorldPositionSizedBySpeed) {
   auto s = Draw(3, 1);
-  const auto& stamps = drawer->CurrentStroke()->Element();
-  ASSERT_EQ(stamps.size(), 3u);
-  for (size_t i = 0; i < stamps.size(); ++i) {
-    const platform::GameObject& o = stamps[i]->gameObject();
-    EXPECT_EQ(o.name(), "Eraser Sprite");
-    EXPECT_EQ(o.parent(), &drawer->gameObject());
-    Vector3 p = o.position();
+  ASSERT_EQ(drawer->CurrentStroke()->Element().size(), 1u) << "one object per stroke";
+  platform::SpriteTrailRenderer& trail = Trail();
+  const platform::GameObject& o = trail.gameObject();
+  EXPECT_EQ(o.name(), "Eraser Sprite");
+  EXPECT_EQ(o.parent(), &drawer->gameObject());
+  EXPECT_EQ(trail.sprite(), asset->sprite);
+  EXPECT_EQ(trail.material(), platform::SpriteMaterial::Eraser);
+  ASSERT_EQ(trail.StampCount(), 3u);
+  platform::Affine toWorld = o.LocalToWorld();
+  for (size_t i = 0; i < trail.StampCount(); ++i) {
+    Vector3 p = toWorld.Apply(trail.stamps()[i].position);
     EXPECT_NEAR(p.x, 0.5f * static_cast<float>(i), 1e-5);
     EXPECT_NEAR(p.y, 0, 1e-5);
     EXPECT_NEAR(p.z, s->Layer() / -10.0f, 1e-6) << "the stroke's depth orders the stamps";
     float scale = i == 0 ? 0.1f : 0.2f;  // the start point has speed 0
-    EXPECT_EQ(o.localScale(), (Vector3{scale, scale, scale})) << i;
-    EXPECT_EQ(stamps[i]->sprite(), asset->sprite);
-    EXPECT_EQ(stamps[i]->material(), platform::SpriteMaterial::Eraser);
+    EXPECT_FLOAT_EQ(trail.stamps()[i].scale, scale) << i;
   }
+  EXPECT_EQ(drawer->gameObject().ChildCount(), 1u);
+  Draw(4, 0, 1);
+  EXPECT_EQ(drawer->gameObject().ChildCount(), 2u) << "a stroke is one object whatever its length";
 }
 
 TEST_F(SpritesTest, UndoDeactivatesAStrokesStampsRedoReactivatesThemAndDisposeDestroysThem) {
@@ -76,12 +81,12 @@ TEST_F(SpritesTest, UndoDeactivatesAStrokesStampsRedoReactivatesThemAndDisposeDe
   Draw(3, 0, 1);
   auto second = drawer->CurrentStroke();
   drawer->Undo();
-  EXPECT_EQ(Active(*second), (std::vector<bool>{false, false, false}));
-  EXPECT_EQ(Active(*drawer->Strokes()[0]), (std::vector<bool>{true, true}));
+  EXPECT_FALSE(Active(*second));
+  EXPECT_TRUE(Active(*drawer->Strokes()[0]));
   drawer->Redo();
-  EXPECT_EQ(Active(*second), (std::vector<bool>{true, true, true}));
+  EXPECT_TRUE(Active(*second));
 
-  std::vector<platform::Ref<platform::SpriteRenderer>> all;
+  std::vector<platform::Ref<platform::SpriteTrailRenderer>> all;
   for (const auto& stroke : drawer->Strokes())
     for (const auto& r : stroke->Element()) all.push_back(r);
   drawer->Undo();
@@ -97,12 +102,12 @@ TEST_F(SpritesTest, HidingLeavesUndoneStrokesInactiveAndShowingDoesNotWakeThem) 
   auto undone = drawer->CurrentStroke();
   drawer->Undo();
   drawer->Hide();
-  EXPECT_EQ(Active(*drawer->Strokes()[0]), (std::vector<bool>{false, false}));
+  EXPECT_FALSE(Active(*drawer->Strokes()[0]));
   drawer->Show();
-  EXPECT_EQ(Active(*drawer->Strokes()[0]), (std::vector<bool>{true, true}));
-  EXPECT_EQ(Active(*undone), (std::vector<bool>{false, false}));
+  EXPECT_TRUE(Active(*drawer->Strokes()[0]));
+  EXPECT_FALSE(Active(*undone));
   drawer->Redo();
-  EXPECT_EQ(Active(*undone), (std::vector<bool>{true, true}));
+  EXPECT_TRUE(Active(*undone));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/engine.h"
@@ -390,6 +392,10 @@ TEST_F(RecorderTest, ALoadThatFailsKeepsThePreviousList) {
   Record(1, 1);
   auto t = recorder->DeSerializeReplaysAsync(std::string(PLIMSY_SOURCE_DIR) + "/README.md");
   t.Start();
+  for (int i = 0; i < 2000 && !t.IsDone(); ++i) {  // read on the worker thread
+    engine.Step(1.0 / 60);
+    if (!t.IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ASSERT_TRUE(t.IsDone());
   EXPECT_THROW(t.Get(), std::runtime_error);
   EXPECT_EQ(recorder->recordedCommands().CapturedCommands().size(), 3u);

@@ -28,6 +28,10 @@ LineMeshCache& LineDrawable::EnsureMeshCache() {
   return *mesh_;
 }
 
+void LineDrawable::ReleaseMeshCache() {
+  mesh_.reset();
+}
+
 void LineDrawable::ChangedAll() {
   Changed();
   wholeMeshStale_ = true;
@@ -129,7 +133,7 @@ void Polyline::ClearVertices() {
 
 // ---- LineSet ----
 
-LineSet::LineSet(int lineCount) : lines_(static_cast<size_t>(lineCount > 0 ? lineCount : 0)) {}
+LineSet::LineSet(int lineCount) : lineCount_(lineCount > 0 ? lineCount : 0) {}
 
 void LineSet::SetLine(int index, Vector3 from, Vector3 to, Color color, float width) {
   if (IsDisposed() || index < 0 || index >= LineCount()) return;
@@ -137,6 +141,7 @@ void LineSet::SetLine(int index, Vector3 from, Vector3 to, Color color, float wi
     WarnNonFinite();
     return;
   }
+  if (static_cast<size_t>(index) >= lines_.size()) lines_.resize(static_cast<size_t>(index) + 1);
   lines_[static_cast<size_t>(index)] = {from, to, color, width < 0 ? 0.0f : width, true};
   dirty_.push_back(index);
   Changed();

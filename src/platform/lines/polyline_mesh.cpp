@@ -541,4 +541,54 @@ void PolylineMeshBuilder::BuildClosed(const RibbonStyle& rawStyle, std::span<con
   if (closingCap) em.EndCap(firstIn, ps[0]);
 }
 
+void PolylineMeshBuilder::BuildOutlinePart(const RibbonStyle& rawStyle,
+                                           std::span<const Vector2> points, Color color,
+                                           float width, Mesh& mesh) {
+  RibbonStyle style = Sanitised(rawStyle);
+  style.textureAspect = 0;  // outlines are untextured
+  float merge = kMergePixels * style.unitsPerPixel;
+  // Points too close to the one before them do not shape the outline (decided for each point
+  // alone, so that neighbouring parts decide alike).
+  std::vector<Vector2> pts;
+  pts.reserve(points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    Vector2 p = points[i];
+    if (!IsFinite(p)) continue;
+    bool ends = i == 0 || i + 1 == points.size();
+    if (!ends && !pts.empty()) {
+      Vector2 d = p - pts.back();
+      if (Dot(d, d) < merge * merge) continue;
+    }
+    pts.push_back(p);
+  }
+  size_t n = pts.size();
+  if (n < 4 || mesh.vertices.size() + n * 8 > kMaxMeshVertices) return;
+  PolylineMeshBuilder tmp;
+  tmp.style_ = style;
+  Emitter em(mesh, style, ColumnsFor(style));
+  std::vector<Point> ps(n);
+  for (size_t i = 0; i < n; ++i) ps[i] = tmp.MakePoint(pts[i], color, width);
+  auto dirAt = [&](size_t i) { return Normalized(pts[i + 1] - pts[i]); };  // i -> i+1
+  Section out;
+  for (size_t i = 1; i + 1 < n; ++i) {
+    Vector2 d0 = dirAt(i - 1), d1 = dirAt(i);
+    Vector2 nrm;
+    float scale = 1;
+    bool mild = em.Miter(ps[i], d0, d1, nrm, scale);
+    if (i == 1) {
+      out = mild ? em.EmitSection(ps[1], nrm, scale, 0) : em.EmitSection(ps[1], Perp(d1), 1, 0);
+      if (!mild) em.StartCap(out, ps[1]);
+    } else if (mild) {
+      out = em.SegmentTo(out, ps[i - 1], ps[i], nrm, scale);
+    } else {
+      Section e = em.SegmentTo(out, ps[i - 1], ps[i], Perp(d0), 1);
+      if (i + 2 == n) {
+        em.EndCap(e, ps[i]);
+      } else {
+        out = em.SharpJoin(e, ps[i], d1);
+      }
+    }
+  }
+}
+
 }  // namespace plimsy::platform

@@ -55,11 +55,22 @@ class PolylineMeshBuilder {
   void Finish();
   // Points that shape the line so far (points merged into a neighbour are not counted).
   int PointCount() const { return count_; }
+  // Indices of the mesh that no later Add() takes away again (all but the open end).
+  size_t CommittedIndexCount() const { return commitIndices_; }
   const RibbonStyle& style() const { return style_; }
 
   // A closed loop through `points` (an outline), one colour and width, no caps.
   static void BuildClosed(const RibbonStyle& style, std::span<const Vector2> points, Color color,
                           float width, Mesh& mesh);
+
+  // A part of a closed outline: the sections of points[1 .. n - 2] (n at least 3), each mitered
+  // with its neighbours (points[0] and points[n - 1] only give directions), joined by
+  // segments. Parts over runs of the loop that share their end points (with one more point of
+  // context each side) make the loop together, as BuildClosed makes it at once; where the loop
+  // turns sharply at a shared point, the part before it ends with the cap and the part after
+  // starts with one.
+  static void BuildOutlinePart(const RibbonStyle& style, std::span<const Vector2> points,
+                               Color color, float width, Mesh& mesh);
 
   // The cross-section of a ribbon of this width: radii of the core and of the outer edge, and
   // the alpha of the core (below 1 only for lines thinner than their fade).
