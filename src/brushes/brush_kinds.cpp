@@ -23,6 +23,7 @@ std::shared_ptr<PolylineAsset> ReadPolylineAsset(const JsonValue& entry, BrushCa
   a->feather = v.Float("feather", 0.5f, 0, 1);
   a->minWidth = v.Float("minWidth", 0.1f, 0, 5);
   a->maxWidth = v.Float("maxWidth", 0.2f, 0, 5);
+  a->smooth = v.Bool("smooth", false);
   return a;
 }
 
@@ -121,6 +122,7 @@ BrushDrawerBase* BuildMeshedCorners(platform::GameObject& obj, const JsonValue& 
   a->innerLineTextureOffset = v.Float("innerLineTextureOffset", 0.5f, -1000, 1000);
   a->threshold = v.Float("threshold", 0.7f, 0, 100);
   a->outerLineAlpha = v.Float("outerLineAlpha", 1, 0, 1);
+  a->smooth = v.Bool("smooth", false);
   auto* d = obj.AddComponent<MeshedCorners>();
   d->meshedCornersAsset = a;
   return RequireColours(d, entry, catalog);

@@ -57,8 +57,10 @@ void Mandala::InitializeNewStroke(const std::shared_ptr<StrokeCommand>& cmd) {
 std::vector<std::shared_ptr<platform::Polyline>> Mandala::CreateNewDrawables(int layer) {
   std::vector<std::shared_ptr<platform::Polyline>> copies;
   copies.reserve(static_cast<size_t>(2 * reflectionAxisCount_));
-  for (int i = 0; i < 2 * reflectionAxisCount_; ++i)
+  for (int i = 0; i < 2 * reflectionAxisCount_; ++i) {
     copies.push_back(CreatePolyline(mandalaAsset->feather, mandalaAsset->transparent, layer));
+    copies.back()->SetSmooth(mandalaAsset->smooth);
+  }
   return copies;
 }
 

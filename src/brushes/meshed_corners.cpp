@@ -25,6 +25,7 @@ std::shared_ptr<platform::Polyline> MeshedCorners::CreateNewPolyline(int layer) 
   p->SetWidthMultiplier(1);
   p->SetWidthMode(platform::LineWidthMode::WorldXY);
   p->SetRenderOrder(layer);
+  p->SetSmooth(meshedCornersAsset->smooth);
   return p;
 }
 

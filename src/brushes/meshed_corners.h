@@ -32,6 +32,8 @@ struct MeshedCornersAsset {
   // Opacity of the outer line (its colour's alpha is multiplied by it): below 1 a wide outer
   // line lets the chords on it show as a web.
   float outerLineAlpha = 1;
+  // Draw the outer line along a smooth curve through the drawn points (platform/lines.h).
+  bool smooth = false;
 
   float GetOuterLineWidth(float speed, float pressure) const {
     return outerLineMinWidth +

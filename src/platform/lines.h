@@ -125,6 +125,11 @@ class Polyline : public LineDrawable {
  public:
   static std::shared_ptr<Polyline> Create() { return std::make_shared<Polyline>(); }
 
+  // Drawn along a smooth curve through the vertices instead of straight from one to the next
+  // (platform/lines/polyline_mesh.h): a fast, sparse stroke has no corners.
+  bool smooth() const { return smooth_; }
+  void SetSmooth(bool smooth);
+
   // Appends a vertex (O(1): extends the cached mesh). Non-finite input is skipped.
   void AddVertex(Vector3 position, Color color, float width);
   void AddVertex(const PolylineVertex& v) { AddVertex(v.position, v.color, v.width); }
@@ -141,6 +146,7 @@ class Polyline : public LineDrawable {
  private:
   std::vector<PolylineVertex> vertices_;
   size_t stable_ = 0;
+  bool smooth_ = false;
 };
 
 struct LineSetLine {

@@ -120,8 +120,16 @@ TEST_F(CatalogTest, TheShippedBrushesFollowThePolylineBrushesWithTheirKindsAndSe
   EXPECT_FALSE(flowers->useColors);
   EXPECT_EQ(flowers->dotsAtlas->RectangleCount(), 4);
 
+  // Every polyline brush draws smooth curves.
+  for (size_t i : {0u, 1u, 2u, 3u}) {
+    auto* line = dynamic_cast<PolylineBased*>(drawer(i));
+    ASSERT_NE(line, nullptr) << names[i];
+    EXPECT_TRUE(line->polylineAsset->smooth) << names[i];
+  }
   auto* web = dynamic_cast<MeshedCorners*>(drawer(8));
   ASSERT_NE(web, nullptr);
+  EXPECT_TRUE(web->meshedCornersAsset->smooth);
+  EXPECT_TRUE(dynamic_cast<Mandala*>(drawer(9))->mandalaAsset->smooth);
   EXPECT_EQ(web->meshedCornersAsset->innerLineTexture->name(), "textures/web_chord");
   EXPECT_LT(web->meshedCornersAsset->outerLineAlpha, 1.0f) << "the chords show on the band";
   auto* mandala = dynamic_cast<Mandala*>(drawer(9));

@@ -103,6 +103,12 @@ void LineDrawable::Dispose() {
 
 // ---- Polyline ----
 
+void Polyline::SetSmooth(bool smooth) {
+  if (smooth_ == smooth) return;
+  smooth_ = smooth;
+  ChangedAll();
+}
+
 void Polyline::AddVertex(Vector3 position, Color color, float width) {
   if (IsDisposed()) return;
   if (!IsFinite(position) || !Finite(width)) {

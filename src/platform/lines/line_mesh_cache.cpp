@@ -20,6 +20,7 @@ RibbonStyle StyleOf(const LineDrawable& d, const LineMeshParams& params) {
                         ? static_cast<float>(tex->width()) / static_cast<float>(tex->height())
                         : 0.0f;
   s.textureOffset = d.textureOffset();
+  if (auto* line = dynamic_cast<const Polyline*>(&d)) s.smooth = line->smooth();
   return s;
 }
 
