@@ -18,6 +18,7 @@
 
 #include "app/desktop_shortcuts.h"
 #include "app/drawing_files.h"
+#include "app/recovery.h"
 #include "board/drawing_scene.h"
 #include "export/export_command.h"
 #include "export/offscreen_drawing.h"
@@ -248,8 +249,34 @@ Task<void> OpenAtStart(BoardController* board, DesktopShortcuts* shortcuts, std:
   if (std::filesystem::is_regular_file(path, ec))
     shortcuts->Open(path);
   else
-    LogWarning("Sorry, that drawing could not be opened. (there is no file " +
-               ShortPrefix(path) + ")");
+    LogWarning("Sorry, that drawing could not be opened. (there is no file " + ShortPrefix(path) +
+               ")");
+}
+
+// The first page, with the drawing a crash or a kill left unsaved back on it when there is
+// one; then the recovery of this run starts watching the page.
+Task<void> FirstPage(DrawingScene* scene, DesktopShortcuts* shortcuts, DrawingRecovery* recovery) {
+  auto page = scene->board->NewPageAsync();
+  co_await page;
+  auto find = FindRecoveryAsync(DataFolder());
+  std::optional<RecoveredDrawing> found = co_await find;
+  if (found) {
+    std::string stem = found->stem, path = found->path;
+    std::function<void()> replaced = [shortcuts, stem] { shortcuts->LastSavedDrawingName = stem; };
+    try {
+      auto restore = RestoreRecoveryAsync(*scene, std::move(*found), replaced);
+      co_await restore;
+      recovery->Adopt();
+      LogInfo("the drawing that was not saved is back" +
+              (stem.empty() ? std::string() : " (\"" + stem + "\")"));
+    } catch (const std::exception& e) {
+      std::error_code ec;
+      std::filesystem::rename(path, path + ".damaged", ec);
+      LogWarning("the recovery drawing could not be re-created and was set aside (" +
+                 std::string(e.what()) + ")");
+    }
+  }
+  recovery->watching = true;
 }
 
 int RunWindow(const WindowOptions& options) {
@@ -276,10 +303,17 @@ int RunWindow(const WindowOptions& options) {
   }
   auto* shortcuts = GameObject::Create("Desktop Shortcuts")->AddComponent<DesktopShortcuts>();
   shortcuts->scene = scene.get();
-  if (options.drawing.empty())
-    FireAndForget(scene->board->NewPageAsync(), "first page");
-  else
+  auto* recovery = GameObject::Create("Drawing Recovery")->AddComponent<DrawingRecovery>();
+  recovery->board = scene->board;
+  recovery->recorder = scene->recorder;
+  recovery->currentStem = [shortcuts] { return shortcuts->LastSavedDrawingName; };
+  if (options.drawing.empty()) {
+    FireAndForget(FirstPage(scene.get(), shortcuts, recovery), "first page");
+  } else {
+    // The drawing asked for comes first; a recovery drawing waits for the next start.
+    recovery->watching = true;
     FireAndForget(OpenAtStart(scene->board, shortcuts, options.drawing), "open at start");
+  }
 
   if (trace) {
     Input& input = engine->input();
