@@ -239,8 +239,8 @@ Task<void> OpenAtStart(BoardController* board, DesktopShortcuts* shortcuts, std:
   if (std::filesystem::is_regular_file(path, ec))
     shortcuts->Open(path);
   else
-    LogWarning("Sorry, that drawing could not be opened. (there is no file " +
-               ShortPrefix(path) + ")");
+    LogWarning("Sorry, that drawing could not be opened. (there is no file " + ShortPrefix(path) +
+               ")");
 }
 
 int RunWindow(const WindowOptions& options) {
@@ -255,7 +255,7 @@ int RunWindow(const WindowOptions& options) {
   std::unique_ptr<Engine> engine = CreateSdlEngine(options.engine, &error);
   if (!engine) return Fail(error);
   // Large drawings go into the canvas over several frames rather than freezing one.
-  WorldRenderer::Of(*engine).SetBakeBudget(kWindowBakeBudget);
+  engine->SetWorkBudget(kWindowWorkBudget);
   ui::UiSystem::Of(*engine).SetFontFiles(fonts.regular, fonts.bold);
 
   std::unique_ptr<DrawingScene> scene;

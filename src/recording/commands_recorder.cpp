@@ -1,5 +1,6 @@
 #include "recording/commands_recorder.h"
 
+#include "platform/engine.h"
 #include "util/utilities.h"
 
 namespace plimsy {
@@ -50,6 +51,10 @@ platform::Task<void> CommandsRecorder::RunReplayLoop(bool fromDrawingFile) {
   // The list object in hand: loading a drawing replaces the recorder's list, never this one.
   std::shared_ptr<SerializableRecordedCommands> list = recordedCommands_;
   const auto& commands = list->CapturedCommands();
+  // An opened drawing is re-created over as many frames as the engine's work budget asks for
+  // (none in tests and on the command line), without what is drawn meanwhile (that comes after
+  // it in the list).
+  size_t opened = commands.size();
   int counter = 0;
   bool skipped = false;
   int32_t lastId = commands.empty() ? 0 : commands.back()->Id();
@@ -57,6 +62,14 @@ platform::Task<void> CommandsRecorder::RunReplayLoop(bool fromDrawingFile) {
   for (size_t i = 0; i < commands.size(); ++i) {
     while (shouldPauseReplay_) co_await platform::WaitSeconds(0.05);
     if (i >= commands.size()) break;  // the list was emptied while paused
+    if (fromDrawingFile) {
+      if (i >= opened) break;
+      // Only before a stroke, so that no point is ever drawn onto another stroke.
+      platform::Engine* engine = platform::Engine::CurrentOrNull();
+      if (engine && engine->OverWorkBudget() && dynamic_cast<StrokeCommand*>(commands[i].get()))
+        co_await platform::NextFrame();
+      if (i >= commands.size()) break;
+    }
     std::shared_ptr<Command> command = commands[i];
     ++counter;
 
