@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every check: the suite in a debug build with warnings as errors, the suite
 # under AddressSanitizer + UndefinedBehaviorSanitizer, the suite in a release build (which also
-# proves the release build has no debug logging), the suite built with clang-14, a short run of
-# the drawing-file fuzzer, and the end-to-end tests in a real window under Xvfb.
+# proves the release build has no debug logging), the suite built with clang-14, short runs of
+# the two drawing-file fuzzers (reading; reading and replaying), and the end-to-end tests in a
+# real window under Xvfb.
 #   scripts/test.sh            everything
 #   scripts/test.sh --quick    the debug suite only
 set -euo pipefail
@@ -44,8 +45,10 @@ configure "$root/build/clang" -DCMAKE_BUILD_TYPE=Debug -DPLIMSY_WERROR=ON -DPLIM
   -DPLIMSY_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 suite "$root/build/clang" "clang-14"
 
-echo "== fuzzer: ${PLIMSY_FUZZ_SECONDS:-30} s from the seed corpus"
-"$root/fuzz/run.sh" "$root/build/clang" "${PLIMSY_FUZZ_SECONDS:-30}"
+echo "== fuzzer, reading: ${PLIMSY_FUZZ_SECONDS:-30} s from the seed corpus"
+"$root/fuzz/run.sh" "$root/build/clang" "${PLIMSY_FUZZ_SECONDS:-30}" 1 drawing_file_fuzzer
+echo "== fuzzer, reading and replaying: ${PLIMSY_FUZZ_SECONDS:-30} s from the seed corpus"
+"$root/fuzz/run.sh" "$root/build/clang" "${PLIMSY_FUZZ_SECONDS:-30}" 1 drawing_replay_fuzzer
 
 for e2e in "$root"/tests/e2e/*.sh; do
   [ -e "$e2e" ] || continue

@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
@@ -16,7 +17,10 @@
 #include <vector>
 
 #include "app/desktop_shortcuts.h"
+#include "app/drawing_files.h"
 #include "board/drawing_scene.h"
+#include "export/export_command.h"
+#include "export/offscreen_drawing.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -29,6 +33,7 @@
 #include "platform/world_renderer.h"
 #include "recording/serializable_recorded_commands.h"
 #include "util/json_reader.h"
+#include "util/utilities.h"
 
 namespace plimsy {
 
@@ -36,15 +41,17 @@ namespace {
 
 using namespace plimsy::platform;
 
-constexpr const char* kUsage =
+const std::string kUsage =
     "usage: plimsy [--data-dir DIR] [--frames N] [--width W] [--height H] [--fullscreen] "
     "[--vsync] [--renderer NAME] [--screenshot FILE.png] [--trace-latency] [--trace-frames] "
     "[DRAWING.json]\n"
     "       plimsy render DRAWING.json OUT.png [--size WIDTHxHEIGHT]\n"
-    "       plimsy convert IN.json OUT.json\n";
+    "       plimsy convert IN.json OUT.json\n"
+    "       " +
+    std::string(kExportUsage) + "\n";
 
 int Usage(const std::string& problem) {
-  std::fprintf(stderr, "plimsy: %s\n%s", problem.c_str(), kUsage);
+  std::fprintf(stderr, "plimsy: %s\n%s", problem.c_str(), kUsage.c_str());
   return 2;
 }
 
@@ -88,43 +95,40 @@ bool StepUntilDone(HeadlessEngine& engine, Task<T>& task) {
   return task.IsDone();
 }
 
+// Whether two paths name the same file (the same device and inode, links followed).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 // ---- plimsy render ----------------------------------------------------------------------------
 
 int RunRender(const std::vector<std::string_view>& args) {
   if (args.size() != 2 && args.size() != 4) return Usage("render needs DRAWING.json and OUT.png");
   int width = 1280, height = 800;
   if (args.size() == 4) {
-    if (args[2] != "--size") return Usage("unknown option " + std::string(args[2]));
+    if (args[2] != "--size") return Usage("unknown option " + QuotedPath(args[2]));
     if (!ParseSize(args[3], width, height))
       return Usage("--size needs WIDTHxHEIGHT with each side from 1 to 16384");
   }
   std::string in(args[0]), out(args[1]);
   SetMinimumLogLevel(LogLevel::Error);
   ApplyProductSettings();
+  if (std::string why = WhyNotADrawingFile(in); !why.empty())
+    return Fail("cannot read " + QuotedPath(in) + ": " + why);
+  if (SameFile(in, out))
+    return Fail("the picture " + QuotedPath(out) +
+                " would replace the drawing itself: not written");
 
-  HeadlessEngine engine(width, height, /*withRenderer=*/true);
-  WorldRenderer::Of(engine);
-  DrawingSceneOptions options = DrawingScene::DefaultOptions();
-  options.choosePaletteColours = false;  // no palette on the command line
-  std::unique_ptr<DrawingScene> scene;
-  try {
-    scene = DrawingScene::Build(options);
-  } catch (const AssetError& e) {
-    return Fail(std::string("the application's designer data is damaged: ") + e.what());
-  }
-  auto open = scene->OpenDrawingAsync(in);
-  open.Start();
-  if (!StepUntilDone(engine, open)) return Fail("cannot re-create " + in + ": it never finished");
-  try {
-    open.Get();
-  } catch (const std::exception& e) {
-    return Fail("cannot read " + in + ": " + e.what());
-  }
-  engine.Step(1.0 / 60);  // draw the re-created board
-  Image shot;
-  if (!engine.mainCamera().CaptureScreen(shot)) return Fail("cannot read back the picture");
-  std::vector<uint8_t> png = EncodePng(shot);
-  if (png.empty() || !WriteFileAtomic(out, png)) return Fail("cannot write " + out);
+  std::string error;
+  std::unique_ptr<OffscreenDrawing> drawing = OffscreenDrawing::Open(in, width, height, error);
+  if (!drawing) return Fail(error);
+  std::vector<uint8_t> png = drawing->PicturePng();
+  if (png.empty())
+    return Fail("cannot re-create " + QuotedPath(in) + ": the picture cannot be read back");
+  if (!WriteFileAtomic(out, png)) return Fail("cannot write " + QuotedPath(out));
   return 0;
 }
 
@@ -136,21 +140,26 @@ int RunConvert(const std::vector<std::string_view>& args) {
   SetMinimumLogLevel(LogLevel::Error);
   ApplyProductSettings();
   HeadlessEngine engine(16, 16, false);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(in, ec))
-    return Fail("cannot read " + in + ": no such file");
+  if (std::string why = WhyNotADrawingFile(in); !why.empty())
+    return Fail("cannot read " + QuotedPath(in) + ": " + why);
   auto load = SerializableRecordedCommands::LoadAsync(in);
   load.Start();
-  if (!StepUntilDone(engine, load)) return Fail("cannot read " + in);
+  if (!StepUntilDone(engine, load)) return Fail("cannot read " + QuotedPath(in));
   SerializableRecordedCommands drawing;
   try {
     drawing = load.Get();
   } catch (const std::exception& e) {
-    return Fail("cannot read " + in + ": " + e.what());
+    return Fail("cannot read " + QuotedPath(in) + ": " + DrawingFileErrorDetail(e.what(), in));
   }
-  auto write = drawing.SerializeRecordedCommandsAsync(out);
+  std::string text;
+  try {
+    text = WriteDrawingJson(drawing.CapturedCommands(), SerializableRecordedCommands::ModuleTag());
+  } catch (const DrawingFileError& e) {
+    return Fail("cannot write " + QuotedPath(out) + ": " + e.what());
+  }
+  auto write = WriteFileAsync(out, std::move(text));
   write.Start();
-  if (!StepUntilDone(engine, write) || !write.Get()) return Fail("cannot write " + out);
+  if (!StepUntilDone(engine, write) || !write.Get()) return Fail("cannot write " + QuotedPath(out));
   return 0;
 }
 
@@ -248,6 +257,7 @@ int RunWindow(const WindowOptions& options) {
   const bool trace = traceEnv && std::strcmp(traceEnv, "1") == 0;
   ApplyProductSettings();
   if (!options.dataDir.empty()) SetDataFolderOverride(options.dataDir);
+  DrawingFiles::TidyDataFolder(DataFolder());
 
   std::string error;
   ui::UiFonts fonts = ui::FindUiFonts(&error);
@@ -352,7 +362,7 @@ int ParseWindowArguments(const std::vector<std::string_view>& args) {
     } else if (!a.starts_with("--")) {
       return Usage("only one drawing can be opened at start");
     } else {
-      return Usage("unknown option " + std::string(a));
+      return Usage("unknown option " + QuotedPath(a));
     }
   }
   return RunWindow(o);
@@ -367,6 +377,9 @@ int RunPlimsy(int argc, char** argv) {
     status = RunRender({args.begin() + 1, args.end()});
   } else if (!args.empty() && args[0] == "convert") {
     status = RunConvert({args.begin() + 1, args.end()});
+  } else if (!args.empty() && args[0] == "export") {
+    ApplyProductSettings();
+    status = RunExportCommand({args.begin() + 1, args.end()});
   } else {
     status = ParseWindowArguments(args);
   }

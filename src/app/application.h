@@ -6,6 +6,8 @@
 //          [DRAWING.json]
 //   plimsy render DRAWING.json OUT.png [--size WIDTHxHEIGHT]
 //   plimsy convert IN.json OUT.json
+//   plimsy export DRAWING.json OUT.mp4|.webm|.gif|.png [--size WIDTHxHEIGHT] [--fps N]
+//                 [--duration SECONDS] [--hold SECONDS]          (export/export_command.h)
 //
 // The window: DRAWING.json is opened at start as opening it from the gallery does (the desktop's
 // "open with" passes it so); --frames N quits after N frames (tests); --renderer forces an SDL

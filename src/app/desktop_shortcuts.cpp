@@ -3,6 +3,7 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <functional>
 
 #include "app/drawing_files.h"
 #include "platform/files.h"
@@ -82,7 +83,7 @@ void DesktopShortcuts::NewPage() {
 
 void DesktopShortcuts::Save() {
   if (LastSavedDrawingName.empty())
-    LastSavedDrawingName = DrawingFiles::NewStem(std::time(nullptr));
+    LastSavedDrawingName = DrawingFiles::FreeStem(platform::DataFolder(), std::time(nullptr));
   std::string stem = LastSavedDrawingName;
   auto save = [](DrawingScene* s, std::string folder, std::string name) -> platform::Task<void> {
     auto task = DrawingFiles::SaveAsync(*s, folder, name);
@@ -109,18 +110,25 @@ void DesktopShortcuts::OpenNewest() {
 void DesktopShortcuts::Open(const std::string& path) {
   if (scene->board->IsReplayMode) ToggleReplay(false);
   auto open = [](DesktopShortcuts* self, std::string file) -> platform::Task<void> {
+    std::string name = file.substr(file.find_last_of('/') + 1);
+    // A drawing of the data folder keeps its stem; one from elsewhere is a new drawing there.
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    bool inDataFolder =
+        std::filesystem::equivalent(folder.empty() ? "." : folder, platform::DataFolder(), ec);
+    std::string stem = inDataFolder ? name.substr(0, name.size() - 5) : std::string();
+    // The stem becomes current at the moment the drawing replaces the page, never before
+    // (a save in between would write this drawing over the previous one) nor after.
+    std::function<void()> replaced = [self, stem] { self->LastSavedDrawingName = stem; };
     try {
-      auto task = self->scene->OpenDrawingAsync(file);
+      auto task = self->scene->OpenDrawingAsync(file, replaced);
       co_await task;
-      std::error_code ec;
-      std::filesystem::path p(file);
-      bool inDataFolder = std::filesystem::equivalent(
-          p.parent_path().empty() ? "." : p.parent_path(), platform::DataFolder(), ec);
-      std::string name = p.filename().string();
-      self->LastSavedDrawingName =
-          inDataFolder && name.size() > 5 ? name.substr(0, name.size() - 5) : std::string();
+    } catch (const OpenDrawingError& e) {
+      if (e.pageCleared) self->LastSavedDrawingName.clear();
+      platform::LogWarning("Sorry, that drawing could not be opened. (" + std::string(e.what()) +
+                           ")");
     } catch (const std::exception& e) {
-      // The page stays as it was.
+      // Not readable: the page and its stem stay as they were.
       platform::LogWarning("Sorry, that drawing could not be opened. (" + std::string(e.what()) +
                            ")");
     }

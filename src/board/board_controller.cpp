@@ -101,7 +101,6 @@ void BoardController::OnPointerDown(Vector2 screenPosition, int finderIndex) {
     Guarded("selecting the default brush", [&] { factory->SelectDefaultOrLastSelectedBrush(); });
   BrushDrawerBase* drawer = factory->SelectedBrushDrawer();
   if (!drawer) return;
-  brushesToUndo_.emplace_back(drawer);
 
   Vector3 world = ScreenToWorld(screenPosition);
   float startPressure =
@@ -109,8 +108,27 @@ void BoardController::OnPointerDown(Vector2 screenPosition, int finderIndex) {
                       : Clamp01(((minDevicePressure + maxDevicePressure) / 2 - minDevicePressure) /
                                 (maxDevicePressure - minDevicePressure));
   auto stroke = std::make_shared<StrokeCommand>(drawer->name(), world, startPressure);
+  if (recorder && !recorder->HasRoomForStroke(*stroke)) {
+    RefuseBecausePageIsFull();
+    return;
+  }
+  brushesToUndo_.emplace_back(drawer);
   lastStrokeCommand_ = stroke;
   DriveStroke(stroke);
+}
+
+bool BoardController::IsPageFull() const {
+  if (!recorder) return false;
+  BrushDrawerBase* selected =
+      brushDrawerFactory ? brushDrawerFactory->SelectedBrushDrawer() : nullptr;
+  StrokeCommand probe(0, selected ? selected->name() : std::string(), 0, {}, {}, 0);
+  return !recorder->HasRoomForStroke(probe);
+}
+
+void BoardController::RefuseBecausePageIsFull() {
+  lastStrokeCommand_ = nullptr;
+  platform::LogInfo("the page is full: it takes no more strokes");
+  onPageFull.Invoke();
 }
 
 void BoardController::DriveStroke(const std::shared_ptr<StrokeCommand>& stroke) {
@@ -147,6 +165,10 @@ void BoardController::OnPointerMove(Vector2 screenPosition, int fingerIndex) {
       smoothSpeed_, smoothPressure_);
   point->SetSpeed(smoothSpeed_);
   point->SetPressure(smoothPressure_);
+  if (recorder && !recorder->HasRoomForPoint(*point)) {
+    RefuseBecausePageIsFull();  // the stroke ends here, whole in the file
+    return;
+  }
 
   bool accepted = false;
   if (brushDrawerFactory) {
@@ -239,6 +261,9 @@ void BoardController::Undo() {
   platform::Ref<BrushDrawerBase> drawer = brushesToUndo_.back();
   brushesToUndo_.pop_back();
   brushesToRedo_.push_back(drawer);
+  // A finger still down ends its stroke here: the moves that follow add nothing to the stroke
+  // being undone (nothing drawn that cannot be undone, nothing missing from the file).
+  lastStrokeCommand_ = nullptr;
   drawer->Undo();
   IsDirty = true;
 }
@@ -249,6 +274,7 @@ void BoardController::Redo() {
   platform::Ref<BrushDrawerBase> drawer = brushesToRedo_.back();
   brushesToRedo_.pop_back();
   brushesToUndo_.push_back(drawer);
+  lastStrokeCommand_ = nullptr;  // a redone stroke takes no more points
   drawer->Redo();
   IsDirty = true;
 }

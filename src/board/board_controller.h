@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/commands.h"
 #include "brushes/brush_drawer_factory.h"
+#include "commands/commands.h"
 #include "platform/engine.h"
 #include "platform/event.h"
 #include "platform/input.h"
@@ -56,7 +56,17 @@ class BoardController : public platform::Component, public ReplayBoard {
   platform::Ref<platform::SpriteRenderer> background;
   std::shared_ptr<ColorsDescriptorsAsset> backgroundColorsAsset;
   int maxImageSize = 1024;
+  // Where a replayed page (an opened drawing, a replay) may load its background picture from:
+  // files inside these folders only, so a drawing from elsewhere cannot pull any picture of
+  // the machine into view. Empty: the data folder and the user's pictures folder (the picture
+  // gallery's, platform/gallery.h).
+  std::vector<std::string> backgroundFolders;
+  // The data folder's subfolder that holds the copies of imported photos.
+  static constexpr const char* kImportedPicturesFolder = "Backgrounds";
   platform::Event<> onNewPageCreated;  // raised last by every new page (the shell listens)
+  // Raised when a finger-down or a move is refused because the page's drawing file would grow
+  // past the largest file that can be read again (the shell tells the child the page is full).
+  platform::Event<> onPageFull;
   // Replay.
   int maxReplaySpeedMultiplier = 12;
 
@@ -79,6 +89,9 @@ class BoardController : public platform::Component, public ReplayBoard {
     return drawnInputPoints_;
   }
   int k() const { return k_; }
+  // The page's drawing file has no room for another stroke: finger-downs start nothing and
+  // raise onPageFull, and a stroke that reaches the limit ends there.
+  bool IsPageFull() const;
 
   // ---- Input entry points (screen pixels, origin bottom-left) ----
   void OnPointerDown(Vector2 screenPosition, int finderIndex);
@@ -103,13 +116,30 @@ class BoardController : public platform::Component, public ReplayBoard {
   std::function<void()> debugWindowRefresh;  // set by the shell when the debug window exists
 
   // ---- Page ----
+  // A replay still running is stopped first, and the page is replaced only once its loop has
+  // ended (so no replayed command lands on the new page); without one it completes within
+  // the frame.
   platform::Task<void> NewPageAsync();
+  // Counts the pages begun: it rises by one at the moment each new page replaces the old one.
+  uint64_t PageGeneration() const { return pageGeneration_; }
   platform::Task<void> SetBackgroundImageAsync(std::string imageFullPath);
+  // A photo the user picked becomes the page background: it is copied, reduced to
+  // maxImageSize, as a PNG into the data folder's kImportedPicturesFolder (named by its
+  // content, so importing it again makes no second copy), and the page command names the
+  // copy. A picture that cannot be read or copied changes nothing (one warning line).
+  platform::Task<void> ImportBackgroundImageAsync(std::string pickedPath);
+  // The folders backgroundFolders stands for (its defaults when empty).
+  std::vector<std::string> BackgroundFolders() const;
   const std::shared_ptr<platform::Sprite>& BackgroundOriginalSprite() const {
     return backgroundOriginalSprite_;
   }
 
   // ---- Replay ----
+  // A recorded stroke is started on the drawer its brush name selects; a name this build
+  // does not have selects the registry's substitute brush (SubstituteBrushName), or skips the
+  // stroke when there is none. A point is handed on only when it belongs to the stroke
+  // started last, and only to the drawer that started it. Errors of a brush are reported to
+  // crash reporting and the replay goes on.
   platform::Task<void> ReplayPageCommandAsync(std::shared_ptr<PageCommand> pageCommand,
                                               bool disposeUserDrawing) override;
   void ReplayStrokeCommand(const std::shared_ptr<StrokeCommand>& strokeCommand,
@@ -140,6 +170,7 @@ class BoardController : public platform::Component, public ReplayBoard {
   bool IsPointerOverUi(Vector2 screenPosition) const;
   Vector3 ScreenToWorld(Vector2 screenPosition) const;
   void DriveStroke(const std::shared_ptr<StrokeCommand>& strokeCommand);
+  void RefuseBecausePageIsFull();
   void PlaceMarker(Vector3 at);
   void DetectStylus();
   void EstimateSpeedAndPressure();
@@ -153,6 +184,11 @@ class BoardController : public platform::Component, public ReplayBoard {
   bool useDynamicDrawDistance_ = false;
   bool useCurves_ = false;
   std::shared_ptr<StrokeCommand> lastStrokeCommand_;
+  // The stroke the replay started last and the drawer that started it: the only stroke whose
+  // points a replay hands on.
+  std::shared_ptr<StrokeCommand> replayStroke_;
+  platform::Ref<BrushDrawerBase> replayDrawer_;
+  uint64_t pageGeneration_ = 0;
   std::vector<platform::Ref<BrushDrawerBase>> brushesToUndo_, brushesToRedo_;
   std::vector<platform::Ref<platform::GameObject>> drawnInputPoints_;
   std::shared_ptr<platform::Sprite> backgroundOriginalSprite_;

@@ -1,8 +1,8 @@
 #include "board/drawing_scene.h"
 
-#include "platform/sprite_stretch.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/sprite_stretch.h"
 #include "recording/serializable_recorded_commands.h"
 #include "util/json_reader.h"
 
@@ -81,14 +81,42 @@ std::unique_ptr<DrawingScene> DrawingScene::Build(const DrawingSceneOptions& opt
   return scene;
 }
 
-platform::Task<void> DrawingScene::OpenDrawingAsync(std::string path) {
+platform::Task<void> DrawingScene::OpenDrawingAsync(std::string path,
+                                                    std::function<void()> onPageReplaced) {
+  // The file is read off the main thread, over frames: a new page begun meanwhile wins.
+  const uint64_t before = board->PageGeneration();
   auto read = SerializableRecordedCommands::LoadAsync(path);
   SerializableRecordedCommands commands = co_await read;  // a bad file stops here
+  if (board->PageGeneration() != before)
+    throw OpenDrawingError("the drawing was replaced by another page while it opened", false);
+  auto open = OpenCommandsAsync(std::move(commands), std::move(onPageReplaced));
+  co_await open;
+}
+
+platform::Task<void> DrawingScene::OpenCommandsAsync(SerializableRecordedCommands commands,
+                                                     std::function<void()> onPageReplaced) {
   auto page = board->NewPageAsync();
   co_await page;
+  const uint64_t generation = board->PageGeneration();
   recorder->SetRecordedCommands(std::move(commands));
-  auto replay = recorder->StartReplayAsync(true);
-  co_await replay;
+  if (onPageReplaced) onPageReplaced();
+
+  std::string failure;
+  try {
+    auto replay = recorder->StartReplayAsync(true);
+    co_await replay;
+    if (!recorder->LastReplayRanToTheEnd()) failure = "its replay was stopped";
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (failure.empty() && board->PageGeneration() == generation) co_return;
+  if (board->PageGeneration() != generation)
+    throw OpenDrawingError("the drawing was replaced by another page while it opened", false);
+  // Half a drawing on the board with the whole list in the recorder would be saved as if it
+  // were all there: a fresh page instead.
+  auto clean = board->NewPageAsync();
+  co_await clean;
+  throw OpenDrawingError("the drawing could not be re-created (" + failure + ")", true);
 }
 
 std::vector<const DrawerData*> DrawingScene::VisibleBrushes() const {

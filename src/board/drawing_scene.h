@@ -5,15 +5,28 @@
 // Main thread only; build it after the engine exists.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
-#include "board/texture_library.h"
 #include "board/board_controller.h"
+#include "board/texture_library.h"
 #include "brushes/brush_catalog.h"
 #include "platform/tasks.h"
+#include "recording/serializable_recorded_commands.h"
 
 namespace plimsy {
+
+// Opening a drawing stopped after it had replaced the page. pageCleared: the board now shows a
+// fresh, empty page (the stem of the drawing must be forgotten); otherwise another new page
+// or opening took the board over meanwhile and owns it.
+class OpenDrawingError : public std::runtime_error {
+ public:
+  OpenDrawingError(const std::string& what, bool cleared)
+      : std::runtime_error(what), pageCleared(cleared) {}
+  bool pageCleared;
+};
 
 struct DrawingSceneOptions {
   std::string assetsDir;    // assets/*.json
@@ -38,10 +51,19 @@ class DrawingScene {
   BoardController* board = nullptr;
   platform::SpriteRenderer* background = nullptr;
 
-  // Opening a drawing file: it is read first, and only a readable one replaces the page: a new
-  // page, the file's commands in the recorder, replayed at once onto the user's own brushes.
-  // Fails with DrawingFileError (the page left as it was) when the file cannot be read.
-  platform::Task<void> OpenDrawingAsync(std::string path);
+  // Opening a drawing file, all or nothing. The file is read and checked whole first; a file
+  // that cannot be read fails with DrawingFileError and nothing changes. Then a new page
+  // (which first lets a stopped replay finish), the file's commands in the recorder, and
+  // onPageReplaced is called at that very moment (the shell makes the drawing's stem current
+  // there, so the stem always belongs to what the recorder holds). The commands are then
+  // replayed at once onto the user's own brushes. If that replay does not run to the end on
+  // this page, OpenDrawingError says what became of the page. A missing file opens as an
+  // empty drawing.
+  platform::Task<void> OpenDrawingAsync(std::string path,
+                                        std::function<void()> onPageReplaced = nullptr);
+  // The same with commands already read.
+  platform::Task<void> OpenCommandsAsync(SerializableRecordedCommands commands,
+                                         std::function<void()> onPageReplaced = nullptr);
 
   // The brushes offered in the panel (not hidden), in panel order.
   std::vector<const DrawerData*> VisibleBrushes() const;

@@ -30,7 +30,7 @@ std::shared_ptr<platform::Texture> TextureLibrary::Get(const std::string& name) 
 }
 
 std::string TextureLibrary::DefaultFolder() {
-  if (const char* dir = std::getenv("PLIMSY_PICTURES_DIR"); dir && *dir) return dir;
+  if (const char* dir = std::getenv("PLIMSY_ART_DIR"); dir && *dir) return dir;
   return PLIMSY_GENERATED_DIR;
 }
 

@@ -19,7 +19,7 @@ class TextureLibrary {
   std::shared_ptr<platform::Texture> Get(const std::string& name);
   const std::string& folder() const { return folder_; }
 
-  // Where the build writes the pictures: $PLIMSY_PICTURES_DIR when set, else the build's folder.
+  // Where the build writes the pictures: $PLIMSY_ART_DIR when set, else the build's folder.
   static std::string DefaultFolder();
 
  private:

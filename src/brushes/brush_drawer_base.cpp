@@ -1,5 +1,8 @@
 #include "brushes/brush_drawer_base.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace plimsy {
 
 namespace {
@@ -39,6 +42,7 @@ void BrushDrawerBase::ProccessStroke(const std::shared_ptr<StrokeCommand>& cmd) 
   cmd->SetDrawnPoint(cmd->InputPoint());
   InitializeNewStroke(cmd);
   currentStrokeCommand_ = cmd;
+  strokeInHand_ = true;
   DrawStartPoint(cmd);
   lastDrawnPoint_ = cmd->DrawnPoint();
   lastFourInputPoints_.clear();
@@ -82,25 +86,38 @@ bool BrushDrawerBase::CanUseCurvesAtHighSpeed() const {
 }
 
 bool BrushDrawerBase::ProccessPoint(ProccessPointCommand& cmd) {
+  if (!strokeInHand_ || cmd.Stroke() != currentStrokeCommand_ ||
+      !IsWithinDrawingArea(cmd.InputPoint()))
+    return false;
+  // Speed is 0 to 1 by definition (the board normalises it); a file may say anything, and a
+  // brush that sizes by speed must not draw a stamp the size of the sky.
+  if (!(cmd.Speed() >= 0 && cmd.Speed() <= 1)) cmd.SetSpeed(Clamp01(cmd.Speed()));
   minDrawDistance_ = CalculateMinDrawDistance(cmd);
   cmd.SetPreviousDrawnPoint(lastDrawnPoint_);
   if (!ShouldDrawPoint(cmd, minDrawDistance_)) return false;
 
   if (CanUseFillEmptySpaces()) {
-    Vector3 input = cmd.InputPoint();
-    Vector3 direction = Vector3::Normalize(input - cmd.PreviousDrawnPoint());
-    float step = minDrawDistance_;
-    // The first step is always taken; further ones while the input point is more than one
-    // step away. No direction or no positive step means one step only. A tiny step over a huge
-    // jump is bounded so one event can never stall the frame.
+    // Steps of minDrawDistance along the way in the drawing plane, the first always taken,
+    // further ones while the input point is more than one step away; no direction or no
+    // positive step means one step only. The number of steps is bounded by the distance (and
+    // by kMaxFillSteps, so a tiny step over a long jump cannot stall a frame).
     constexpr int kMaxFillSteps = 10000;
-    bool more = true;
-    for (int steps = 0; more; ++steps) {
+    const Vector3 input = cmd.InputPoint();
+    const float step = minDrawDistance_;
+    const float distance = PlanarDistance(lastDrawnPoint_, input);
+    Vector3 direction{};
+    if (distance > 1e-5f)
+      direction = {(input.x - lastDrawnPoint_.x) / distance,
+                   (input.y - lastDrawnPoint_.y) / distance, 0};
+    int maxSteps = 1;
+    if (step > 0 && distance > 1e-5f)
+      maxSteps = static_cast<int>(std::min(static_cast<double>(kMaxFillSteps),
+                                           std::floor(static_cast<double>(distance) / step) + 1));
+    for (int steps = 1;; ++steps) {
       cmd.SetDrawnPoint(lastDrawnPoint_ + direction * step);
       DrawPoint(cmd);
       lastDrawnPoint_ = cmd.DrawnPoint();
-      more = step > 0 && direction.SqrMagnitude() > 0 &&
-             Vector3::Distance(lastDrawnPoint_, input) > step && steps + 1 < kMaxFillSteps;
+      if (steps >= maxSteps || PlanarDistance(lastDrawnPoint_, input) <= step) break;
     }
     return true;
   }

@@ -18,13 +18,14 @@
 // The fill-rate record is read afresh on every point (the debug window edits it live).
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "commands/commands.h"
 #include "brushes/brush_colors.h"
+#include "commands/commands.h"
 #include "platform/engine.h"
 
 namespace plimsy {
@@ -82,8 +83,14 @@ class BrushDrawerBase : public platform::Component {
   // Start a stroke (finger down, or through ReplayStroke).
   void ProccessStroke(const std::shared_ptr<StrokeCommand>& strokeCommand);
   // Process one input point; true when it passed the distance filter (whether or not anything
-  // was drawn for it yet), false when it was rejected.
+  // was drawn for it yet), false when it was rejected. A point is refused (false, nothing
+  // changes) unless it belongs to the stroke in hand, the one this drawer started last and
+  // that has not been undone or disposed since, and lies within the drawing area: no brush
+  // ever draws a point of a stroke it did not start. A speed outside 0 to 1 (read from a file)
+  // is set to the nearer end first.
   bool ProccessPoint(ProccessPointCommand& proccessPointCommand);
+  // Whether the drawer still takes points for its current stroke (see ProccessPoint).
+  bool HasStrokeInHand() const { return strokeInHand_; }
 
   virtual void ReplayStroke(const std::shared_ptr<StrokeCommand>& strokeCommand);
   virtual void ReplayProccessPoint(ProccessPointCommand& proccessPointCommand);
@@ -120,8 +127,17 @@ class BrushDrawerBase : public platform::Component {
   // stroke's own recorded colour when it has one, else StrokeDescriptorFor's, else white.
   Color StrokeColorFor(const StrokeCommand& cmd) const;
 
+  // The current stroke has ended (undone or disposed): its points are refused from now on.
+  void EndStrokeInHand() { strokeInHand_ = false; }
+
+  // Distances are measured in the drawing plane: every drawn point lies on its stroke's layer,
+  // but an input point read from a file may carry any z.
+  static float PlanarDistance(Vector3 a, Vector3 b) {
+    float dx = a.x - b.x, dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+  }
   static float DistanceFromPreviousDrawnPoint(const ProccessPointCommand& cmd) {
-    return Vector3::Distance(cmd.PreviousDrawnPoint(), cmd.InputPoint());
+    return PlanarDistance(cmd.PreviousDrawnPoint(), cmd.InputPoint());
   }
 
  private:
@@ -132,6 +148,7 @@ class BrushDrawerBase : public platform::Component {
   std::shared_ptr<StrokeCommand> currentStrokeCommand_;
   bool isSelected_ = false;
   bool isReplaying_ = false;
+  bool strokeInHand_ = false;
   std::vector<Vector3> lastFourInputPoints_;
   Vector3 lastDrawnPoint_{};
   float minDrawDistance_ = 0;

@@ -146,6 +146,22 @@ void BrushDrawerFactory::DisposeReplayDrawers() {
   ForEachPooled(true, [](BrushDrawerBase& d) { d.Dispose(); });
 }
 
+bool BrushDrawerFactory::HasBrush(const std::string& drawerName) const {
+  if (availableDrawers)
+    for (const DrawerData& d : availableDrawers->drawersData)
+      if (d.brushDrawerTemplate && d.TemplateName() == drawerName) return true;
+  return false;
+}
+
+std::string BrushDrawerFactory::SubstituteBrushName() const {
+  if (!availableDrawers) return {};
+  for (const DrawerData& d : availableDrawers->drawersData)
+    if (d.brushDrawerTemplate && !d.isHidden && d.isDefault) return d.TemplateName();
+  for (const DrawerData& d : availableDrawers->drawersData)
+    if (d.brushDrawerTemplate && !d.isHidden && !d.isEraser) return d.TemplateName();
+  return {};
+}
+
 std::vector<std::pair<std::string, BrushDrawerBase*>> BrushDrawerFactory::Pool() const {
   std::vector<std::pair<std::string, BrushDrawerBase*>> out;
   for (auto& [key, drawer] : drawersPool_)

@@ -68,6 +68,11 @@ class BrushDrawerFactory : public platform::Component {
   void DisposeReplayDrawers();
 
   BrushDrawerBase* LastSelectedBrush() const { return lastSelectedBrush_.Get(); }
+  // Whether a template of exactly this brush name is offered.
+  bool HasBrush(const std::string& drawerName) const;
+  // The brush that stands in for one this build does not have: the first visible default
+  // brush, else the first brush that is neither hidden nor an eraser; empty when there is none.
+  std::string SubstituteBrushName() const;
   // Every pooled drawer in creation order, with its key.
   std::vector<std::pair<std::string, BrushDrawerBase*>> Pool() const;
 

@@ -36,6 +36,7 @@ void DebugBrushRenderer::DisposeLeftStrokes() {
 }
 
 void DebugBrushRenderer::Dispose() {
+  EndStrokeInHand();
   // Only what this drawer made: another drawer's lines (a replay twin's, or the drawing under
   // a replay) are not this drawer's to destroy.
   std::vector<platform::LineRenderer*> lines;

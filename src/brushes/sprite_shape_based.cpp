@@ -1,5 +1,9 @@
 #include "brushes/sprite_shape_based.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace plimsy {
 
 void SpriteShapeBased::SetBrushColorsAsset() {
@@ -30,7 +34,10 @@ platform::SpriteShapeController* SpriteShapeBased::CreateSpriteShapeController(
 
   controller->spline.Clear();
   lastColor = colorsAsset ? StrokeColorFor(*cmd) : Color::White();
-  renderer->SetRenderQueue(cmd->Layer() + kRenderQueueBase);
+  // Widened: layers reach either end of the 32-bit range.
+  int64_t queue = static_cast<int64_t>(cmd->Layer()) + kRenderQueueBase;
+  renderer->SetRenderQueue(static_cast<int>(std::clamp<int64_t>(
+      queue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
   renderer->SetColor(lastColor);
   return controller;
 }

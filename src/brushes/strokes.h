@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/commands.h"
 #include "brushes/brush_drawer_base.h"
+#include "commands/commands.h"
 #include "platform/engine.h"
 #include "platform/lines.h"
 
@@ -148,6 +148,7 @@ class UndoableBrush : public BrushDrawerBase {
   void Undo() override {
     if (!CanUndo()) return;
     std::shared_ptr<S> s = strokes_.back();
+    if (s->Command() == CurrentStrokeCommand()) this->EndStrokeInHand();
     undoneStrokes_.push_back(s);
     s->Command()->SetIsUndone(true);
     s->OnRemoved();
@@ -164,6 +165,7 @@ class UndoableBrush : public BrushDrawerBase {
   }
 
   void Dispose() override {
+    this->EndStrokeInHand();
     for (auto& s : strokes_) s->Dispose();
     strokes_.clear();
     DisposeLeftStrokes();

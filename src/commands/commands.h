@@ -12,6 +12,7 @@
 // of no kind (read from a file element without a type) that replay ignores.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,6 +21,14 @@
 #include "platform/math.h"
 
 namespace plimsy {
+
+// Where a drawn point may lie: |x| and |y| at most this many world units. The screen is 10
+// units high and at most a few screens wide, so this is ten screen heights either way: a
+// finger never reaches it, and a file whose points lie beyond it (1e30) is not drawn there.
+inline constexpr float kDrawingAreaHalfSize = 100;
+inline bool IsWithinDrawingArea(Vector3 point) {
+  return std::fabs(point.x) <= kDrawingAreaHalfSize && std::fabs(point.y) <= kDrawingAreaHalfSize;
+}
 
 class Command {
  public:

@@ -9,7 +9,8 @@
 
 namespace plimsy::platform {
 namespace {
-Engine* g_engine = nullptr;
+// Each thread has its own current engine (the time-lapse export runs one on a worker thread).
+thread_local Engine* g_engine = nullptr;
 }  // namespace
 
 Engine::Engine(std::unique_ptr<EngineBackend> backend)

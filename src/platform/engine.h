@@ -13,6 +13,10 @@
 //      objects destroyed so far this frame are removed here, before rendering;
 //   6. render (background, world drawables by render order, UI canvases), present;
 //   7. resume end-of-frame waits; objects destroyed since step 5 are removed.
+//
+// "Main thread" means the thread of the engine: each thread has its own current engine and
+// scheduler, so a headless engine may run on a worker thread (the time-lapse export runs one
+// there) beside the window's. The two share no scene objects, textures or tasks.
 #pragma once
 
 #include <cstdint>
@@ -362,7 +366,7 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine of this process's main thread (the most recently created one still alive).
+  // The engine of the calling thread (the most recently created one still alive there).
   static Engine& Current();
   static Engine* CurrentOrNull();
 

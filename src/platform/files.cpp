@@ -380,6 +380,20 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return out;
 }
 
+bool IsFileInsideFolder(const std::string& path, const std::string& folder, std::string* resolved) {
+  if (path.empty() || folder.empty()) return false;
+  std::error_code ec;
+  std::filesystem::path file = std::filesystem::canonical(path, ec);
+  if (ec) return false;
+  std::filesystem::path root = std::filesystem::canonical(folder, ec);
+  if (ec) return false;
+  auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+  if (rootEnd != root.end() || fileAt == file.end()) return false;  // outside, or the folder
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  if (resolved) *resolved = file.string();
+  return true;
+}
+
 bool Exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -454,6 +468,31 @@ bool DeleteFile(const std::string& path) {
   if (error == ENOENT) return true;
   LogWarning("Cannot delete " + path + ": " + ErrnoText(error));
   return false;
+}
+
+size_t RemoveLeftOverTemporaryFiles(const std::string& folder,
+                                    std::chrono::system_clock::time_point writtenBefore) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  int folderFd = dirfd(dir);
+  size_t removed = 0;
+  while (dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    // "." + at least one character of the target's name + ".tmp-" + six characters.
+    if (fnmatch(".?*.tmp-??????", name, 0) != 0) continue;
+    struct stat st {};
+    if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    auto modified = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    if (modified >= writtenBefore) continue;
+    if (unlinkat(folderFd, name, 0) == 0) ++removed;
+  }
+  closedir(dir);
+  if (removed > 0)
+    LogInfo("removed " + std::to_string(removed) + " left-over temporary files in " + folder);
+  return removed;
 }
 
 }  // namespace plimsy::platform

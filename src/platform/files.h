@@ -42,6 +42,13 @@ std::string DataFolder();
 // Empty restores the rule above.
 void SetDataFolderOverride(std::string path);
 
+// Whether `path` names an existing file that lies inside `folder` once both are resolved
+// (symbolic links followed, "." and ".." taken out): a path that climbs out with "..", or a
+// link that points outside, does not. On true, *resolved (when given) is the file's resolved
+// path, which is the one to open.
+bool IsFileInsideFolder(const std::string& path, const std::string& folder,
+                        std::string* resolved = nullptr);
+
 // folder + "/" + name (no doubled '/'); name alone when folder is empty.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
@@ -114,5 +121,13 @@ Task<bool> WriteFileAsync(std::string path, std::vector<uint8_t> bytes);
 // Removes the file at path. True when no file is there afterwards (also when there was none);
 // false, with a warning, when it could not be removed (a folder is never removed).
 bool DeleteFile(const std::string& path);
+
+// Removes the temporary files that interrupted atomic writes left directly in `folder` (a
+// kill or a full disk between creating and renaming them): regular files named like those
+// writes name them (". + name + .tmp-XXXXXX") last modified before `writtenBefore`, so that
+// a write another process is doing right now is left alone. Returns how many were removed;
+// one information line names the count when there were any.
+size_t RemoveLeftOverTemporaryFiles(const std::string& folder,
+                                    std::chrono::system_clock::time_point writtenBefore);
 
 }  // namespace plimsy::platform

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <coroutine>
 #include <memory>
@@ -51,6 +53,11 @@ HttpRequest& HttpRequest::SetMaxRedirects(int count) {
   return *this;
 }
 
+HttpRequest& HttpRequest::SetTrustedCertificates(std::string pemFile) {
+  trustedCertificates_ = std::move(pemFile);
+  return *this;
+}
+
 HttpRequest& HttpRequest::SetMaxResponseBytes(uint64_t bytes) {
   maxResponseBytes_ = bytes;
   return *this;
@@ -94,6 +101,32 @@ std::string LoggableAddress(const std::string& url) {
   }
   curl_url_cleanup(u);
   return out;
+}
+
+// The lower-case scheme and host of an absolute address (empty parts when it does not parse).
+struct AddressParts {
+  std::string scheme, host;
+};
+AddressParts PartsOf(const std::string& url) {
+  AddressParts parts;
+  CURLU* u = curl_url();
+  if (!u) return parts;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK && scheme) parts.scheme = scheme;
+    if (curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host) parts.host = host;
+    curl_free(scheme);
+    curl_free(host);
+  }
+  curl_url_cleanup(u);
+  for (char& c : parts.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : parts.host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return parts;
+}
+
+bool IsRedirectStatus(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 bool HasControlCharacter(const std::string& text) {
@@ -142,6 +175,10 @@ struct Transfer {
   HttpResponse response;
   uint64_t maxBody = 0;
   bool bodyTooLarge = false;
+  // Redirects are followed here, one hop at a time, so that each hop is checked (see Redirect).
+  int redirectsLeft = 0;
+  bool startedOverHttps = false;
+  std::chrono::steady_clock::time_point deadline{};  // only with a time-out
   bool done = false;
   std::coroutine_handle<> waiter;
   char errorText[CURL_ERROR_SIZE] = {};
@@ -224,6 +261,73 @@ struct Core {
     t.done = true;
   }
 
+  // When the finished hop is a redirect that is to be followed: checks the target and starts
+  // the next hop on the same transfer (true). A target on another scheme than http or https,
+  // and any step down from https to http, ends the transfer as a ConnectionError instead.
+  // Custom headers go only to the host they were meant for: a hop to another host drops them.
+  // 303 turns any method but HEAD into GET, and so do 301 and 302 for POST (as browsers do);
+  // 307 and 308 keep the method and the body.
+  bool Redirect(Transfer& t, CURLcode code) {
+    if (code != CURLE_OK || t.redirectsLeft <= 0 || !t.easy) return false;
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (!IsRedirectStatus(status)) return false;
+    char* location = nullptr;
+    curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+    if (!location || !*location) return false;
+    std::string target = location;
+    const HttpRequest& q = t.request;
+    AddressParts from = PartsOf(q.url()), to = PartsOf(target);
+    auto refuse = [&](std::string why) {
+      HttpResponse& r = t.response;
+      r.outcome = HttpOutcome::ConnectionError;
+      r.status = static_cast<int>(status);
+      r.body.clear();
+      r.error = std::move(why);
+      LogInfo(std::string("HTTP ") + MethodName(q.method()) + " " + LoggableAddress(q.url()) +
+              ": " + r.error);
+      curl_multi_remove_handle(multi, t.easy);
+      t.Release();
+      t.done = true;
+      return true;
+    };
+    if (to.scheme != "http" && to.scheme != "https")
+      return refuse("refused a redirect to an address that is not http or https");
+    if (t.startedOverHttps && to.scheme == "http")
+      return refuse("refused a redirect from https to http");
+
+    HttpMethod method = q.method();
+    bool keepBody = method == HttpMethod::Post;
+    if ((status == 303 && method != HttpMethod::Head) ||
+        ((status == 301 || status == 302) && method == HttpMethod::Post)) {
+      method = HttpMethod::Get;
+      keepBody = false;
+    }
+    HttpRequest next = method == HttpMethod::Head ? HttpRequest::Head(target, 0)
+                       : keepBody ? HttpRequest::Post(target, q.body(), q.contentType())
+                                  : HttpRequest::Get(target);
+    if (to.host == from.host)
+      for (auto& [name, value] : q.headers()) next.AddHeader(name, value);
+    next.SetMaxResponseBytes(q.maxResponseBytes());
+    next.SetTrustedCertificates(q.trustedCertificates());
+    next.SetTimeout(0);
+    if (q.timeoutSeconds() > 0) {
+      double left =
+          std::chrono::duration<double>(t.deadline - std::chrono::steady_clock::now()).count();
+      next.SetTimeout(left > 0.001 ? left : 0.001);
+    }
+    int redirectsLeft = t.redirectsLeft - 1;
+    curl_multi_remove_handle(multi, t.easy);
+    t.Release();
+    t.response = HttpResponse{};
+    t.bodyTooLarge = false;
+    t.errorText[0] = '\0';
+    t.request = std::move(next);
+    Start(t, /*firstHop=*/false);
+    t.redirectsLeft = redirectsLeft;
+    return true;
+  }
+
   // Step 4: advance every transfer, then resume the tasks whose transfers finished.
   void Poll() {
     if (transfers.empty() || !multi) return;
@@ -238,6 +342,10 @@ struct Core {
       auto* t = reinterpret_cast<Transfer*>(privateData);
       CURLcode code = msg->data.result;
       if (!t) continue;
+      if (Redirect(*t, code)) {
+        if (t->done) finished.push_back(t->id);
+        continue;
+      }
       Finish(*t, code);
       finished.push_back(t->id);
     }
@@ -254,8 +362,16 @@ struct Core {
 
   // Builds the easy handle and starts the transfer; on a refused request the transfer is
   // finished at once with the reason.
-  void Start(Transfer& t) {
+  void Start(Transfer& t, bool firstHop = true) {
     const HttpRequest& q = t.request;
+    if (firstHop) {
+      t.redirectsLeft = q.maxRedirects();
+      t.startedOverHttps = PartsOf(q.url()).scheme == "https";
+      if (q.timeoutSeconds() > 0)
+        t.deadline = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(q.timeoutSeconds()));
+    }
     HttpResponse& r = t.response;
     auto refuse = [&](std::string why) {
       r.outcome = HttpOutcome::ConnectionError;
@@ -294,10 +410,8 @@ struct Core {
       long ms = static_cast<long>(std::ceil(q.timeoutSeconds() * 1000.0));
       curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms < 1 ? 1L : ms);
     }
-    if (q.maxRedirects() > 0) {
-      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-      curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(q.maxRedirects()));
-    }
+    if (!q.trustedCertificates().empty())
+      curl_easy_setopt(e, CURLOPT_CAINFO, q.trustedCertificates().c_str());
     switch (q.method()) {
       case HttpMethod::Head:
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);

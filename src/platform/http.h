@@ -51,8 +51,13 @@ class HttpRequest {
   // An extra request header. A name or value holding a line break (or a name holding ':') is
   // refused when the request is sent: it fails as a ConnectionError.
   HttpRequest& AddHeader(std::string name, std::string value);
-  // Follow up to this many redirects (0, the default: report the 3xx answer itself).
+  // Follow up to this many redirects (0, the default: report the 3xx answer itself). Each hop
+  // is checked: only http and https targets, never from https down to http (both end as a
+  // ConnectionError), and the headers added with AddHeader go only to the first address's
+  // host (a hop to another host drops them). The time-out covers all hops together.
   HttpRequest& SetMaxRedirects(int count);
+  // Trust only the certificate authorities in this PEM file for https (default: the system's).
+  HttpRequest& SetTrustedCertificates(std::string pemFile);
   // A response body longer than this ends the transfer as a ProtocolError.
   HttpRequest& SetMaxResponseBytes(uint64_t bytes);
 
@@ -64,6 +69,7 @@ class HttpRequest {
   double timeoutSeconds() const { return timeoutSeconds_; }
   int maxRedirects() const { return maxRedirects_; }
   uint64_t maxResponseBytes() const { return maxResponseBytes_; }
+  const std::string& trustedCertificates() const { return trustedCertificates_; }
 
  private:
   HttpRequest(HttpMethod method, std::string url);
@@ -76,6 +82,7 @@ class HttpRequest {
   double timeoutSeconds_ = kDefaultHttpTimeoutSeconds;
   int maxRedirects_ = 0;
   uint64_t maxResponseBytes_ = kDefaultMaxResponseBytes;
+  std::string trustedCertificates_;
 };
 
 struct HttpResponse {

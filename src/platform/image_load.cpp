@@ -146,6 +146,14 @@ Image ResampleImage(const Image& source, int width, int height) {
   return out;
 }
 
+Image& PrefilterForResize(Image& image, int width, int height) {
+  if (width < 1 || height < 1 || image.Empty()) return image;
+  const int w = image.width > 2 * width ? 2 * width : image.width;
+  const int h = image.height > 2 * height ? 2 * height : image.height;
+  if (w != image.width || h != image.height) image = ResampleImage(image, w, h);
+  return image;
+}
+
 std::optional<Image> LoadImageFile(const std::string& path, int maxSize, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!ReadLimitedFile(path, bytes, error)) return std::nullopt;

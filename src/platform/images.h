@@ -45,6 +45,14 @@ inline constexpr int kMaxImageSide = 16384;
 // checked against kMaxImageSide before anything is decoded. An empty optional (and `error`
 // filled) when they cannot be decoded.
 std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, std::string* error = nullptr);
+// The size a PNG or JPEG gives in its header, read without decoding anything; empty (and
+// `error` filled) for other bytes or a header that cannot be read.
+struct ImageSize {
+  int width = 0;
+  int height = 0;
+};
+std::optional<ImageSize> ReadImageSize(std::span<const uint8_t> bytes,
+                                       std::string* error = nullptr);
 // Encodes as PNG with its alpha; empty on failure (an empty image, or a pixel buffer that does
 // not match the size).
 std::vector<uint8_t> EncodePng(const Image& image);
@@ -53,6 +61,13 @@ std::vector<uint8_t> EncodePng(const Image& image);
 // the source area it covers, weighted by alpha so that transparent pixels lend no colour.
 // Sizes below 1 give an empty image.
 Image ResampleImage(const Image& source, int width, int height);
+// Prepares a picture for a bilinear resize to width x height (Utilities::ScaleTo): when it is
+// more than twice as large as that on an axis, it is reduced in place with the area filter
+// (ResampleImage) to twice the target size on that axis. Bilinear sampling of the reduced
+// picture then averages one target pixel's worth of the original around each sample point, so
+// details smaller than a target pixel (one-pixel lines, fine patterns) become their average
+// colour instead of aliasing into moire. Sizes below 1 leave it unchanged. Returns the image.
+Image& PrefilterForResize(Image& image, int width, int height);
 // The size of a width x height picture scaled down, keeping its aspect ratio, so that its
 // longer side is at most maxSize (each side at least 1). Unchanged when it already fits or
 // when maxSize is 0 or less.

@@ -14,6 +14,13 @@ void Input::RemoveCallback(uint64_t id) {
   for (auto* list : {&down_, &move_, &up_})
     std::erase_if(*list, [id](const Callback& c) { return c.id == id; });
   std::erase_if(keyCallbacks_, [id](const auto& c) { return c.first == id; });
+  std::erase_if(wheelCallbacks_, [id](const auto& c) { return c.first == id; });
+}
+
+uint64_t Input::OnWheel(WheelCallback cb) {
+  uint64_t id = nextId_++;
+  wheelCallbacks_.emplace_back(id, std::move(cb));
+  return id;
 }
 
 uint64_t Input::OnKeyDown(KeyCallback cb) {
@@ -132,6 +139,13 @@ void Input::DeliverFrame() {
     auto callbacks = keyCallbacks_;
     for (const KeyPress& k : keys)
       for (auto& [id, fn] : callbacks) fn(k);
+  }
+  if (!wheels_.empty()) {
+    std::vector<WheelTurn> wheels;
+    wheels.swap(wheels_);
+    auto callbacks = wheelCallbacks_;
+    for (const WheelTurn& w : wheels)
+      for (auto& [id, fn] : callbacks) fn(w);
   }
 
   pen_.delta = pen_.position - penPositionAtFrameStart_;

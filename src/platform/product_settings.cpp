@@ -12,29 +12,82 @@
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/url.h"
 
 namespace plimsy::platform {
 namespace {
 
 using Value = std::variant<bool, int64_t, std::string>;
 
+// What a value must be beyond its type: nullptr when it is acceptable, else the rule it breaks
+// (for the log line).
+using Check = const char* (*)(const Value&);
+
 struct Definition {
   std::string_view key;
   Value defaultValue;
+  Check check = nullptr;
 };
+
+const std::string& Text(const Value& v) {
+  return std::get<std::string>(v);
+}
+
+const char* WebAddressOrEmpty(const Value& v) {
+  const std::string& s = Text(v);
+  return s.empty() || IsWebAddress(s) ? nullptr : "empty or an http or https address";
+}
+
+const char* WebAddress(const Value& v) {
+  return IsWebAddress(Text(v)) ? nullptr : "an http or https address";
+}
+
+const char* Trimmed(const Value& v) {
+  const std::string& s = Text(v);
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  if (s.empty() || blank(s.front()) || blank(s.back()))
+    return "a text that is not empty and has no blank at either end";
+  return nullptr;
+}
+
+const char* StoreName(const Value& v) {
+  const std::string& s = Text(v);
+  return s == "GoogleStore" || s == "AmazonStore" || s == "AppStore"
+             ? nullptr
+             : "one of \"GoogleStore\", \"AmazonStore\" or \"AppStore\"";
+}
 
 // Every product setting with its type and default. Adding a setting is one line here.
 const std::vector<Definition>& Definitions() {
   static const std::vector<Definition> table = {
       // HTTPS address that answers HEAD with status 200 while the device is online.
-      {"probeAddress", std::string("https://www.example.com/")},
+      {"probeAddress", std::string("https://www.example.com/"), WebAddress},
       // The data folder; empty means the platform's default (platform/files.h).
       {"dataFolder", std::string()},
       // The module tag written into drawing files.
-      {"drawingFileModuleTag", std::string("Plimsy")},
+      {"drawingFileModuleTag", std::string("Plimsy"), Trimmed},
       // True on a development machine: the connectivity probe answers from the network
       // interfaces without sending a request.
       {"developmentHost", false},
+      // The analytics server's scheme and host ("https://stats.example"); empty: no analytics.
+      {"analyticsEndpoint", std::string(), WebAddressOrEmpty},
+      // The 16-character payload key shared with the analytics server. Better left empty here
+      // and given in $PLIMSY_ANALYTICS_KEY: this file is committed and installed as it is.
+      {"analyticsPayloadKey", std::string()},
+      // The value of the "mainorigin" header of analytics requests: the kind of client runtime.
+      {"analyticsOrigin", std::string("desktop")},
+      // Where the remote configuration is fetched from; empty: built-in defaults only.
+      {"remoteConfigAddress", std::string(), WebAddressOrEmpty},
+      // The store's rating page of the application; empty: no page to open.
+      {"ratingAddress", std::string(), WebAddressOrEmpty},
+      // The cross-promotion descriptor used when the remote one is missing or empty (JSON text).
+      {"defaultCrossPromoJson", std::string()},
+      // Which family of remote keys this build reads.
+      {"targetStore", std::string("GoogleStore"), StoreName},
+      // The environment name given to the online services.
+      {"environment", std::string("production"), Trimmed},
+      // A grown-up check before the application opens anything outside itself.
+      {"parentalGate", true},
   };
   return table;
 }
@@ -133,14 +186,20 @@ void Load(State& state) {
     const Definition* definition = Find(key);
     if (!definition) {
       ReportOnce(LogLevel::Warning, "unknown-in-file:" + std::string(key),
-                 "Product settings: unknown key \"" + std::string(key) + "\" ignored");
+                 "Product settings " + path + ": unknown key \"" + std::string(key) + "\" ignored");
       continue;
     }
     std::optional<Value> value = Convert(field.value, definition->defaultValue);
     if (!value) {
       ReportOnce(LogLevel::Warning, "type-in-file:" + std::string(key),
-                 "Product settings: \"" + std::string(key) + "\" must be " +
+                 "Product settings " + path + ": \"" + std::string(key) + "\" must be " +
                      TypeName(definition->defaultValue) + "; its default applies");
+      continue;
+    }
+    if (const char* rule = definition->check ? definition->check(*value) : nullptr) {
+      ReportOnce(LogLevel::Warning, "value-in-file:" + std::string(key),
+                 "Product settings " + path + ": \"" + std::string(key) + "\" must be " + rule +
+                     "; its default applies");
       continue;
     }
     state.fromFile.insert_or_assign(std::string(key), std::move(*value));
@@ -178,6 +237,10 @@ bool SetOverride(std::string_view key, Value value) {
   if (definition->defaultValue.index() != value.index()) {
     LogError("Product settings: an override of \"" + std::string(key) + "\" must be " +
              TypeName(definition->defaultValue));
+    return false;
+  }
+  if (const char* rule = definition->check ? definition->check(value) : nullptr) {
+    LogError("Product settings: an override of \"" + std::string(key) + "\" must be " + rule);
     return false;
   }
   GetState().overrides.insert_or_assign(std::string(key), std::move(value));

@@ -8,13 +8,15 @@
 //   2. the settings file: $PLIMSY_PRODUCT_SETTINGS when set and not empty, else the file the
 //      build names (config/product.json of the source tree unless the build says otherwise);
 //   3. the default written beside the key in the table in product_settings.cpp.
-// The file is one flat JSON object. A key whose value has the wrong type, and a key the table
-// does not know, is logged and ignored; keys beginning with "_" are comments. A missing or
+// The file is one flat JSON object. A key whose value has the wrong type or breaks the key's
+// rule (an address that is not http(s), a module tag with a blank at either end, ...) is
+// logged in one line naming the file and the key and keeps its default; a key the table does
+// not know is logged and ignored; keys beginning with "_" are comments. A missing or
 // damaged file is logged and every key keeps its default. Each problem is logged once per
 // reading of the file (the first Get after start or after Reload). The file holds no secrets:
 // nothing read here is ever logged by value.
 //
-// Adding a key is one line in the table in product_settings.cpp (name and typed default).
+// Adding a key is one line in the table in product_settings.cpp (name, typed default, rule).
 #pragma once
 
 #include <cstdint>

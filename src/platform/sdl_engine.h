@@ -27,6 +27,8 @@
 //     Input::defaultMousePressure; mouse events that SDL made from touch (which ==
 //     SDL_TOUCH_MOUSEID) are dropped, so nothing is drawn twice; losing the window focus while
 //     a button is held ends the press;
+//   - the mouse wheel (SDL_MOUSEWHEEL, at the pointer's position, with SDL's fractional
+//     amounts and its flipped direction undone) reaches Input::OnWheel;
 //   - each push carries the event's timestamp in seconds on the backend's clock
 //     (EngineBackend::NowSeconds): for X pointer events the X server's time of the event (read
 //     from SDL's window-manager messages), so that the time it waited in the queue counts;

@@ -27,7 +27,7 @@ struct Detached {
 };
 
 std::unordered_set<void*>& DetachedFrames() {
-  static std::unordered_set<void*> frames;
+  thread_local std::unordered_set<void*> frames;  // each engine's thread its own
   return frames;
 }
 
@@ -85,7 +85,7 @@ struct Wait {
   std::function<bool()>* condition = nullptr;
 };
 
-Scheduler* g_current = nullptr;
+thread_local Scheduler* g_current = nullptr;  // the current engine's, per thread
 }  // namespace
 
 struct Scheduler::State {

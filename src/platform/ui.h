@@ -1,8 +1,10 @@
 // platform/ui.h: retained user-interface widgets drawn above the world: canvas roots scaled
 // against a reference resolution, layout rectangles (anchors, pivot, anchored position, size
 // delta, local scale), images (tint, sprite or texture, radial and linear fill, preserved
-// aspect), texts, buttons, the safe area, the ray-cast of widgets at a screen position and
-// pointer capture.
+// aspect, rounded corners, soft shadows), texts, buttons, toggles, sliders, scroll views with
+// clipping masks, horizontal, vertical and grid layout groups, blocking panels, ready-made
+// widgets with a look for children, the safe area, the ray-cast of widgets at a screen
+// position, pointer capture and the mouse wheel.
 // Main thread only. Backends: [x] sdl (SDL_Renderer, text through SDL2_ttf with a system font
 //                                      found by fontconfig; platform/sdl/ui_draw.cpp)
 //                              [x] headless (the same drawing on the software renderer; layout,
@@ -31,11 +33,15 @@
 // PointerHandler sees down, enter/exit while the finger moves, up, and a click when the finger
 // is released over the same widget. A drag beyond dragThreshold pixels goes to the nearest
 // handler up the hierarchy that takes drags (sliders, scroll views); if that is another
-// handler, the press is cancelled (up without click).
+// handler, the press is cancelled (up without click). Mouse wheel turns (Input::OnWheel) go to
+// the nearest handler up from the widget under the pointer that takes them (scroll views).
+//
+// Masks. A RectMask clips what its children draw and where they can be hit to its rectangle.
 //
 // Instantiate copies widgets with their settings; event listeners added in code are not copied
-// (the copy's owner adds its own), and a button's target graphic inside the copied hierarchy is
-// remapped to the copy's.
+// (the copy's owner adds its own), and references between widgets inside the copied hierarchy
+// (a button's target graphic, a toggle's state graphics, a slider's parts, a scroll view's
+// content and viewport) are remapped to the copy's own.
 #pragma once
 
 #include <array>
@@ -44,6 +50,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine.h"
@@ -54,7 +61,8 @@
 
 namespace plimsy::platform {
 struct Finger;
-}
+struct WheelTurn;
+}  // namespace plimsy::platform
 
 namespace plimsy::platform::ui {
 
@@ -68,6 +76,57 @@ class UiRenderer;
 // UI events are the platform's events (platform/event.h): copies start with no listeners.
 template <class... Args>
 using UiEvent = ::plimsy::platform::Event<Args...>;
+
+// ---- References inside copied hierarchies ---------------------------------------------------
+
+// Where a component lies below an object: child indices from it, then the component's index on
+// its own object. Empty when the component is not in that object's hierarchy.
+std::optional<std::vector<size_t>> PathInHierarchy(const GameObject& home, const Component& target);
+// The component at `path` below `home`, or null when the hierarchy has no such place.
+Component* ComponentAtPath(const GameObject& home, const std::vector<size_t>& path);
+
+// A reference from a component (the holder) to another component that copies remap: when
+// Instantiate copies the holder together with the target (the target is on the holder's object
+// or below it), the copy refers to its own copy of the target; a target elsewhere stays shared.
+// The holder's copy constructor calls CopyFrom with the original holder's object, and the
+// holder calls Resolve with its own object before it uses the reference (the widgets here do it
+// in Awake and before every use). Until then Get() reads as empty, never as the original's.
+template <class T>
+class HierarchyRef {
+ public:
+  HierarchyRef() = default;
+  HierarchyRef(T* target) : ref_(target) {}
+  HierarchyRef& operator=(T* target) {
+    ref_ = target;
+    path_.reset();
+    return *this;
+  }
+
+  T* Get() const { return path_ ? nullptr : ref_.Get(); }
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  friend bool operator==(const HierarchyRef& a, const T* b) { return a.Get() == b; }
+
+  void CopyFrom(const HierarchyRef& other, const GameObject& originalHolder) {
+    ref_ = nullptr;
+    path_.reset();
+    if (other.path_) {
+      path_ = other.path_;  // a copy of a copy that was never resolved
+    } else if (T* target = other.ref_.Get()) {
+      path_ = PathInHierarchy(originalHolder, *target);
+      if (!path_) ref_ = target;
+    }
+  }
+  void Resolve(const GameObject& holder) {
+    if (!path_) return;
+    ref_ = dynamic_cast<T*>(ComponentAtPath(holder, *path_));
+    path_.reset();
+  }
+
+ private:
+  Ref<T> ref_;
+  std::optional<std::vector<size_t>> path_;
+};
 
 // ---- Layout ---------------------------------------------------------------------------------
 
@@ -112,12 +171,17 @@ struct UiLayoutContext {
 };
 
 // A component that decides (part of) the layout of its own element or of its children, such
-// as SafeAreaFitter or, later, layout groups. Drivers change the values the layout uses, not the
-// RectTransform's fields.
+// as SafeAreaFitter or the layout groups. Drivers change the values the layout uses, not the
+// RectTransform's fields. An element's values come from its RectTransform, then its parent's
+// drivers' DriveChild, then its own drivers' DriveSelf. Before the children of an element are
+// placed (by the frame's walk or by one placement query), its drivers' BeginChildren runs once
+// with parentRect set to the element's own rectangle, so a driver can arrange all its children
+// in one pass and answer DriveChild from that.
 class UiLayoutDriver {
  public:
   virtual ~UiLayoutDriver() = default;
   virtual void DriveSelf(const UiLayoutContext&, RectValues&) const {}
+  virtual void BeginChildren(const UiLayoutContext&, const GameObject& /*self*/) const {}
   // `childIndex` counts the parent's children in hierarchy order, inactive ones included.
   virtual void DriveChild(const UiLayoutContext&, const GameObject& /*child*/,
                           size_t /*childIndex*/, RectValues&) const {}
@@ -164,6 +228,119 @@ class SafeAreaFitter : public Component, public UiLayoutDriver {
  public:
   PLIMSY_COMPONENT(SafeAreaFitter)
   void DriveSelf(const UiLayoutContext& context, RectValues& values) const override;
+};
+
+// ---- Layout groups --------------------------------------------------------------------------
+
+// Where something sits inside a rectangle (texts, blocks of laid out children).
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
+
+struct Padding {
+  float left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// Arranges its element's active children (those with a RectTransform) in hierarchy order inside
+// its rectangle less `padding`. A child keeps its own size (its sizeDelta, after its own
+// drivers, so a nested group that fits its content counts with that size) and its pivot; the
+// group sets its anchors to the group's bottom-left corner and its anchored position, and,
+// where a group stretches or sizes its children, its sizeDelta. The block of children sits in
+// the padded rectangle by childAlignment. With fitWidth or fitHeight the group also sizes its
+// own element to the block plus the padding on that axis (its anchors stay; its sizeDelta is
+// driven), so a scroll view's content grows with its items.
+class LayoutGroup : public Component, public UiLayoutDriver {
+ public:
+  Padding padding;
+  TextAnchor childAlignment = TextAnchor::UpperLeft;
+  bool fitWidth = false;
+  bool fitHeight = false;
+
+  // The size of the block of children plus the padding, for the group's rectangle `rect`.
+  Vector2 PreferredSize(const UiLayoutContext& context, const Rect& rect) const;
+
+  void DriveSelf(const UiLayoutContext& context, RectValues& values) const override;
+  void BeginChildren(const UiLayoutContext& context, const GameObject& self) const override;
+  void DriveChild(const UiLayoutContext& context, const GameObject& child, size_t childIndex,
+                  RectValues& values) const override;
+
+ protected:
+  struct Item {
+    size_t childIndex;
+    Vector2 size;
+    Rect placed;  // in the group's units, filled by Arrange
+  };
+  // Places every item inside `inner` (the padded rectangle); returns the block's size.
+  virtual Vector2 Arrange(std::vector<Item>& items, const Rect& inner) const = 0;
+  // Where a block of `block` size sits inside `inner` by childAlignment (its bottom-left).
+  Vector2 BlockOrigin(Vector2 block, const Rect& inner) const;
+
+ private:
+  std::vector<Item> Items(const UiLayoutContext& context, const GameObject& self) const;
+  mutable std::vector<Item> placed_;  // the last BeginChildren's arrangement
+  mutable std::vector<int> slotOfChild_;
+};
+
+// Children side by side from left to right, `spacing` apart; with stretchChildHeight each child
+// takes the padded height.
+class HorizontalLayoutGroup : public LayoutGroup {
+ public:
+  PLIMSY_COMPONENT(HorizontalLayoutGroup)
+  float spacing = 0;
+  bool stretchChildHeight = false;
+
+ protected:
+  Vector2 Arrange(std::vector<Item>& items, const Rect& inner) const override;
+};
+
+// Children one below the other from top to bottom, `spacing` apart; with stretchChildWidth each
+// child takes the padded width.
+class VerticalLayoutGroup : public LayoutGroup {
+ public:
+  PLIMSY_COMPONENT(VerticalLayoutGroup)
+  float spacing = 0;
+  bool stretchChildWidth = false;
+
+ protected:
+  Vector2 Arrange(std::vector<Item>& items, const Rect& inner) const override;
+};
+
+enum class GridCorner { UpperLeft, UpperRight, LowerLeft, LowerRight };
+enum class GridAxis { Horizontal, Vertical };
+enum class GridConstraint { Flexible, FixedColumnCount, FixedRowCount };
+
+// Children in cells of cellSize (which they take as their size), `spacing` apart, filled from
+// startCorner along startAxis (Horizontal: a row at a time). Flexible fits as many cells along
+// the start axis as the padded rectangle holds (at least one); the fixed constraints give
+// constraintCount columns or rows (at least one).
+class GridLayoutGroup : public LayoutGroup {
+ public:
+  PLIMSY_COMPONENT(GridLayoutGroup)
+  Vector2 cellSize{100, 100};
+  Vector2 spacing{};
+  GridCorner startCorner = GridCorner::UpperLeft;
+  GridAxis startAxis = GridAxis::Horizontal;
+  GridConstraint constraint = GridConstraint::Flexible;
+  int constraintCount = 2;
+
+ protected:
+  Vector2 Arrange(std::vector<Item>& items, const Rect& inner) const override;
+};
+
+// Clips the drawing and the ray-casts of its element's children to its rectangle (its screen
+// bounds), so a scroll view's items neither show nor take touches outside its viewport.
+// Children entirely outside are not drawn at all. Masks inside masks clip to both.
+class RectMask : public Component {
+ public:
+  PLIMSY_COMPONENT(RectMask)
 };
 
 // ---- Canvas ---------------------------------------------------------------------------------
@@ -252,6 +429,16 @@ class Image : public Graphic {
   bool fillClockwise = true;
   // Fits the picture inside the rectangle keeping its aspect ratio, placed by the pivot.
   bool preserveAspect = false;
+  // The corner radius in the element's units. A plain image (no sprite or texture) draws as a
+  // rectangle with smooth round corners (half its shorter side makes a pill or a disc);
+  // pictures and fills keep square corners, and so does an image turned by a rotation.
+  float cornerRadius = 0;
+  // A soft shadow drawn just before the image: its rectangle with cornerRadius, moved by
+  // shadowOffset and faded over shadowBlur (element units) around its edge; alpha 0 (the
+  // default) draws none. Not drawn for turned images.
+  Color shadowColor{0, 0, 0, 0};
+  Vector2 shadowOffset{0, -4};
+  float shadowBlur = 12;
 
   // The picture's size in texture pixels (0 x 0 without one).
   Vector2 PictureSize() const;
@@ -266,17 +453,6 @@ class Image : public Graphic {
 // triangle has zero area.
 std::vector<Vector2> FillTriangles(FillMethod method, int origin, float amount, bool clockwise);
 
-enum class TextAnchor {
-  UpperLeft,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight
-};
 enum class FontStyle { Normal, Bold };
 enum class HorizontalWrapMode { Wrap, Overflow };
 
@@ -312,24 +488,32 @@ struct PointerEventData {
   float pressure = 0;
   double timestamp = 0;
   bool dragging = false;
+  Vector2 scrollDelta{};  // a wheel turn in notches: x > 0 right, y > 0 away from the user
 };
 
 // Implemented by components that react to the pointer. The UI finds the handler of a press by
 // walking up from the front-most object hit, to the first active and enabled component that
-// HandlesPress(); drags likewise with HandlesDrag().
+// HandlesPress(); drags likewise with HandlesDrag(), wheel turns with HandlesScroll(). At a press
+// the drag's handler hears OnInitializePotentialDrag (a coasting list stops under the finger).
 class PointerHandler {
  public:
   virtual ~PointerHandler() = default;
   virtual bool HandlesPress() const { return true; }
   virtual bool HandlesDrag() const { return false; }
+  // A handler that takes both the press and the drag may start dragging at the first move,
+  // without waiting for UiSystem::dragThreshold (a slider follows the finger at once).
+  virtual bool UsesDragThreshold() const { return true; }
   virtual void OnPointerDown(const PointerEventData&) {}
   virtual void OnPointerUp(const PointerEventData&) {}
   virtual void OnPointerEnter(const PointerEventData&) {}  // during a press, back over it
   virtual void OnPointerExit(const PointerEventData&) {}   // during a press, moved off it
   virtual void OnPointerClick(const PointerEventData&) {}
+  virtual void OnInitializePotentialDrag(const PointerEventData&) {}
   virtual void OnBeginDrag(const PointerEventData&) {}
   virtual void OnDrag(const PointerEventData&) {}
   virtual void OnEndDrag(const PointerEventData&) {}
+  virtual bool HandlesScroll() const { return false; }
+  virtual void OnScroll(const PointerEventData&) {}
 };
 
 struct ColorBlock {
@@ -382,6 +566,233 @@ class Button : public Selectable {
   void OnPointerClick(const PointerEventData&) override { Click(); }
 };
 
+// An on/off switch that a click flips. onGraphic shows while it is on and offGraphic while it
+// is off, so each state has its own look: a state graphic below the toggle is shown and hidden
+// with its object (and so with its children); one on the toggle's own object is hidden by its
+// tint's alpha, so the toggle can still be hit there. Both take the toggle's pressed and
+// disabled tints. onValueChanged reports every change of the
+// value, from a click or from SetIsOn; SetIsOnWithoutNotify changes it silently (a setting
+// shown back on the screen).
+class Toggle : public Selectable {
+ public:
+  PLIMSY_COMPONENT(Toggle)
+  Toggle() = default;
+  Toggle(const Toggle& other);
+
+  HierarchyRef<Graphic> onGraphic;
+  HierarchyRef<Graphic> offGraphic;
+  UiEvent<bool> onValueChanged;
+
+  bool IsOn() const { return isOn_; }
+  void SetIsOn(bool on);
+  void SetIsOnWithoutNotify(bool on);
+  // What a completed press does when the toggle is interactable: flips it.
+  void OnPointerClick(const PointerEventData&) override;
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+
+ private:
+  void ShowState();
+  bool isOn_ = false;
+};
+
+enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+
+// A value from minValue to maxValue (0 to 1 unless set), chosen by dragging or tapping along the
+// slider. Its look follows the value through anchors on the slider's axis: fillRect covers its
+// parent from the start up to the value (anchors start..value), handleRect sits at the value
+// (both anchors at it); the rest of their layout is theirs. The finger is mapped onto the
+// handle's parent (else the fill's parent, else the slider itself). A press moves the value to
+// the finger at once, except on the handle, which then stays where the finger holds it; the
+// value follows the finger from its first move (no drag threshold), so a scroll view around the
+// slider never takes its drag. onValueChanged reports every change from the finger or SetValue.
+// Values are clamped to the range (rounded with wholeNumbers); a value that is not finite is
+// ignored.
+class Slider : public Selectable {
+ public:
+  PLIMSY_COMPONENT(Slider)
+  Slider() = default;
+  Slider(const Slider& other);
+
+  HierarchyRef<RectTransform> fillRect;
+  HierarchyRef<RectTransform> handleRect;
+  SliderDirection direction = SliderDirection::LeftToRight;
+  float minValue = 0;
+  float maxValue = 1;
+  bool wholeNumbers = false;
+  UiEvent<float> onValueChanged;
+
+  float Value() const;
+  void SetValue(float value);
+  void SetValueWithoutNotify(float value);
+  // The value as a fraction of the range (0 when the range is empty).
+  float NormalizedValue() const;
+  void SetNormalizedValue(float fraction);
+
+  bool HandlesDrag() const override { return true; }
+  bool UsesDragThreshold() const override { return false; }
+  void OnPointerDown(const PointerEventData& e) override;
+  void OnDrag(const PointerEventData& e) override;
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+
+ private:
+  float Clamped(float value) const;
+  void Set(float value, bool notify);
+  void ShowValue();
+  // The fraction along the slider's axis under a screen point, less the grab offset.
+  std::optional<float> FractionAt(Vector2 screen) const;
+  const RectTransform* Track() const;
+  float value_ = 0;
+  float grabOffset_ = 0;  // where on the handle the finger holds it, as a fraction of the track
+};
+
+// A layer that swallows the pointer: every press, drag and wheel turn that lands on it ends
+// here, so nothing behind it (widgets, the board) reacts, and no handler of its parents takes
+// them either. It is an Image (a dimmed colour by default; any look an Image has), hit wherever
+// its rectangle is, whatever its alpha. Dialogs and the loader put one behind themselves; a
+// tap on it (a press released on it without dragging) raises onClick.
+class BlockingPanel : public Image, public PointerHandler {
+ public:
+  PLIMSY_COMPONENT(BlockingPanel)
+  BlockingPanel() { color = {0, 0, 0, 0.5f}; }
+
+  UiEvent<> onClick;
+
+  bool HandlesPress() const override { return true; }
+  bool HandlesDrag() const override { return true; }
+  bool HandlesScroll() const override { return true; }
+  void OnPointerDown(const PointerEventData&) override { dragged_ = false; }
+  void OnBeginDrag(const PointerEventData&) override { dragged_ = true; }
+  // A press that became a drag is no tap.
+  void OnPointerClick(const PointerEventData&) override {
+    if (!dragged_) onClick.Invoke();
+  }
+
+ private:
+  bool dragged_ = false;
+};
+
+// A new BlockingPanel covering `parent` (the screen, when it is a root canvas), as its last
+// child, so in front of its earlier children.
+BlockingPanel* CreateBlockingPanel(GameObject* parent, std::string name = "Blocking Panel");
+
+// A view that scrolls its content inside its viewport (the viewport defaults to the scroll
+// view's own rectangle; give it a RectMask so that the content is clipped to it), on the axes
+// switched on. A drag moves the content with the finger; a press that becomes such a drag never
+// clicks the item under it. Released, the content coasts with the finger's speed and slows
+// down, keeping decelerationRate of its speed per second, until it stops or meets an end. The
+// content never leaves its ends: on a scrolling axis, a content larger than the viewport keeps
+// the viewport covered, one that fits rests at the start (its left or top edge on the
+// viewport's). The mouse wheel moves it by scrollSensitivity canvas units per notch (a vertical
+// turn scrolls a view that only scrolls horizontally). The view moves its content by the
+// content's anchoredPosition, in every frame's late update (step 5) and at once on a drag or a
+// wheel turn.
+// Normalised positions: horizontal 0 with the content's left edge at the viewport's left
+// (the start) and 1 with its right edge at the viewport's right; vertical 1 with the content's
+// top at the viewport's top (the start) and 0 at the bottom. A content that fits reads 0
+// horizontally and 1 vertically. onValueChanged reports changes of (horizontal, vertical).
+// The content and viewport are assumed unturned.
+class ScrollRect : public Component, public PointerHandler {
+ public:
+  PLIMSY_COMPONENT(ScrollRect)
+  ScrollRect() = default;
+  ScrollRect(const ScrollRect& other);
+
+  HierarchyRef<RectTransform> content;
+  HierarchyRef<RectTransform> viewport;
+  bool horizontal = true;
+  bool vertical = true;
+  bool inertia = true;
+  float decelerationRate = 0.135f;
+  float scrollSensitivity = 60;
+  UiEvent<Vector2> onValueChanged;
+
+  float HorizontalNormalizedPosition() const;
+  void SetHorizontalNormalizedPosition(float position);
+  float VerticalNormalizedPosition() const;
+  void SetVerticalNormalizedPosition(float position);
+  // The content's speed in its parent's units per second.
+  Vector2 Velocity() const { return velocity_; }
+  void StopMovement() { velocity_ = {}; }
+
+  bool HandlesPress() const override { return false; }
+  bool HandlesDrag() const override { return true; }
+  bool HandlesScroll() const override { return true; }
+  void OnInitializePotentialDrag(const PointerEventData&) override { StopMovement(); }
+  void OnBeginDrag(const PointerEventData& e) override;
+  void OnDrag(const PointerEventData& e) override;
+  void OnEndDrag(const PointerEventData&) override { dragging_ = false; }
+  void OnScroll(const PointerEventData& e) override;
+
+ protected:
+  void Awake() override;
+  void OnDisable() override;
+  void LateUpdate() override;
+
+ private:
+  struct Frame;
+  std::optional<Frame> Measure() const;
+  // Moves the content by `delta` in its parent's units on the scrolling axes, then keeps it
+  // within its ends; returns the move that was left after the clamp.
+  Vector2 MoveContent(Vector2 delta);
+  void SetNormalized(int axis, float position);
+  void Notify();
+
+  Vector2 velocity_{};
+  bool dragging_ = false;
+  Vector2 pointerStart_{};
+  Vector2 contentStart_{};
+  Vector2 previousPosition_{};
+  bool hasPrevious_ = false;
+  Vector2 reported_{-1, -1};
+};
+
+// ---- Ready-made widgets ----------------------------------------------------------------------
+
+// The look of the ready-made widgets: bright colours, big rounded touch targets and soft
+// shadows (sizes in canvas units; at the 1280 x 800 reference a phone shows 96 units as
+// about 2 cm).
+struct WidgetStyle {
+  Color accent{0.18f, 0.6f, 1.0f, 1};   // button faces, slider fills
+  Color on{0.3f, 0.8f, 0.42f, 1};       // a switch that is on
+  Color track{0.84f, 0.87f, 0.93f, 1};  // slider tracks, a switch that is off
+  Color knob{1, 1, 1, 1};               // handles and knobs
+  Color panel{1, 1, 1, 1};              // scroll view panels
+  Color label{1, 1, 1, 1};              // button labels
+  Color shadow{0.08f, 0.12f, 0.3f, 0.35f};
+  float shadowBlur = 12;
+  Vector2 shadowOffset{0, -4};
+  float cornerRadius = 30;  // of buttons
+  int fontSize = 36;
+};
+
+// Each creates a widget as the last child of `parent`, centred in it, ready to use; its parts
+// are ordinary objects (named below) that callers may restyle or replace.
+// A 240 x 96 button with a rounded face, a shadow and a bold centred "Label" text (none when
+// `label` is empty).
+Button* CreateButton(GameObject* parent, std::string name, std::string label,
+                     const WidgetStyle& style = {});
+// A 136 x 72 switch: "Off" (a grey pill with its "Knob" on the left) and "On" (a green pill
+// with its knob on the right) as its state graphics; off at first.
+Toggle* CreateToggle(GameObject* parent, std::string name, const WidgetStyle& style = {});
+// A 480 x 80 slider from 0 to 1 at 0: a "Background" track, a "Fill" in "Fill Area" and a
+// round "Handle" in "Handle Slide Area" (inset by half the handle, so it stays on the track).
+Slider* CreateSlider(GameObject* parent, std::string name, const WidgetStyle& style = {});
+
+// A scroll view on a rounded panel with a shadow: its "Viewport" (inset by 12 units, with a
+// RectMask) holds the "Content", which starts at the viewport's top-left. A view that scrolls
+// only horizontally gets a HorizontalLayoutGroup on its content, one that scrolls only
+// vertically a VerticalLayoutGroup (spacing 16, padding 12, sizing the content along the
+// scrolling axis, which spans the viewport across the other, and centring the items across it);
+// one that scrolls both ways gets none. 600 x 400 units.
+ScrollRect* CreateScrollView(GameObject* parent, std::string name, bool horizontal, bool vertical,
+                             const WidgetStyle& style = {});
+
 // ---- Ray-cast, safe area, the UI service ----------------------------------------------------
 
 struct UiRaycastHit {
@@ -430,6 +841,31 @@ class UiSystem {
   // The font files of the UI text; found through fontconfig on first use unless set here.
   void SetFontFiles(std::string regular, std::string bold = {});
 
+  // The interface trace that end-to-end tests read. It is on when PLIMSY_TRACE_UI=1 is in the
+  // environment as the UI starts, or after SetTrace(true). In step 6 of every frame in which the
+  // set or the placement of the visible controls changed (and of the first frame traced), it
+  // writes this text to standard output (flushed), or hands it whole to `sink` when one is
+  // given:
+  //   ui begin
+  //   ui NAME X Y W H        one line per control, in drawing order
+  //   ui end
+  // A control is an active and enabled pointer handler that takes presses, drags or wheel turns
+  // (buttons, toggles and sliders while interactable, scroll views, blocking panels), on an
+  // object of an active root canvas, whose rectangle is not wholly hidden by masks or off the
+  // screen. X Y W H are the visible part of its rectangle in window pixels with the origin at
+  // the top-left, rounded to whole pixels. NAME is its object's name with line breaks made
+  // blanks; it may hold blanks, so the four numbers are the last four fields. When off, the
+  // trace costs one test per frame.
+  void SetTrace(bool on, std::function<void(std::string_view text)> sink = {});
+  bool TraceOn() const { return trace_; }
+  struct TracedControl {
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;  // window pixels, origin top-left
+    friend bool operator==(const TracedControl&, const TracedControl&) = default;
+  };
+  // The controls the trace would list now.
+  std::vector<TracedControl> VisibleControls();
+
   // The UI render pass (registered at kUiPass; public for tools that draw a UI by hand).
   void Render(const RenderContext& context);
 
@@ -445,14 +881,24 @@ class UiSystem {
   void PointerDown(const Finger& finger);
   void PointerMove(const Finger& finger);
   void PointerUp(const Finger& finger);
+  void Wheel(const WheelTurn& turn);
   Component* HandlerUnder(Vector2 screen, bool forDrag);
 
   Engine& engine_;
   std::vector<Ref<Canvas>> canvases_;
   uint64_t passId_ = 0;
-  uint64_t downId_ = 0, moveId_ = 0, upId_ = 0;
+  uint64_t downId_ = 0, moveId_ = 0, upId_ = 0, wheelId_ = 0;
   std::unique_ptr<UiRenderer> renderer_;
   std::string fontRegular_, fontBold_;
+
+  // The interface trace.
+  void TraceControl(GameObject& o, const UiPlacement& p, const Rect* clip, Vector2 windowScale,
+                    std::vector<TracedControl>& out) const;
+  void EmitTrace(const std::vector<TracedControl>& controls);
+  bool trace_ = false;
+  bool traced_ = false;  // a list was written
+  std::function<void(std::string_view)> traceSink_;
+  std::vector<TracedControl> lastTrace_, frameTrace_;
 
   // The pointer (finger 0) while pressed.
   bool pointerDown_ = false;

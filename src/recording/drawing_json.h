@@ -85,9 +85,49 @@ struct Limits {
 }  // namespace DrawingJson
 
 // The whole document for a list, in one string. Throws DrawingFileError for a non-finite
-// float, an empty slot in the list or a point command without a stroke.
+// float, an empty slot in the list, a point command without a stroke, or a text that would
+// be longer than maxBytes: every file the writer makes, the reader can read.
 std::string WriteDrawingJson(const std::vector<std::shared_ptr<Command>>& commands,
-                             std::string_view moduleTag);
+                             std::string_view moduleTag,
+                             std::size_t maxBytes = DrawingJson::kMaxBytes);
+
+// An upper bound of the length of the text WriteDrawingJson writes for a list, kept up to date
+// as commands are appended, so the recorder can keep a page within the limit without writing
+// it. Every float is counted at its longest form (15 characters) and every integer at 11;
+// strings (type tags, brush names, paths) at their escaped length. The bound holds for any
+// values; a point of a real drawing costs about 200 bytes of text against a bound of 300.
+class DrawingSizeBound {
+ public:
+  explicit DrawingSizeBound(std::string moduleTag = std::string(DrawingJson::kDefaultModuleTag));
+
+  // The bound of the whole list, counted as the writer writes it.
+  static std::size_t Of(const std::vector<std::shared_ptr<Command>>& commands,
+                        std::string_view moduleTag);
+
+  // Starts again with an empty list.
+  void Clear();
+  // Counts one more command at the list's end. A point whose stroke is not the stroke added
+  // last is counted with its stroke written inline (the larger of the writer's two forms).
+  void Add(const Command& command);
+  // A page of the list changed its background path: pageBytesBefore is what PageBytes gave
+  // for it before the change.
+  void PageChanged(std::size_t pageBytesBefore, const PageCommand& page);
+  std::size_t Bytes() const { return bytes_; }
+
+  // The bounds of single elements (a comma before them included).
+  std::size_t PageBytes(const PageCommand& page) const;
+  std::size_t StrokeBytes(const StrokeCommand& stroke) const;
+  std::size_t PointBytes(const ProccessPointCommand& point, bool strokeInline) const;
+  // What Add would count for this point.
+  std::size_t PointBytesIfAdded(const ProccessPointCommand& point) const {
+    return PointBytes(point, point.Stroke().get() != lastStroke_);
+  }
+
+ private:
+  std::size_t pageTypeBytes_, strokeTypeBytes_, pointTypeBytes_, plainTypeBytes_;
+  std::size_t bytes_ = 0;
+  const StrokeCommand* lastStroke_ = nullptr;
+};
 
 // The commands of a document, in list order, strokes shared with their points exactly as they
 // were written. Throws DrawingFileError (see above).

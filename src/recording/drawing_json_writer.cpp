@@ -1,4 +1,5 @@
 // The drawing file's writer: command lists to JSON text (see drawing_json.h for the format).
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -44,7 +45,7 @@ void AppendInt(std::string& out, Int value) {
 
 class Writer {
  public:
-  explicit Writer(std::string_view moduleTag) {
+  Writer(std::string_view moduleTag, size_t maxBytes) : maxBytes_(maxBytes) {
     auto tag = [&](std::string_view cls) {
       std::string t = "\"$type\":";
       platform::AppendJsonString(t, std::string(cls) + ", " + std::string(moduleTag));
@@ -60,6 +61,8 @@ class Writer {
     out_.reserve(commands.size() * 256 + 64);
     out_ += "{\"CapturedCommands\":[";
     for (element_ = 0; element_ < commands.size(); ++element_) {
+      if (out_.size() > maxBytes_) [[unlikely]]
+        TooLong();
       if (element_ > 0) out_ += ',';
       const Command* command = commands[element_].get();
       if (!command) Fail("the list holds an empty slot");
@@ -83,10 +86,17 @@ class Writer {
       }
     }
     out_ += "]}";
+    if (out_.size() > maxBytes_) [[unlikely]]
+      TooLong();
     return std::move(out_);
   }
 
  private:
+  [[noreturn]] void TooLong() const {
+    throw DrawingFileError("the drawing would be more than " + std::to_string(maxBytes_) +
+                           " bytes long, the largest file that can be read again");
+  }
+
   [[noreturn]] void Fail(const std::string& what) const {
     throw DrawingFileError("cannot write element " + std::to_string(element_) + ": " + what);
   }
@@ -211,6 +221,7 @@ class Writer {
     out_ += '}';
   }
 
+  size_t maxBytes_;
   std::string out_;
   std::string pageType_, strokeType_, pointType_, plainType_;
   std::unordered_map<const StrokeCommand*, int32_t> ids_;
@@ -234,9 +245,110 @@ std::string FormatDrawingFloat(float value) {
 }
 
 std::string WriteDrawingJson(const std::vector<std::shared_ptr<Command>>& commands,
-                             std::string_view moduleTag) {
-  Writer writer(moduleTag);
+                             std::string_view moduleTag, size_t maxBytes) {
+  Writer writer(moduleTag, maxBytes);
   return writer.Write(commands);
+}
+
+// ---- Size bound -----------------------------------------------------------------------------
+
+namespace {
+
+// The longest forms: a float's shortest text is at most a sign, nine digits, a point and a
+// signed two-digit exponent ("-1.17549435E-38"); an integer's is "-2147483648".
+constexpr size_t kFloatBytes = 15;
+constexpr size_t kIntBytes = 11;
+
+constexpr size_t Literal(std::string_view text) {
+  return text.size();
+}
+// A string as the writer writes it, escapes and quotes included.
+size_t StringBytes(std::string_view text) {
+  thread_local std::string scratch;
+  scratch.clear();
+  platform::AppendJsonString(scratch, text);
+  return scratch.size();
+}
+size_t TypeBytes(std::string_view cls, std::string_view tag) {
+  return Literal("\"$type\":") + StringBytes(std::string(cls) + ", " + std::string(tag));
+}
+constexpr size_t kColourBytes = Literal("{\"r\":,\"g\":,\"b\":,\"a\":}") + 4 * kFloatBytes;
+constexpr size_t kPointBytes = Literal("{\"x\":,\"y\":,\"z\":}") + 3 * kFloatBytes;
+constexpr size_t kReferenceBytes = Literal("{\"$ref\":\"\"}") + kIntBytes;
+constexpr size_t kIdBytes = Literal(",\"Id\":") + kIntBytes;
+
+// A stroke's keys, in full (with its "$id"), with or without the type tag.
+size_t StrokeBody(const StrokeCommand& stroke, size_t typeBytes) {
+  return Literal("{\"$id\":\"\",") + kIntBytes + typeBytes + Literal("\"BrushDrawer\":") +
+         StringBytes(stroke.BrushDrawer()) + Literal(",\"StrokeColor\":") + kColourBytes +
+         Literal(",\"InputPoint\":") + kPointBytes + Literal(",\"DrawnPoint\":") + kPointBytes +
+         Literal(",\"Layer\":") + kIntBytes + Literal(",\"IsUndone\":false") +
+         Literal(",\"StartPressure\":") + kFloatBytes + kIdBytes + Literal("}");
+}
+
+}  // namespace
+
+DrawingSizeBound::DrawingSizeBound(std::string moduleTag)
+    : pageTypeBytes_(TypeBytes(kPageClass, moduleTag)),
+      strokeTypeBytes_(TypeBytes(kStrokeClass, moduleTag)),
+      pointTypeBytes_(TypeBytes(kPointClass, moduleTag)),
+      plainTypeBytes_(TypeBytes(kPlainClass, moduleTag)) {
+  Clear();
+}
+
+void DrawingSizeBound::Clear() {
+  bytes_ = Literal("{\"CapturedCommands\":[]}");
+  lastStroke_ = nullptr;
+}
+
+size_t DrawingSizeBound::PageBytes(const PageCommand& page) const {
+  const auto& image = page.BackgroundImage();
+  return 1 + Literal("{") + pageTypeBytes_ + Literal(",\"BackgroundColor\":") + kColourBytes +
+         Literal(",\"BackgroundImage\":") +
+         (image && !image->empty() ? StringBytes(*image) : Literal("null")) + kIdBytes +
+         Literal("}");
+}
+
+size_t DrawingSizeBound::StrokeBytes(const StrokeCommand& stroke) const {
+  return 1 + StrokeBody(stroke, strokeTypeBytes_ + 1);
+}
+
+size_t DrawingSizeBound::PointBytes(const ProccessPointCommand& point, bool strokeInline) const {
+  size_t stroke = kReferenceBytes;
+  if (strokeInline && point.Stroke()) stroke = StrokeBody(*point.Stroke(), 0);
+  return 1 + Literal("{") + pointTypeBytes_ + Literal(",\"Stroke\":") + stroke +
+         Literal(",\"InputPoint\":") + kPointBytes + Literal(",\"PreviousDrawnPoint\":") +
+         kPointBytes + Literal(",\"Speed\":") + kFloatBytes + Literal(",\"Pressure\":") +
+         kFloatBytes + kIdBytes + Literal("}");
+}
+
+void DrawingSizeBound::Add(const Command& command) {
+  if (auto* page = dynamic_cast<const PageCommand*>(&command)) {
+    bytes_ += PageBytes(*page);
+  } else if (auto* stroke = dynamic_cast<const StrokeCommand*>(&command)) {
+    // The same stroke again is written as a reference; any other in full (an upper bound
+    // also when it was written further back).
+    bytes_ += stroke == lastStroke_ ? 1 + kReferenceBytes : StrokeBytes(*stroke);
+    lastStroke_ = stroke;
+  } else if (auto* point = dynamic_cast<const ProccessPointCommand*>(&command)) {
+    bool written = point->Stroke().get() == lastStroke_;
+    bytes_ += PointBytes(*point, !written);
+    lastStroke_ = point->Stroke().get();
+  } else {
+    bytes_ += 1 + Literal("{") + plainTypeBytes_ + kIdBytes + Literal("}");
+  }
+}
+
+void DrawingSizeBound::PageChanged(size_t pageBytesBefore, const PageCommand& page) {
+  bytes_ = bytes_ - pageBytesBefore + PageBytes(page);
+}
+
+size_t DrawingSizeBound::Of(const std::vector<std::shared_ptr<Command>>& commands,
+                            std::string_view moduleTag) {
+  DrawingSizeBound bound{std::string(moduleTag)};
+  for (const auto& command : commands)
+    if (command) bound.Add(*command);
+  return bound.Bytes();
 }
 
 }  // namespace plimsy

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/worker.h"
+#include "util/utilities.h"
 
 namespace plimsy {
 
@@ -26,7 +27,9 @@ platform::Task<bool> WriteTextAsync(std::string path, std::string text) {
   // Atomic replace (temporary file, flush, rename) on the platform's writer thread.
   auto write = platform::WriteFileAsync(path, std::move(text));
   bool written = co_await write;
-  if (!written) platform::LogWarning("drawing file \"" + path + "\" not saved: cannot write it");
+  if (!written)
+    platform::LogWarning("drawing file \"" + Utilities::ShortQuote(path, 120) +
+                         "\" not saved: cannot write it");
   co_return written;
 }
 
@@ -74,7 +77,8 @@ platform::Task<bool> SerializableRecordedCommands::SerializeRecordedCommandsAsyn
   try {
     text = WriteDrawingJson(capturedCommands_, ModuleTag());
   } catch (const std::exception& e) {
-    platform::LogWarning("drawing file \"" + path + "\" not saved: " + e.what());
+    platform::LogWarning("drawing file \"" + Utilities::ShortQuote(path, 120) +
+                         "\" not saved: " + e.what());
     return platform::FromResult(false);
   }
   return WriteTextAsync(std::move(path), std::move(text));
@@ -93,14 +97,17 @@ platform::Task<SerializableRecordedCommands> SerializableRecordedCommands::LoadA
     case platform::ReadStatus::NotFound:
       co_return SerializableRecordedCommands();
     case platform::ReadStatus::TooLarge:
-      throw DrawingFileError("drawing file \"" + path + "\": the file is " +
+      throw DrawingFileError("drawing file \"" + Utilities::ShortQuote(path, 120) +
+                             "\": the file is " +
                              std::to_string(std::filesystem::file_size(path, ec)) +
                              " bytes long, more than the limit of " +
                              std::to_string(DrawingJson::kMaxBytes) + " bytes");
     case platform::ReadStatus::NotRegularFile:
-      throw DrawingFileError("drawing file \"" + path + "\": it is not a regular file");
+      throw DrawingFileError("drawing file \"" + Utilities::ShortQuote(path, 120) +
+                             "\": it is not a regular file");
     case platform::ReadStatus::Failed:
-      throw DrawingFileError("drawing file \"" + path + "\": cannot be read");
+      throw DrawingFileError("drawing file \"" + Utilities::ShortQuote(path, 120) +
+                             "\": cannot be read");
   }
   std::vector<std::shared_ptr<Command>> commands;
   try {
@@ -113,7 +120,8 @@ platform::Task<SerializableRecordedCommands> SerializableRecordedCommands::LoadA
     auto parsing = platform::RunOnWorkerAsync(std::move(parse));
     commands = co_await parsing;
   } catch (const DrawingFileError& e) {
-    throw DrawingFileError("drawing file \"" + path + "\": " + e.what());
+    throw DrawingFileError("drawing file \"" + Utilities::ShortQuote(path, 120) +
+                           "\": " + e.what());
   }
   co_return SerializableRecordedCommands(std::move(commands));
 }

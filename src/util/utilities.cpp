@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <regex>
 
 #include "platform/log.h"
@@ -11,11 +12,14 @@ namespace plimsy::Utilities {
 // ---- Command numbering ----
 
 namespace {
-int32_t lastInt = 0;
+thread_local int32_t lastInt = 0;  // per thread, like the engine it numbers commands for
 }  // namespace
 
 int32_t GetNextInteger() {
-  return ++lastInt;
+  // Saturates at the largest id: a drawing whose last id is 2147483647 goes on with that id
+  // (equal layers keep their drawing order) instead of overflowing.
+  if (lastInt < std::numeric_limits<int32_t>::max()) ++lastInt;
+  return lastInt;
 }
 void ResetIntegerGenerator(int32_t newStart) {
   lastInt = newStart;
@@ -24,16 +28,28 @@ void ResetIntegerGenerator(int32_t newStart) {
 // ---- Random ----
 
 namespace {
-// Marsaglia's xorshift128. The four words are filled from the seed with the multiplier of the
-// classic Mersenne Twister initialisation, so that nearby seeds give unrelated sequences.
+// Marsaglia's xorshift128. The four words are filled from the seed by splitmix32 (a Weyl
+// sequence passed through MurmurHash3's 32-bit finaliser), so that consecutive seeds (stroke
+// ids) give unrelated sequences: without that mixing the first draws after seeding with
+// neighbouring seeds repeat in short cycles.
+constexpr uint32_t SplitMix32(uint32_t& state) {
+  uint32_t z = (state += 0x9E3779B9u);
+  z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
+  z = (z ^ (z >> 13)) * 0xC2B2AE35u;
+  return z ^ (z >> 16);
+}
+
 struct Xorshift128 {
   uint32_t x = 123456789, y = 362436069, z = 521288629, w = 88675123;
 
-  void Seed(int32_t seed) {
-    x = static_cast<uint32_t>(seed);
-    y = x * 1812433253u + 1u;
-    z = y * 1812433253u + 1u;
-    w = z * 1812433253u + 1u;
+  constexpr void Seed(int32_t seed) {
+    uint32_t s = static_cast<uint32_t>(seed);
+    x = SplitMix32(s);
+    y = SplitMix32(s);
+    z = SplitMix32(s);
+    w = SplitMix32(s);
+    // The finaliser is a bijection and the four inputs differ, so at most one word is zero;
+    // xorshift only needs one word that is not.
   }
   uint32_t Next() {
     uint32_t t = x ^ (x << 11);
@@ -46,7 +62,8 @@ struct Xorshift128 {
 };
 
 Xorshift128& Generator() {
-  static Xorshift128 generator = [] {
+  // Constant-initialised, so reaching the thread's generator costs no initialisation check.
+  constinit thread_local Xorshift128 generator = [] {
     Xorshift128 g;
     g.Seed(0);
     return g;
@@ -57,6 +74,20 @@ Xorshift128& Generator() {
 
 void SeedRandom(int32_t seed) {
   Generator().Seed(seed);
+}
+
+SharedState SaveSharedState() {
+  const Xorshift128& g = Generator();
+  return {lastInt, {g.x, g.y, g.z, g.w}};
+}
+
+void RestoreSharedState(const SharedState& state) {
+  lastInt = state.lastInt;
+  Xorshift128& g = Generator();
+  g.x = state.random[0];
+  g.y = state.random[1];
+  g.z = state.random[2];
+  g.w = state.random[3];
 }
 
 int32_t GetRandom(int32_t minInclusive, int32_t maxExclusive) {
@@ -162,6 +193,24 @@ std::string ReplaceCurlyBracketsWithString(std::string_view text, std::string_vi
       start = i + 1;
     }
   }
+  return out;
+}
+
+std::string ShortQuote(std::string_view text, size_t maxBytes) {
+  size_t end = text.size();
+  bool cut = end > maxBytes;
+  if (cut) {
+    end = maxBytes;
+    // Back to the start of a UTF-8 sequence, so the prefix never ends inside a character.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  }
+  std::string out;
+  out.reserve(end + 3);
+  for (size_t i = 0; i < end; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  if (cut) out += "...";
   return out;
 }
 

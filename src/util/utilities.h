@@ -1,7 +1,7 @@
 // util/utilities.h: the small helpers every level reaches for: command numbering, the one
 // shared seeded random generator, depth from layer, image resampling, colour comparison, text
-// helpers, debug logging and the connectivity probe. Main thread only (the counter and the
-// generator are unsynchronised process-wide state).
+// helpers, debug logging and the connectivity probe. Main thread only: the counter and the
+// generator are unsynchronised state of the thread (each engine's thread has its own pair).
 #pragma once
 
 #include <charconv>
@@ -22,16 +22,19 @@
 namespace plimsy::Utilities {
 
 // ---- Command numbering ----
-// Adds 1 to the process-wide counter (0 at start) and returns the new value.
+// Adds 1 to the thread's counter (0 at start) and returns the new value; at 2147483647
+// it stays there (the counter never overflows).
 int32_t GetNextInteger();
 // The next GetNextInteger returns newStart + 1.
 void ResetIntegerGenerator(int32_t newStart);
 
 // ---- The shared random generator ----
-// One process-wide generator of our own (xorshift128 seeded from a 32-bit seed, with our own
+// Seeds are mixed (splitmix32) before they fill the generator's state, so neighbouring seeds
+// give unrelated draws.
+// One generator of our own per thread (xorshift128 seeded from a 32-bit seed, with our own
 // range mapping), so seeded draws and the unseeded draws after them repeat identically on
-// every platform and standard library. Seeding from anywhere changes what every later unseeded
-// draw returns: that is how replay repeats random choices.
+// every platform and standard library. Seeding from anywhere on the thread changes what every
+// later unseeded draw returns: that is how replay repeats random choices.
 void SeedRandom(int32_t seed);
 // An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
 int32_t GetRandom(int32_t seed, int32_t minInclusive, int32_t maxExclusive);
@@ -49,6 +52,15 @@ template <class T>
 const T& GetRandom(const std::vector<T>& list) {
   return list.at(static_cast<size_t>(GetRandom(0, static_cast<int32_t>(list.size()))));
 }
+
+// The counter and the generator together, so that work which must not disturb the page
+// (re-creating another drawing's thumbnail) can put them back as they were.
+struct SharedState {
+  int32_t lastInt = 0;
+  uint32_t random[4] = {};
+};
+SharedState SaveSharedState();
+void RestoreSharedState(const SharedState& state);
 
 // A fixed string hash (32-bit FNV-1a) that gives the same value for the same text on every
 // run and platform; std::hash gives no such promise.
@@ -124,6 +136,11 @@ std::string ConvertToString(const std::vector<T>& array) {
 // first placeholder instead. A text without braces comes back unchanged.
 std::string ReplaceCurlyBracketsWithString(std::string_view textWithCurlyBrackets,
                                            std::string_view replacementString);
+
+// A value quoted in a log or error line: at most maxBytes bytes of it (cut at a character
+// boundary, "..." added when cut), control characters shown as '?', so one bad value can
+// neither flood a line nor break it in two.
+std::string ShortQuote(std::string_view text, size_t maxBytes = 40);
 
 // ---- Connectivity ----
 // A real reachability probe: HTTP HEAD to the probe address (the product setting

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -151,6 +152,95 @@ TEST(App, RenderAndConvertAnswerWithTheirExitStatus) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("o.json")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("o.png")));
+}
+
+// The picture never replaces the drawing it is made from; a missing drawing or a folder is an
+// error, not a blank picture; an error line is one short line whatever it quotes.
+TEST(App, RenderRefusesToReplaceItsDrawingAndReadsOnlyARealFile) {
+  testing::TempDir dir;
+  {
+    App app(320, 200);
+    app.Wave(20, 100, 200, 30);
+    ASSERT_TRUE(app.Await(app.scene->recorder->SerializeReplaysAsync(dir.File("d.json"))));
+  }
+  std::string drawing = testing::ReadRaw(dir.File("d.json"));
+  std::filesystem::create_symlink(dir.File("d.json"), dir.File("link.png"));
+  std::filesystem::create_directory(dir.File("folder.json"));
+  std::string longName(5000, 'x');
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"render '" + dir.File("d.json") + "' '" + dir.File("d.json") + "'", "replace the drawing"},
+      {"render '" + dir.File("d.json") + "' '" +
+           dir.File("../" + std::filesystem::path(dir.path()).filename().string() + "/d.json") +
+           "'",
+       "replace the drawing"},
+      {"render '" + dir.File("d.json") + "' '" + dir.File("link.png") + "'", "replace the drawing"},
+      {"render '" + dir.File("missing.json") + "' '" + dir.File("o.png") + "'", "no such file"},
+      {"render '" + dir.File("folder.json") + "' '" + dir.File("o.png") + "'", "is a folder"},
+      {"convert '" + dir.File("folder.json") + "' '" + dir.File("o.json") + "'", "is a folder"},
+      {"render '" + dir.File(longName) + "' '" + dir.File("o.png") + "'", "no such file"},
+      {"render a b --" + longName + " 10x10", "unknown option"},
+      {"--" + longName, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = Plimsy(c.args, dir);
+    EXPECT_NE(run.status, 0) << c.args.substr(0, 200);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err.substr(0, 400);
+    std::string first = run.err.substr(0, run.err.find('\n'));
+    EXPECT_LT(first.size(), 400u) << first.substr(0, 400);
+  }
+  EXPECT_EQ(testing::ReadRaw(dir.File("d.json")), drawing);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("o.png")));
+  // Another picture name works.
+  ProgramRun ok = Plimsy("render '" + dir.File("d.json") + "' '" + dir.File("d.png") + "'", dir);
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(testing::ReadRaw(dir.File("d.json")), drawing);
+}
+
+// A drawing whose thumbnail was never written (a full disk, a kill at that moment) would be
+// missing from the gallery: listing the drawings draws its thumbnail again, without
+// disturbing the page on screen.
+TEST(App, ADrawingWithoutItsThumbnailGetsOneTheNextTimeDrawingsAreListed) {
+  testing::TempDir data;
+  {
+    App app(320, 200);
+    app.scene->factory->SelectDrawerForDrawing("Confetti");
+    app.Wave(20, 100, 280, 60);
+    ASSERT_TRUE(app.Await(app.scene->recorder->SerializeReplaysAsync(data.File("lost.json"))));
+  }
+  testing::WriteRaw(data.File("broken.json"), "not a drawing");
+  SDL_Delay(20);
+  testing::WriteRaw(data.File("newer.json"), testing::ReadRaw(data.File("lost.json")));
+  testing::WriteRaw(data.File("newer.png"), "a thumbnail");
+  App app(320, 200);
+  app.Wave(20, 60, 100, 20);
+  int32_t next = Utilities::GetNextInteger();
+  Utilities::ResetIntegerGenerator(next - 1);
+  testing::LogCapture log;
+  std::vector<platform::FileInfo> listed = DrawingFiles::ListDrawings(data.path());
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].name, "newer.png");  // the repaired one keeps its drawing's place
+  EXPECT_EQ(listed[1].name, "lost.png");
+  auto thumbnail = platform::LoadImageFile(data.File("lost.png"), 0);
+  ASSERT_TRUE(thumbnail);
+  EXPECT_EQ(thumbnail->width, 100);
+  EXPECT_EQ(thumbnail->height, 100);
+  std::set<uint32_t> colours;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) {
+      Color c = thumbnail->GetPixel(x, y);
+      colours.insert(static_cast<uint32_t>(c.r * 255) << 16 |
+                     static_cast<uint32_t>(c.g * 255) << 8 | static_cast<uint32_t>(c.b * 255));
+    }
+  EXPECT_GT(colours.size(), 5u);  // the confetti, not a blank page
+  EXPECT_EQ(log.CountContaining("no thumbnail for \"broken.json\""), 1);
+  EXPECT_EQ(Utilities::GetNextInteger(), next);  // the page's numbering goes on undisturbed
+  // The page on screen still draws.
+  app.Wave(20, 30, 100, 20);
+  EXPECT_EQ(app.scene->board->LastStrokeCommand()->Id(), next + 1);
 }
 
 TEST(App, ConvertWritesADrawingBackWithEverythingItReads) {
@@ -421,6 +511,179 @@ TEST(App, EveryDateAndTimeGivesAZeroPaddedDrawingName) {
   when.tm_sec = 9;
   when.tm_isdst = -1;
   EXPECT_EQ(DrawingFiles::NewStem(std::mktime(&when)), "Drawing-03-05-2024 14-07-09");
+}
+
+// Two drawings first saved in the same second: the later one gets a free stem of its own.
+TEST(App, DrawingsFirstSavedInTheSameSecondEachKeepTheirOwnFiles) {
+  testing::TempDir dir;
+  std::time_t now = std::time(nullptr);
+  std::string first = DrawingFiles::FreeStem(dir.path(), now);
+  EXPECT_EQ(first, DrawingFiles::NewStem(now));
+  std::string second = DrawingFiles::FreeStem(dir.path(), now);  // first's files not written yet
+  EXPECT_EQ(second, DrawingFiles::NewStem(now) + " 2");
+  testing::WriteRaw(dir.File(DrawingFiles::NewStem(now + 5) + ".png"), "x");  // a lone thumbnail
+  EXPECT_EQ(DrawingFiles::FreeStem(dir.path(), now + 5), DrawingFiles::NewStem(now + 5) + " 2");
+  testing::WriteRaw(dir.File(DrawingFiles::NewStem(now + 9) + " 2.json"), "x");
+  EXPECT_EQ(DrawingFiles::FreeStem(dir.path(), now + 9), DrawingFiles::NewStem(now + 9));
+  EXPECT_EQ(DrawingFiles::FreeStem(dir.path(), now + 9), DrawingFiles::NewStem(now + 9) + " 3");
+
+  // Through the shortcuts: save, new page, draw, save within the same second.
+  testing::TempDir data;
+  platform::SetDataFolderOverride(data.path());
+  App app(320, 200);
+  auto* shortcuts = platform::GameObject::Create("Shortcuts")->AddComponent<DesktopShortcuts>();
+  shortcuts->scene = app.scene.get();
+  auto press = [&](int key) {
+    platform::KeyPress k;
+    k.key = key;
+    k.ctrl = true;
+    shortcuts->Handle(k);
+  };
+  app.Wave(20, 100, 200, 30);
+  press('s');
+  std::string a = shortcuts->LastSavedDrawingName;
+  press('n');
+  app.Wave(20, 60, 200, 30);
+  app.Wave(20, 30, 200, 30);
+  press('s');
+  std::string b = shortcuts->LastSavedDrawingName;
+  for (int i = 0; i < 400 && platform::RunningFireAndForgetCount() > 0; ++i) {
+    app.engine.Step(1.0 / 60);
+    SDL_Delay(1);
+  }
+  EXPECT_NE(a, b);
+  auto strokesIn = [&](const std::string& stem) {
+    int strokes = 0;
+    for (auto& c : ParseDrawingJson(testing::ReadRaw(data.File(stem + ".json")), "Plimsy"))
+      strokes += dynamic_cast<StrokeCommand*>(c.get()) != nullptr;
+    return strokes;
+  };
+  EXPECT_EQ(strokesIn(a), 1);
+  EXPECT_EQ(strokesIn(b), 2);
+  EXPECT_TRUE(std::filesystem::exists(data.File(a + ".png")));
+  EXPECT_TRUE(std::filesystem::exists(data.File(b + ".png")));
+  platform::SetDataFolderOverride("");
+}
+
+// ---- Opening and the current drawing's stem ------------------------------------------------
+
+// The shortcuts on an application scene whose data folder is a fresh temporary one.
+struct ShortcutsApp {
+  ShortcutsApp() {
+    platform::SetDataFolderOverride(data.path());
+    app = std::make_unique<App>(320, 200);
+    shortcuts = platform::GameObject::Create("Shortcuts")->AddComponent<DesktopShortcuts>();
+    shortcuts->scene = app->scene.get();
+  }
+  ~ShortcutsApp() {
+    app.reset();
+    platform::SetDataFolderOverride("");
+  }
+  void Press(int key) {
+    platform::KeyPress k;
+    k.key = key;
+    k.ctrl = true;
+    shortcuts->Handle(k);
+  }
+  void Settle() {  // until saves and openings have finished
+    for (int i = 0; i < 2000; ++i) {
+      app->engine.Step(1.0 / 60);
+      SDL_Delay(1);
+      if (platform::RunningFireAndForgetCount() == 0 && i > 2) break;
+    }
+  }
+  int StrokesIn(const std::string& stem) {
+    int strokes = 0;
+    for (auto& c : ParseDrawingJson(testing::ReadRaw(data.File(stem + ".json")), "Plimsy"))
+      strokes += dynamic_cast<StrokeCommand*>(c.get()) != nullptr;
+    return strokes;
+  }
+  // A drawing file (with its thumbnail) of `strokes` strokes of `brush`, newer than the rest.
+  void WriteDrawing(const std::string& stem, int strokes, const std::string& brush,
+                    std::optional<std::string> background = std::nullopt) {
+    std::vector<std::shared_ptr<Command>> list{
+        std::make_shared<PageCommand>(1, Color{1, 1, 1, 1}, background)};
+    for (int i = 0; i < strokes; ++i) {
+      auto stroke = std::make_shared<StrokeCommand>(2 + i, brush, 2 + i, Color{0, 0, 1, 1},
+                                                    Vector3{-3, 1.0f - i, 0}, 0.5f);
+      list.push_back(stroke);
+      list.push_back(std::make_shared<ProccessPointCommand>(2 + i, stroke, Vector3{2, 1.0f - i, 0},
+                                                            0.5f, 0.5f));
+    }
+    testing::WriteRaw(data.File(stem + ".json"), WriteDrawingJson(list, "Plimsy"));
+    SDL_Delay(20);  // a later creation time: the newest thumbnail
+    ASSERT_TRUE(platform::WriteFileAtomic(
+        data.File(stem + ".png"), platform::EncodePng(platform::Image(4, 4, Color::White()))));
+  }
+
+  testing::TempDir data;
+  std::unique_ptr<App> app;
+  DesktopShortcuts* shortcuts = nullptr;
+};
+
+// A stroke of a brush this build lacks no longer makes the opening fail half-way (the page
+// and the list replaced, the old stem current: the next save wrote the opened drawing over
+// the previous one).
+TEST(AppOpening, ADrawingWithAnUnknownBrushOpensWholeAndTakesItsOwnStem) {
+  ShortcutsApp s;
+  s.app->Wave(20, 100, 200, 30);
+  s.Press('s');
+  s.Settle();
+  std::string first = s.shortcuts->LastSavedDrawingName;
+  s.WriteDrawing("Drawing-newer", 3, "Glitter");
+  s.Press('o');
+  s.Settle();
+  EXPECT_EQ(s.shortcuts->LastSavedDrawingName, "Drawing-newer");
+  s.app->Wave(20, 60, 200, 30);
+  s.Press('s');
+  s.Settle();
+  EXPECT_EQ(s.StrokesIn(first), 1);  // untouched
+  EXPECT_EQ(s.StrokesIn("Drawing-newer"), 4);
+  auto saved = ParseDrawingJson(testing::ReadRaw(s.data.File("Drawing-newer.json")), "Plimsy");
+  EXPECT_EQ(dynamic_cast<StrokeCommand*>(saved[1].get())->BrushDrawer(), "Glitter");
+}
+
+// Opening takes frames while its background picture loads: a save in that time writes the
+// opened drawing under its own stem, never over the drawing that was on the board.
+TEST(AppOpening, ASaveWhileADrawingOpensNeverWritesItOverThePreviousDrawing) {
+  ShortcutsApp s;
+  s.app->Wave(20, 100, 200, 30);
+  s.Press('s');
+  s.Settle();
+  std::string first = s.shortcuts->LastSavedDrawingName;
+  std::string picture = s.data.File("picture.png");
+  ASSERT_TRUE(platform::WriteFileAtomic(
+      picture, platform::EncodePng(platform::Image(600, 400, Color{0.9f, 0.8f, 0.2f, 1}))));
+  s.WriteDrawing("Drawing-opened", 2, "Marker", picture);
+  s.Press('o');
+  s.Press('s');  // in the same frame as the opening began
+  s.Settle();
+  EXPECT_EQ(s.shortcuts->LastSavedDrawingName, "Drawing-opened");
+  EXPECT_EQ(s.StrokesIn(first), 1);
+  EXPECT_EQ(s.StrokesIn("Drawing-opened"), 2);
+  auto* marker =
+      dynamic_cast<ColoredPolylineAtEachStroke*>(s.app->scene->factory->GetDrawer("Marker"));
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->Strokes().size(), 2u);
+}
+
+// A new page while a drawing opens: the new page wins, and no stem of the drawing that was
+// being opened stays current over it.
+TEST(AppOpening, ANewPageDuringAnOpeningLeavesAFreshPageWithoutAStem) {
+  ShortcutsApp s;
+  std::string picture = s.data.File("picture.png");
+  ASSERT_TRUE(platform::WriteFileAtomic(
+      picture, platform::EncodePng(platform::Image(600, 400, Color{0.9f, 0.8f, 0.2f, 1}))));
+  s.WriteDrawing("Drawing-opened", 2, "Marker", picture);
+  s.Press('o');
+  s.app->engine.Step(1.0 / 60);
+  s.Press('n');
+  s.Settle();
+  EXPECT_TRUE(s.shortcuts->LastSavedDrawingName.empty());
+  EXPECT_EQ(s.app->scene->recorder->recordedCommands().CapturedCommands().size(), 1u);
+  auto* marker =
+      dynamic_cast<ColoredPolylineAtEachStroke*>(s.app->scene->factory->GetDrawer("Marker"));
+  EXPECT_TRUE(!marker || marker->Strokes().empty());
 }
 
 }  // namespace

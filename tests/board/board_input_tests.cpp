@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +7,7 @@
 
 #include "board/board_test_support.h"
 #include "platform/crash_reporting.h"
+#include "recording/drawing_json.h"
 #include "support/test_support.h"
 
 namespace plimsy {
@@ -256,6 +258,42 @@ TEST(BoardInput, RedoBringsBackTheNewestUndoneStroke) {
   EXPECT_EQ(s.board->UndoCount(), 2u);
 }
 
+// Undo or redo while the finger is still down ends the stroke there: the moves after it add
+// nothing that could not be undone or that the file would miss.
+TEST(BoardInput, UndoAndRedoInTheMiddleOfADragLeaveNothingOrphaned) {
+  BoardScene s;
+  s.Down(200, 200);
+  s.Move(240, 200);
+  s.Move(280, 200);
+  s.Frame();
+  auto* drawer = dynamic_cast<PolylineBased*>(s.Drawer("A"));
+  ASSERT_NE(drawer, nullptr);
+  auto stroke = s.board->LastStrokeCommand();
+  size_t recorded = s.Recorded().size();
+  size_t vertices = drawer->CurrentDrawable()->VertexCount();
+  s.board->Undo();
+  s.Move(320, 200);
+  s.Move(360, 220);
+  s.Frame();
+  EXPECT_TRUE(stroke->IsUndone());
+  EXPECT_EQ(s.Recorded().size(), recorded);  // no point of an undone stroke
+  EXPECT_EQ(drawer->CurrentDrawable()->VertexCount(), vertices);
+  EXPECT_EQ(s.board->LastStrokeCommand(), nullptr);
+  s.board->Redo();
+  s.Move(400, 200);
+  s.Up(400, 200);
+  s.Frame();
+  EXPECT_FALSE(stroke->IsUndone());
+  EXPECT_EQ(s.Recorded().size(), recorded);
+  EXPECT_EQ(drawer->CurrentDrawable()->VertexCount(), vertices);
+  // The next finger starts a new stroke as usual, and undo takes exactly that one.
+  s.Stroke(200, 300, 2);
+  EXPECT_EQ(s.board->UndoCount(), 2u);
+  s.board->Undo();
+  s.board->Undo();
+  EXPECT_FALSE(drawer->CanUndo());
+}
+
 TEST(BoardInput, UndoWithNothingToUndoLeavesTheDirtyFlag) {
   BoardScene s;
   s.board->Undo();
@@ -340,6 +378,56 @@ TEST(BoardInput, AnInactiveBoardDrawsNothing) {
   s.boardObject->SetActive(false);
   s.Stroke(300, 300, 2);
   EXPECT_TRUE(s.Recorded().empty());
+}
+
+}  // namespace
+}  // namespace plimsy
+
+namespace plimsy {
+namespace {
+
+// Near the largest file that can be read again the page stops taking strokes and says so; what
+// was drawn is saved and opens again. (A small limit stands in for the real 256 MiB.)
+TEST(BoardPageFull, NearTheFileLimitThePageStopsTakingStrokesAndEverythingDrawnIsSavedWhole) {
+  testing::BoardScene s;
+  testing::TempDir dir;
+  auto page = s.board->NewPageAsync();
+  page.Start();
+  s.Frame();
+  s.recorder->maxFileBytes = 60000;
+  int full = 0;
+  s.board->onPageFull.AddListener([&] { ++full; });
+  int strokes = 0;
+  for (int i = 0; i < 40 && full == 0; ++i) {
+    s.Down(100, 100 + 10.0f * (i % 60));
+    for (int k = 1; k <= 40; ++k) s.Move(100 + 25.0f * k, 100 + 10.0f * (i % 60) + (k % 2));
+    s.Up(1100, 100);
+    s.Frame();
+    ++strokes;
+  }
+  EXPECT_EQ(full, 1);
+  EXPECT_TRUE(s.board->IsPageFull());
+  EXPECT_LE(s.recorder->FileBytesBound(), 60000u);
+  size_t recorded = s.Recorded().size();
+  s.Stroke(300, 500, 3);  // refused: nothing drawn, nothing recorded
+  EXPECT_EQ(s.Recorded().size(), recorded);
+  EXPECT_EQ(full, 2);
+  auto save = s.recorder->SerializeReplaysAsync(dir.File("full.json"));
+  save.Start();
+  for (int i = 0; i < 2000 && !save.IsDone(); ++i) {
+    s.Frame();
+    SDL_Delay(1);  // the write runs on the file thread
+  }
+  ASSERT_TRUE(save.IsDone());
+  ASSERT_TRUE(save.Get());
+  std::string text = testing::ReadRaw(dir.File("full.json"));
+  EXPECT_LE(text.size(), 60000u);
+  EXPECT_EQ(ParseDrawingJson(text, "Plimsy").size(), recorded);
+  // A new page has room again.
+  auto fresh = s.board->NewPageAsync();
+  fresh.Start();
+  s.Frame();
+  EXPECT_FALSE(s.board->IsPageFull());
 }
 
 }  // namespace

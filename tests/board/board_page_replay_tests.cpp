@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -128,6 +129,86 @@ TEST(BoardPage, APicturesLongerSideIsLimitedToTheMaximumSize) {
   RunToEnd(s, t);
   EXPECT_EQ(s.background->sprite()->texture->width(), 16);
   EXPECT_EQ(s.background->sprite()->texture->height(), 8);
+}
+
+// ---- Imported photos and the folders backgrounds may come from ---------------------------
+
+TEST(BoardPage, AnImportedPhotoIsCopiedReducedIntoTheDataFolderAndThePageNamesTheCopy) {
+  BoardScene s;
+  testing::TempDir data, elsewhere;
+  platform::SetDataFolderOverride(data.path());
+  s.board->maxImageSize = 32;
+  NewPage(s);
+  std::string photo = elsewhere.File("holiday.png");
+  ASSERT_TRUE(platform::WriteFileAtomic(
+      photo, platform::EncodePng(platform::Image(120, 60, Color{0.2f, 0.5f, 0.9f, 1}))));
+  for (int twice = 0; twice < 2; ++twice) {
+    auto import = s.board->ImportBackgroundImageAsync(photo);
+    import.Start();
+    for (int i = 0; i < 2000 && !import.IsDone(); ++i) {
+      s.Frame();
+      SDL_Delay(1);
+    }
+    ASSERT_TRUE(import.IsDone());
+    import.Get();
+  }
+  const std::string& named = Page(s)->BackgroundImage().value();
+  std::string folder = platform::JoinPath(data.path(), BoardController::kImportedPicturesFolder);
+  EXPECT_EQ(named.rfind(folder + "/Background-", 0), 0u) << named;
+  auto copy = platform::LoadImageFile(named, 0);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->width, 32);  // reduced to the largest image size
+  EXPECT_EQ(copy->height, 16);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);  // one copy
+  EXPECT_NE(s.background->sprite(), s.board->BackgroundOriginalSprite());
+  // A photo that cannot be read changes nothing.
+  testing::LogCapture log;
+  auto bad = s.board->ImportBackgroundImageAsync(elsewhere.File("missing.png"));
+  RunToEnd(s, bad);
+  EXPECT_EQ(Page(s)->BackgroundImage().value(), named);
+  EXPECT_EQ(log.CountContaining("cannot be used"), 1);
+  platform::SetDataFolderOverride("");
+}
+
+// A drawing may come from anywhere: its page shows a picture only from the data folder or the
+// user's pictures folder, never one that a path or a link leads to elsewhere.
+TEST(BoardReplay, AReplayedPageShowsAPictureOnlyFromTheAllowedFolders) {
+  BoardScene s;
+  testing::TempDir data, pictures, elsewhere;
+  s.board->backgroundFolders = {data.path(), pictures.path()};
+  std::string own = WritePicture(data, "own.png", {1, 0, 0, 1});
+  std::string mine = WritePicture(pictures, "mine.png", {0, 1, 0, 1});
+  std::string secret = WritePicture(elsewhere, "secret.png", {0, 0, 1, 1});
+  std::filesystem::create_symlink(secret, data.File("link.png"));
+  std::filesystem::create_directory(data.File("sub"));
+  struct Case {
+    std::string path;
+    bool shown;
+  };
+  const Case cases[] = {
+      {own, true},
+      {mine, true},
+      {data.File("sub/../own.png"), true},
+      {secret, false},
+      {data.File("../" + std::filesystem::path(elsewhere.path()).filename().string() +
+                 "/secret.png"),
+       false},
+      {data.File("link.png"), false},
+      {data.File("sub"), false},
+      {"/dev/zero", false},
+  };
+  for (const Case& c : cases) {
+    NewPage(s);
+    testing::LogCapture log;
+    auto page = std::make_shared<PageCommand>(1, Color{0.5f, 0.5f, 0.5f, 1}, c.path);
+    auto replay = s.board->ReplayPageCommandAsync(page, true);
+    RunToEnd(s, replay);
+    EXPECT_EQ(s.background->sprite() != s.board->BackgroundOriginalSprite(), c.shown) << c.path;
+    EXPECT_EQ(log.CountContaining("not a picture in the data folder or the pictures folder"),
+              c.shown ? 0 : 1)
+        << c.path;
+    EXPECT_EQ(page->BackgroundImage().value(), c.path);  // the drawing keeps what it said
+  }
 }
 
 // ---- Replay -------------------------------------------------------------------------------------

@@ -136,6 +136,49 @@ TEST_F(PipelineTest, FillModeOneMinimumDistanceAwayDrawsTheInputPointItself) {
   EXPECT_FLOAT_EQ(drawer->drawn[0].y, 0.25f);
 }
 
+// A point read from a file keeps its z, which need not be its stroke's layer depth: every
+// distance is measured in the drawing plane, so such a point draws what it would on its layer.
+TEST_F(PipelineTest, DistancesAreMeasuredInTheDrawingPlaneWhateverTheInputDepth) {
+  fill->fillEmptySpaces = true;
+  fill->minDrawDistance = 0.1f;
+  ProccessPointCommand offLayer(stroke->Id(), stroke, {0.35f, 0, 50}, 0, 0);
+  EXPECT_TRUE(drawer->ProccessPoint(offLayer));
+  ASSERT_EQ(drawer->drawn.size(), 3u);
+  EXPECT_NEAR(drawer->drawn[2].x, 0.3f, 1e-6);
+  for (auto& p : drawer->drawn) EXPECT_EQ(p.z, stroke->Layer() / -10.0f);
+  drawer->drawn.clear();
+  ProccessPointCommand nearButDeep(stroke->Id(), stroke, {0.35f, 0.05f, -1e6f}, 0, 0);
+  EXPECT_FALSE(drawer->ProccessPoint(nearButDeep));  // 0.05 away in the plane
+  EXPECT_TRUE(drawer->drawn.empty());
+}
+
+TEST_F(PipelineTest, FillStepsNeverRunPastTheInputPoint) {
+  fill->fillEmptySpaces = true;
+  fill->minDrawDistance = 0.001f;
+  EXPECT_TRUE(Move(50, 0));  // 50,000 steps' worth: bounded, so one event cannot stall
+  EXPECT_EQ(drawer->drawn.size(), 10000u);
+  EXPECT_NEAR(drawer->drawn.back().x, 10.0f, 0.01f);
+  drawer->drawn.clear();
+  fill->minDrawDistance = 0.3f;
+  float from = drawer->LastDrawnPoint().x;
+  EXPECT_TRUE(Move(from + 0.95f, 0));  // three steps, never beyond the input point
+  EXPECT_EQ(drawer->drawn.size(), 3u);
+  EXPECT_LE(drawer->drawn.back().x, from + 0.95f);
+}
+
+TEST_F(PipelineTest, OnlyPointsOfTheStrokeInHandWithinTheDrawingAreaAreTaken) {
+  fill->minDrawDistance = 0.1f;
+  auto other = MakeStroke("Rec", {0, 0, 0});
+  auto foreign = MakePoint(other, {1, 0, 0});
+  EXPECT_FALSE(drawer->ProccessPoint(foreign));
+  ProccessPointCommand far(stroke->Id(), stroke, {1e30f, 0, 0}, 0, 0);
+  EXPECT_FALSE(drawer->ProccessPoint(far));
+  ProccessPointCommand edge(stroke->Id(), stroke, {kDrawingAreaHalfSize, -1, 0}, 0, 0);
+  EXPECT_TRUE(drawer->ProccessPoint(edge));
+  EXPECT_EQ(drawer->drawn.size(), 1u);
+  EXPECT_TRUE(drawer->HasStrokeInHand());
+}
+
 TEST_F(PipelineTest, FillAndCurvesBothOnDrawDirectly) {
   fill->fillEmptySpaces = true;
   fill->useCurvesAtHighSpeed = true;

@@ -434,3 +434,36 @@ TEST(ShippedDots, EveryShippedDotsBrushReplaysToTheSameDots) {
 
 }  // namespace
 }  // namespace plimsy
+
+namespace plimsy {
+namespace {
+
+// Strokes are numbered one after the other and the per-stroke choices are seeded with those
+// numbers: the shipped brushes must not repeat them in a short cycle.
+TEST(ShippedDots, PerStrokeChoicesOfNeighbouringStrokesDoNotCycle) {
+  platform::HeadlessEngine engine;
+  platform::GameObject* templates = platform::GameObject::Create("Templates");
+  templates->SetActive(false);
+  auto anyTexture = [](const std::string& name) {
+    return platform::Texture::Create(platform::Image(64, 32, {1, 1, 1, 1}), name);
+  };
+  auto catalog = BrushCatalog::Load(PLIMSY_ASSETS_DIR, anyTexture, templates);
+  for (const auto& [name, settings] : catalog->colorSettings) {
+    auto* dots = dynamic_cast<const DotsDrawerAsset*>(settings.get());
+    if (!dots) continue;
+    std::vector<std::string> choices;  // colour and picture of strokes 2, 3, 4, ...
+    for (int32_t id = 2; id < 98; ++id) {
+      std::string choice = ToText(dots->GetRandomColor(id));
+      if (dots->useMultiDots) choice += " / " + std::to_string(dots->GetRandomRectangleIndex(id));
+      choices.push_back(choice);
+    }
+    for (size_t period = 1; period <= 24; ++period) {
+      size_t same = 0;
+      for (size_t i = period; i < choices.size(); ++i) same += choices[i] == choices[i - period];
+      EXPECT_LT(same, (choices.size() - period) / 2) << name << " repeats every " << period;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace plimsy

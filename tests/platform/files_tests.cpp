@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -62,6 +64,66 @@ class FileSizeLimit {
 };
 
 // ---- Atomic writes ---------------------------------------------------------------------------
+
+TEST(UserFolders, AFileIsInsideAFolderOnlyOnceLinksAndDotsAreResolved) {
+  TempDir root, outside;
+  plimsy::testing::WriteRaw(root.File("a.png"), "a");
+  plimsy::testing::WriteRaw(outside.File("b.png"), "b");
+  fs::create_directory(root.File("sub"));
+  fs::create_symlink(outside.File("b.png"), root.File("sub/escape.png"));
+  fs::create_symlink(root.File("a.png"), outside.File("in.png"));
+  std::string resolved;
+  EXPECT_TRUE(IsFileInsideFolder(root.File("sub/../a.png"), root.path(), &resolved));
+  EXPECT_EQ(resolved, fs::canonical(root.File("a.png")).string());
+  EXPECT_TRUE(IsFileInsideFolder(outside.File("in.png"), root.path()));  // a link pointing in
+  EXPECT_FALSE(IsFileInsideFolder(root.File("sub/escape.png"), root.path()));
+  EXPECT_FALSE(IsFileInsideFolder(
+      root.File("../" + fs::path(outside.path()).filename().string() + "/b.png"), root.path()));
+  EXPECT_FALSE(IsFileInsideFolder(root.File("sub"), root.path()));  // a folder is no picture
+  EXPECT_FALSE(IsFileInsideFolder(root.File("missing.png"), root.path()));
+  EXPECT_FALSE(IsFileInsideFolder(root.File("a.png"), root.path() + "-other"));
+  EXPECT_FALSE(IsFileInsideFolder(root.File("a.png"), ""));
+  // A folder whose name starts like another's is not that folder.
+  fs::create_directory(root.File("pic"));
+  fs::create_directory(root.File("pictures"));
+  plimsy::testing::WriteRaw(root.File("pictures/c.png"), "c");
+  EXPECT_FALSE(IsFileInsideFolder(root.File("pictures/c.png"), root.File("pic")));
+}
+
+// A kill or a full disk between creating a write's temporary file and renaming it leaves the
+// temporary file behind; the next start removes those, and only those.
+TEST(LeftOverTemporaryFiles, OnlyOldTemporaryFilesOfAtomicWritesAreRemoved) {
+  TempDir dir;
+  auto make = [&](const std::string& name, int ageSeconds) {
+    plimsy::testing::WriteRaw(dir.File(name), "half a drawing");
+    timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= ageSeconds;
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.File(name).c_str(), times, 0), 0);
+  };
+  make(".Drawing-1.json.tmp-Ab12Cd", 7200);  // interrupted long ago: removed
+  make(".Drawing-1.png.tmp-zz99zz", 7200);   // removed
+  make(".prefs.json.tmp-QQQQQQ", 0);         // being written right now: kept
+  make("Drawing-2.json.tmp-Ab12Cd", 7200);   // not a hidden temporary name: kept
+  make(".x.tmp-short", 7200);                // not six characters after the dash: kept
+  make(".tmp-Ab12Cd", 7200);                 // no target name: kept
+  make("Drawing-1.json", 7200);
+  fs::create_directory(dir.File(".folder.tmp-Ab12Cd"));
+  LogCapture log;
+  EXPECT_EQ(RemoveLeftOverTemporaryFiles(
+                dir.path(), std::chrono::system_clock::now() - std::chrono::minutes(1)),
+            2u);
+  std::vector<std::string> left;
+  for (auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".folder.tmp-Ab12Cd", ".prefs.json.tmp-QQQQQQ",
+                                            ".tmp-Ab12Cd", ".x.tmp-short", "Drawing-1.json",
+                                            "Drawing-2.json.tmp-Ab12Cd"}));
+  EXPECT_EQ(log.CountContaining("removed 2 left-over temporary files"), 1);
+  EXPECT_EQ(RemoveLeftOverTemporaryFiles(dir.File("missing"), std::chrono::system_clock::now()),
+            0u);
+}
 
 TEST(AtomicWrite, ReplacesTheContentAndLeavesNoTemporaryFile) {
   TempDir dir;

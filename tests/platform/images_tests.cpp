@@ -205,6 +205,27 @@ TEST(ImageResample, FittingKeepsTheAspectRatioAndAtLeastOnePixel) {
 
 // ---- Loading files ----
 
+TEST(ImageResample, APrefilterReducesToTwiceTheTargetAndLeavesSmallPicturesAlone) {
+  struct Case {
+    int w, h, tw, th, expectW, expectH;
+  } cases[] = {
+      {1280, 800, 100, 100, 200, 200},  // a screen for a thumbnail
+      {150, 800, 100, 100, 150, 200},   // only the axis more than twice as large
+      {200, 200, 100, 100, 200, 200},   // exactly twice: bilinear copes already
+      {60, 40, 100, 100, 60, 40},       // smaller than the target
+      {64, 64, 0, 10, 64, 64},          // no target
+  };
+  for (const Case& c : cases) {
+    Image picture = Gradient(c.w, c.h);
+    Image& same = PrefilterForResize(picture, c.tw, c.th);
+    EXPECT_EQ(&same, &picture);
+    EXPECT_EQ(picture.width, c.expectW) << c.w << "x" << c.h;
+    EXPECT_EQ(picture.height, c.expectH) << c.w << "x" << c.h;
+  }
+  Image empty;
+  EXPECT_TRUE(PrefilterForResize(empty, 100, 100).Empty());
+}
+
 class ImageLoadTest : public ::testing::Test {
  protected:
   TempDir dir;

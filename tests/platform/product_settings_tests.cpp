@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/json_text.h"
 #include "support/test_support.h"
 
 namespace plimsy::platform {
@@ -112,6 +113,51 @@ TEST_F(ProductSettingsTest, MisuseIsAnErrorWithANeutralAnswer) {
   EXPECT_EQ(ProductSettings::GetInt("developmentHost"), 0);
   EXPECT_EQ(ProductSettings::GetString("probeAddress"), "https://www.example.com/");
   EXPECT_EQ(log.Count(LogLevel::Error), 3);
+}
+
+// A value of the right type that breaks its key's rule keeps the default, with one line that
+// names the file and the key (a module tag with a blank at either end used to reach the
+// drawing-file writer, which refuses it by throwing, at the start of every mode).
+TEST_F(ProductSettingsTest, AValueThatBreaksItsKeysRuleKeepsTheDefaultWithOneLine) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* expected;
+  };
+  for (const Case& c : {
+           Case{"drawingFileModuleTag", " Plimsy", "Plimsy"},
+           Case{"drawingFileModuleTag", "Plimsy ", "Plimsy"},
+           Case{"drawingFileModuleTag", "\tPlimsy", "Plimsy"},
+           Case{"drawingFileModuleTag", "", "Plimsy"},
+           Case{"probeAddress", "ftp://probe.test/", "https://www.example.com/"},
+           Case{"ratingAddress", "javascript:alert(1)", ""},
+           Case{"remoteConfigAddress", "file:///etc/passwd", ""},
+           Case{"analyticsEndpoint", "https://", ""},
+           Case{"targetStore", "SomeStore", "GoogleStore"},
+           Case{"environment", " production", "production"},
+       }) {
+    SCOPED_TRACE(std::string(c.key) + " = \"" + c.value + "\"");
+    std::string file = std::string("{\"") + c.key + "\": ";
+    AppendJsonString(file, c.value);
+    UseFile(file + "}");
+    LogCapture log;
+    EXPECT_EQ(ProductSettings::GetString(c.key), c.expected);
+    EXPECT_EQ(ProductSettings::GetString(c.key), c.expected);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].text.find(dir.File("product.json")), std::string::npos);
+    EXPECT_NE(log.lines()[0].text.find(c.key), std::string::npos);
+    EXPECT_FALSE(ProductSettings::Override(c.key, c.value)) << "an override obeys the rule too";
+  }
+}
+
+TEST_F(ProductSettingsTest, TheServicesSettingsHaveSafeDefaults) {
+  UseFile("{}");
+  EXPECT_EQ(ProductSettings::GetString("analyticsEndpoint"), "");
+  EXPECT_EQ(ProductSettings::GetString("analyticsPayloadKey"), "") << "no key is built in";
+  EXPECT_EQ(ProductSettings::GetString("remoteConfigAddress"), "");
+  EXPECT_EQ(ProductSettings::GetString("environment"), "production");
+  EXPECT_EQ(ProductSettings::GetString("targetStore"), "GoogleStore");
+  EXPECT_TRUE(ProductSettings::GetBool("parentalGate"));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/texture.h"
+#include "platform/ui/ui_renderer.h"
 #include "support/test_support.h"
 
 namespace plimsy::platform::ui {
@@ -434,6 +436,128 @@ TEST_F(UiTest, PreservingTheAspectFitsThePictureInsideTheRectangle) {
   EXPECT_TRUE(Near(PixelAt(shot, 245, 190), kRed));
   EXPECT_TRUE(Near(PixelAt(shot, 140, 150), Color::Black()));
   EXPECT_TRUE(Near(PixelAt(shot, 260, 150), Color::Black()));
+}
+
+TEST_F(UiTest, ARoundedImageHasSmoothCornersAndStraightSolidEdges) {
+  // 200 x 100 at x 100..300, y 100..200 with corners of radius 30.
+  Image* image =
+      MakeImage(root(), "Card", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {200, 100}}, kRed);
+  image->cornerRadius = 30;
+  platform::Image shot = Shot();
+  EXPECT_TRUE(Near(PixelAt(shot, 200, 150), kRed));
+  EXPECT_TRUE(Near(PixelAt(shot, 100, 150), kRed));  // the middle of each side is solid
+  EXPECT_TRUE(Near(PixelAt(shot, 299, 150), kRed));
+  EXPECT_TRUE(Near(PixelAt(shot, 200, 100), kRed));
+  EXPECT_TRUE(Near(PixelAt(shot, 200, 199), kRed));
+  for (Vector2 corner : {Vector2{101, 101}, Vector2{298, 101}, Vector2{101, 198}, {298, 198}})
+    EXPECT_TRUE(
+        Near(PixelAt(shot, static_cast<int>(corner.x), static_cast<int>(corner.y)), Color::Black()))
+        << ToText(corner);
+  EXPECT_TRUE(Near(PixelAt(shot, 112, 112), kRed));  // inside the corner's circle
+  // Along the corner's circle the edge is smoothed: some pixels are neither red nor black.
+  int between = 0;
+  for (int x = 100; x < 130; ++x)
+    for (int y = 100; y < 130; ++y) {
+      Color c = PixelAt(shot, x, y);
+      if (c.r > 0.1f && c.r < 0.9f) ++between;
+    }
+  EXPECT_GT(between, 10);
+  // Half the shorter side makes a pill; a larger radius changes nothing more. (The first frame
+  // of a new shape and the later ones take different blitters: one step of rounding apart.)
+  image->cornerRadius = 50;
+  platform::Image pill = Shot();
+  image->cornerRadius = 500;
+  EXPECT_TRUE(::plimsy::testing::ImagesEqual(pill, Shot(), 1, false));
+  EXPECT_TRUE(Near(PixelAt(pill, 101, 150), kRed));
+  EXPECT_TRUE(Near(PixelAt(pill, 110, 110), Color::Black()));
+}
+
+TEST_F(UiTest, ASoftShadowFadesOutAroundTheImagesShapeWhereItsOffsetPutsIt) {
+  Image* image =
+      MakeImage(root(), "Card", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {200, 100}}, kBlue);
+  image->cornerRadius = 20;
+  image->shadowColor = Color::White();
+  image->shadowOffset = {0, -40};
+  image->shadowBlur = 20;
+  platform::Image shot = Shot();
+  EXPECT_TRUE(Near(PixelAt(shot, 200, 150), kBlue));  // the image covers its shadow
+  // The shadow spans y 60..160 and fades over 20 px around its edge at y 60.
+  EXPECT_TRUE(Near(PixelAt(shot, 200, 90), Color::White()));
+  float mid = PixelAt(shot, 200, 60).r;
+  EXPECT_GT(mid, 0.3f);
+  EXPECT_LT(mid, 0.7f);
+  EXPECT_GT(PixelAt(shot, 200, 66).r, mid);
+  EXPECT_LT(PixelAt(shot, 200, 54).r, mid);
+  EXPECT_TRUE(Near(PixelAt(shot, 200, 45), Color::Black()));
+  EXPECT_TRUE(Near(PixelAt(shot, 200, 215), Color::Black()));  // nothing above the image
+  // No shadow colour, no shadow.
+  image->shadowColor.a = 0;
+  EXPECT_TRUE(Near(PixelAt(Shot(), 200, 90), Color::Black()));
+}
+
+TEST_F(UiTest, AMaskClipsWhatItsChildrenDrawAndWhereTheyAreHit) {
+  // A mask 100 x 100 at x 150..250, y 100..200 holding a red bar x 50..350 and, in a smaller
+  // mask x 200..300 (which the outer one cuts to 200..250), a green square.
+  GameObject* mask = CreateUiObject("Mask", root());
+  mask->AddComponent<RectMask>();
+  MakeImage(mask, "Bar", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {300, 20}}, kRed);
+  GameObject* inner = CreateUiObject("Inner", mask);
+  Place(inner, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 30}, {100, 20}});
+  inner->AddComponent<RectMask>();
+  MakeImage(inner, "Square", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {300, 20}}, kGreen);
+  platform::Image shot = Shot();
+  EXPECT_TRUE(Near(PixelAt(shot, 151, 150), kRed));
+  EXPECT_TRUE(Near(PixelAt(shot, 249, 150), kRed));
+  EXPECT_TRUE(Near(PixelAt(shot, 140, 150), Color::Black()));
+  EXPECT_TRUE(Near(PixelAt(shot, 260, 150), Color::Black()));
+  EXPECT_TRUE(Near(PixelAt(shot, 210, 180), kGreen));
+  EXPECT_TRUE(Near(PixelAt(shot, 190, 180), Color::Black()));
+  EXPECT_TRUE(Near(PixelAt(shot, 260, 180), Color::Black()));
+  EXPECT_EQ(HitNames({200, 150}), std::vector<std::string>{"Bar"});
+  EXPECT_TRUE(HitNames({300, 150}).empty());
+  EXPECT_TRUE(HitNames({270, 180}).empty());
+  // Drawing after the masked objects is not clipped.
+  MakeImage(root(), "After", {{0, 0}, {0, 0}, {0, 0}, {10, 10}, {30, 30}}, kBlue);
+  EXPECT_TRUE(Near(PixelAt(Shot(), 20, 20), kBlue));
+}
+
+TEST(UiRendererTest, AShadowUnderAnOpaqueShapeLooksTheSameWithItsHiddenPartsLeftOut) {
+  HeadlessEngine engine(240, 180, true);
+  TextureCache textures(engine.backend().Renderer());
+  RenderContext context;
+  context.renderer = engine.backend().Renderer();
+  context.textures = &textures;
+  context.width = 240;
+  context.height = 180;
+  context.engine = &engine;
+  UiRenderer renderer("", "");
+  struct Case {
+    Rect shape;
+    float radius, blur;
+    Vector2 offset;
+  };
+  const Case cases[] = {{{60, 50, 120, 80}, 20, 20, {0, -10}},
+                        {{40, 40, 100, 60}, 0, 8, {6, 3}},
+                        {{70, 40, 90, 90}, 45, 30, {0, 0}},
+                        {{50, 60, 150, 50}, 12, 16, {-4, -6}}};
+  for (const Case& c : cases) {
+    auto picture = [&](bool cropped) {
+      platform::Image out;
+      for (int frame = 0; frame < 3; ++frame) {  // the third uses the prepared pictures
+        renderer.BeginFrame(context);
+        renderer.DrawRect(context, nullptr, {0, 0, 240, 180}, {}, Color::Black());
+        UiRenderer::Cover cover{c.shape, c.radius};
+        renderer.DrawRoundedRect(
+            context, {c.shape.x + c.offset.x, c.shape.y + c.offset.y, c.shape.w, c.shape.h},
+            c.radius, c.blur, {1, 1, 1, 0.8f}, cropped ? &cover : nullptr);
+        renderer.DrawRoundedRect(context, c.shape, c.radius, 0, {0.1f, 0.3f, 0.9f, 1});
+      }
+      EXPECT_TRUE(engine.backend().ReadPixels(engine, out));
+      return out;
+    };
+    EXPECT_TRUE(::plimsy::testing::ImagesEqual(picture(false), picture(true), 0))
+        << ToText(Vector2{c.shape.x, c.shape.y});
+  }
 }
 
 // The horizontal extent of the pixels that differ from black.

@@ -138,6 +138,55 @@ TEST_F(RecorderTest, AnUndoneStrokesCommandsAreSkippedWithoutAWait) {
   EXPECT_EQ(CallsPerFrame(), (std::vector<int>{3, 3, 1}));
 }
 
+TEST_F(RecorderTest, APacingWaitOfItsOwnDecidesWhenEachPacingPointPasses) {
+  // Undone strokes and a command of no kind among them: the hook is called exactly where the
+  // seconds wait would have been.
+  auto strokes = Record(4, 3);
+  strokes[1]->SetIsUndone(true);
+  std::vector<std::shared_ptr<Command>> list = recorder->recordedCommands().CapturedCommands();
+  list.insert(list.begin() + 6, std::make_shared<Command>(99));
+  list.push_back(std::make_shared<Command>(100));
+  recorder->SetRecordedCommands(SerializableRecordedCommands(list));
+  for (int multiplier : {1, 2, 5}) {
+    SCOPED_TRACE(multiplier);
+    board.calls.clear();
+    recorder->speedMultiplier = multiplier;
+    // The reference: where the seconds waits fall (one frame each).
+    recorder->pacingWait = nullptr;
+    auto plain = recorder->StartReplayAsync(false);
+    plain.Start();
+    RunToEnd(plain);
+    std::vector<int> perWait = CallsPerFrame();
+    size_t drawn = board.calls.size();
+
+    // A hook that lets two pacing points pass per frame.
+    board.calls.clear();
+    int64_t passed = 0, allowed = 0;
+    recorder->pacingWait = [&]() -> platform::Task<void> {
+      if (passed >= allowed) {
+        auto wait = platform::WaitUntil([&] { return passed < allowed; });
+        co_await wait;
+      }
+      ++passed;
+    };
+    auto paced = recorder->StartReplayAsync(false);
+    paced.Start();
+    for (int frame = 0; frame < 1000 && !paced.IsDone(); ++frame) {
+      allowed += 2;
+      engine.Step(1.0 / 60);
+    }
+    ASSERT_TRUE(paced.IsDone());
+    EXPECT_EQ(board.calls.size(), drawn);
+    // What comes before the first pacing point is drawn at the start; after it, each frame
+    // draws what two seconds waits drew.
+    std::vector<int> expected{perWait[0]};
+    for (size_t i = 1; i < perWait.size(); i += 2)
+      expected.push_back(perWait[i] + (i + 1 < perWait.size() ? perWait[i + 1] : 0));
+    EXPECT_EQ(CallsPerFrame(), expected);
+  }
+  recorder->pacingWait = nullptr;
+}
+
 TEST_F(RecorderTest, ReCreatingAnOpenedDrawingDrawsEverythingInOneFrameOnTheOriginalBrushes) {
   Record(5, 10);
   recorder->SetRandomizeBrushesOnReplay(true);
@@ -179,7 +228,7 @@ TEST_F(RecorderTest, AnEmptyListReplaysNothingAndASecondStartWhileOneRunsStartsN
   EXPECT_EQ(board.calls.size(), 23u);  // played once
 }
 
-TEST_F(RecorderTest, PausingTwiceResumesAndStoppingAPausedReplayEndsItAfterOneMoreCommand) {
+TEST_F(RecorderTest, PausingTwiceResumesAndStoppingAPausedReplayEndsItWithoutDrawingMore) {
   recorder->speedMultiplier = 1;
   Record(1, 30);
   auto t = recorder->StartReplayAsync(false);
@@ -199,8 +248,88 @@ TEST_F(RecorderTest, PausingTwiceResumesAndStoppingAPausedReplayEndsItAfterOneMo
   size_t paused = board.calls.size();
   recorder->StopReplay();
   RunToEnd(t);
-  EXPECT_LE(board.calls.size(), paused + 1);
+  EXPECT_EQ(board.calls.size(), paused);  // a stopped pause draws nothing more
   EXPECT_FALSE(recorder->IsReplaying());
+}
+
+// Stop, then start again within one frame (Esc and R, or the opening of a drawing during a
+// replay): the stopped loop finishes first and the new start replays the whole list.
+TEST_F(RecorderTest, AStartAfterAStopWaitsForTheStoppedReplayAndThenPlaysTheWholeList) {
+  recorder->speedMultiplier = 2;
+  Record(2, 4);  // 11 commands
+  auto first = recorder->StartReplayAsync(false);
+  first.Start();
+  engine.StepFrames(2);
+  ASSERT_TRUE(recorder->IsReplaying());
+  recorder->StopReplay();
+  auto second = recorder->StartReplayAsync(false);
+  second.Start();
+  EXPECT_FALSE(second.IsDone());
+  size_t before = board.calls.size();
+  RunToEnd(first);
+  RunToEnd(second);
+  ASSERT_GE(board.calls.size(), before + 11);
+  std::vector<FakeBoard::Call> replayed(board.calls.end() - 11, board.calls.end());
+  EXPECT_EQ(replayed.front().what, "page");  // from the start, all of it
+  EXPECT_TRUE(recorder->LastReplayRanToTheEnd());
+  EXPECT_FALSE(recorder->IsReplaying());
+}
+
+TEST_F(RecorderTest, AStopDuringTheWaitCancelsTheStartThatWaited) {
+  recorder->speedMultiplier = 1;
+  Record(1, 20);
+  auto first = recorder->StartReplayAsync(false);
+  first.Start();
+  engine.StepFrames(2);
+  recorder->StopReplay();
+  auto second = recorder->StartReplayAsync(false);
+  second.Start();
+  recorder->StopReplay();  // left the replay again before it could begin
+  RunToEnd(first);
+  RunToEnd(second);
+  size_t calls = board.calls.size();
+  engine.StepFrames(5);
+  EXPECT_EQ(board.calls.size(), calls);
+  EXPECT_LT(calls, 21u);
+  EXPECT_FALSE(recorder->LastReplayRanToTheEnd());
+}
+
+TEST_F(RecorderTest, AStopOfAPausedReplayDrawsNothingMoreAndWaitingForTheEndCompletes) {
+  recorder->speedMultiplier = 1;
+  Record(1, 20);
+  auto t = recorder->StartReplayAsync(false);
+  t.Start();
+  engine.StepFrames(3);
+  recorder->PauseReplay();
+  engine.StepFrames(3);
+  size_t paused = board.calls.size();
+  recorder->StopReplay();
+  auto ended = recorder->WaitForReplayToEndAsync();
+  ended.Start();
+  RunToEnd(ended);
+  EXPECT_EQ(board.calls.size(), paused);
+  EXPECT_FALSE(recorder->IsReplaying());
+}
+
+// A list read from a file: a point whose stroke appears nowhere before it starts that stroke
+// there; a point of a stroke that is no longer the one in hand never reaches the board.
+TEST_F(RecorderTest, AStrokeStartsWhereItFirstAppearsAndOnlyItsOwnPointsFollowIt) {
+  auto a = std::make_shared<StrokeCommand>(2, "Marker", 2, Color{1, 0, 0, 1}, Vector3{}, 0.5f);
+  auto b = std::make_shared<StrokeCommand>(3, "Marker", 3, Color{1, 0, 0, 1}, Vector3{}, 0.5f);
+  auto point = [](const std::shared_ptr<StrokeCommand>& s, float x) {
+    return std::make_shared<ProccessPointCommand>(s->Id(), s, Vector3{x, 0, 0}, 0.f, 0.f);
+  };
+  SerializableRecordedCommands drawing(std::vector<std::shared_ptr<Command>>{
+      std::make_shared<PageCommand>(1, Color{1, 1, 1, 1}, std::nullopt), point(a, 1), point(a, 2),
+      b, point(a, 3), a, point(b, 1), b});
+  recorder->SetRecordedCommands(std::move(drawing));
+  auto t = recorder->StartReplayAsync(true);
+  t.Start();
+  ASSERT_TRUE(t.IsDone());
+  std::vector<std::string> seen;
+  for (auto& c : board.calls) seen.push_back(c.what + " " + std::to_string(c.id));
+  EXPECT_EQ(seen, (std::vector<std::string>{"page+dispose 1", "stroke/original 2", "point 2",
+                                            "point 2", "stroke/original 3", "point 3"}));
 }
 
 TEST_F(RecorderTest, AnErrorEndsTheReplayAtThatStrokeAndReachesTheCaller) {

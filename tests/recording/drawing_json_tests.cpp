@@ -732,5 +732,72 @@ TEST_F(DrawingJsonTest, ATextAboveTheDefaultSizeLimitIsRefusedBeforeItIsRead) {
   EXPECT_NE(error.find("more than the limit of 268435456"), std::string::npos) << error;
 }
 
+// ---- One size limit for writing and reading ----------------------------------------------------
+
+TEST_F(DrawingJsonTest, TheWriterRefusesAFileLongerThanTheReaderWouldRead) {
+  CommandList list{std::make_shared<PageCommand>(1, Color{1, 1, 1, 1}, std::nullopt)};
+  auto stroke = MakeStroke(2, "Marker", {1, 2, 0});
+  list.push_back(stroke);
+  for (int i = 0; i < 50; ++i) list.push_back(MakePoint(stroke, {0.1f * i, 0, -0.2f}, 0.5f, 1));
+  std::string text = WriteDrawingJson(list, kTag);
+  EXPECT_EQ(WriteDrawingJson(list, kTag, text.size()), text);  // exactly at the limit: fine
+  try {
+    (void)WriteDrawingJson(list, kTag, text.size() - 1);
+    ADD_FAILURE() << "a text over the limit was written";
+  } catch (const DrawingFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("more than " + std::to_string(text.size() - 1)),
+              std::string::npos)
+        << e.what();
+  }
+}
+
+// The bound the recorder keeps a page within must hold for any values: the longest floats and
+// integers, strings that escape every byte, strokes written inline or repeated.
+TEST_F(DrawingJsonTest, TheSizeBoundIsNeverBelowTheWrittenTextWhateverTheValues) {
+  std::string nasty;
+  for (int c = 0; c < 32; ++c) nasty += static_cast<char>(c);
+  nasty += "\"\\\xFF\xC3";
+  const float floats[] = {-1.17549435e-38f, -3.40282347e+38f, 1.0f / 3, -16777216.0f, 1e-45f};
+  const int32_t ints[] = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+  auto f = [&](int i) { return floats[i % 5]; };
+  for (int variant = 0; variant < 4; ++variant) {
+    CommandList list;
+    auto page = std::make_shared<PageCommand>(ints[variant % 2], Color{f(0), f(1), f(2), f(3)},
+                                              variant % 2 ? std::optional(nasty) : std::nullopt);
+    list.push_back(page);
+    std::vector<std::shared_ptr<StrokeCommand>> strokes;
+    for (int k = 0; k < 6; ++k) {
+      auto s = std::make_shared<StrokeCommand>(ints[k % 2], k % 3 ? nasty : "Marker", ints[1],
+                                               Color{f(k), f(k + 1), f(k + 2), f(k + 3)},
+                                               Vector3{f(k), f(k + 4), f(k + 2)}, f(k));
+      s->SetIsUndone(k % 2 == 1);
+      strokes.push_back(s);
+      if (variant != 3 || k % 2) list.push_back(s);  // variant 3: some strokes only inline
+      for (int p = 0; p < 3; ++p) {
+        auto point = std::make_shared<ProccessPointCommand>(
+            ints[p % 2], s, Vector3{f(p), f(p + 1), f(p + 2)}, f(p + 3), f(p + 4));
+        point->SetPreviousDrawnPoint({f(p + 1), f(p), 0});
+        list.push_back(point);
+      }
+      if (variant == 2) list.push_back(strokes.front());  // repeated: a reference
+      list.push_back(std::make_shared<Command>(ints[k % 2]));
+    }
+    std::string text = WriteDrawingJson(list, kTag);
+    EXPECT_LE(text.size(), DrawingSizeBound::Of(list, kTag)) << "variant " << variant;
+    DrawingSizeBound running{std::string(kTag)};
+    for (auto& c : list) running.Add(*c);
+    EXPECT_EQ(running.Bytes(), DrawingSizeBound::Of(list, kTag));
+  }
+  // A drawing as the board makes it costs little more than it is.
+  CommandList plain{std::make_shared<PageCommand>(1, Color{1, 1, 1, 1}, std::nullopt)};
+  auto stroke = MakeStroke(2, "Marker", {1, 2, 0});
+  plain.push_back(stroke);
+  for (int i = 0; i < 1000; ++i)
+    plain.push_back(MakePoint(stroke, {0.013f * i, -0.7f * i, -0.2f}, 0.37f, 0.5f));
+  size_t written = WriteDrawingJson(plain, kTag).size();
+  EXPECT_LE(written, DrawingSizeBound::Of(plain, kTag));
+  EXPECT_LT(DrawingSizeBound::Of(plain, kTag), written * 2);
+}
+
 }  // namespace
 }  // namespace plimsy

@@ -161,6 +161,12 @@ const char* const kBrushes[] = {"Marker",  "Chalk", "Rainbow", "Crayon", "Confet
                                 "Bubbles", "Stars", "Flowers", "Web",    "Mandala",
                                 "Paws",    "Blob",  "Eraser",  "Debug"};
 
+// One round button per action of the shell.
+const char* const kUiButtons[] = {"back",  "new_page", "brushes",  "replay",    "play",
+                                  "pause", "stop",     "slower",   "faster",    "random",
+                                  "save",  "gallery",  "music_on", "music_off", "delete",
+                                  "photo", "close",    "check",    "stars",     "palette"};
+
 struct ExpectedPicture {
   std::string name;
   int width, height;
@@ -181,6 +187,27 @@ std::vector<ExpectedPicture> EveryExpectedPicture() {
     list.push_back({"textures/crayon_" + std::to_string(i), 256, 64});
   }
   for (const char* brush : kBrushes) list.push_back({std::string("icons/") + brush, 128, 128});
+  const std::vector<ExpectedPicture> interface = {
+      {"ui/tile", 160, 160},
+      {"ui/swatch", 128, 128},
+      {"ui/swatch_shine", 128, 128},
+      {"ui/swatch_ring", 128, 128},
+      {"ui/spinner", 160, 160},
+
+      {"ui/loader_background", 640, 400},
+      {"ui/star_on", 128, 128},
+      {"ui/star_off", 128, 128},
+  };
+  list.insert(list.end(), interface.begin(), interface.end());
+  for (const char* button : kUiButtons)
+    list.push_back({std::string("ui/buttons/") + button, 192, 192});
+  // The services' screens.
+  for (ExpectedPicture p :
+       {ExpectedPicture{"ui/services_panel", 736, 536},
+        ExpectedPicture{"ui/services_button", 328, 124},
+        ExpectedPicture{"ui/services_key", 128, 128}, ExpectedPicture{"ui/services_star", 128, 128},
+        ExpectedPicture{"ui/services_close", 96, 96}, ExpectedPicture{"ui/services_erase", 64, 64}})
+    list.push_back(p);
   return list;
 }
 
@@ -228,7 +255,10 @@ TEST_F(GeneratedAssets, EveryPictureNamedByTheDesignerDataExists) {
   auto walk = [&](auto&& self, simdjson::dom::element element) -> void {
     if (element.is_object()) {
       for (auto [key, value] : element.get_object()) {
-        if ((key == "icon" || key == "texture") && value.is_string()) {
+        // In the interface's data every text that begins with "ui/" names a picture too.
+        const bool interfacePicture =
+            value.is_string() && std::string_view(value.get_string().value()).rfind("ui/", 0) == 0;
+        if (((key == "icon" || key == "texture") && value.is_string()) || interfacePicture) {
           ++references;
           const std::string name(value.get_string().value());
           if (!LoadPicture(PathOf(name + ".png")).Loaded()) missing.push_back(name);
@@ -240,7 +270,7 @@ TEST_F(GeneratedAssets, EveryPictureNamedByTheDesignerDataExists) {
       for (simdjson::dom::element item : element.get_array()) self(self, item);
     }
   };
-  for (const char* file : {"brushes.json", "palettes.json"}) {
+  for (const char* file : {"brushes.json", "palettes.json", "interface.json"}) {
     simdjson::dom::parser parser;
     walk(walk, parser.load(std::string(PLIMSY_ASSETS_DIR) + "/" + file).value());
   }
@@ -596,6 +626,21 @@ TEST_F(GeneratedAssets, IconsAreDistinctPicturesOnAClearBackground) {
   }
 }
 
+TEST_F(GeneratedAssets, InterfaceButtonsAreDistinctOpaqueDiscsOnAClearBackground) {
+  std::vector<std::vector<uint8_t>> seen;
+  for (const char* button : kUiButtons) {
+    SCOPED_TRACE(button);
+    const Picture picture = Load(std::string("ui/buttons/") + button);
+    ASSERT_TRUE(picture.Loaded());
+    for (const auto& [x, y] : {std::pair{0, 0}, {191, 0}, {0, 191}, {191, 191}})
+      EXPECT_LE(picture.At(x, y).a, 16) << "corner " << x << "," << y;
+    EXPECT_EQ(picture.At(96, 90).a, 255) << "the disc is opaque";
+    EXPECT_EQ(picture.At(96, 20).a, 255);
+    for (const auto& other : seen) EXPECT_NE(picture.rgba, other);
+    seen.push_back(picture.rgba);
+  }
+}
+
 TEST_F(GeneratedAssets, ClickIsAShortSoftPopStartingAndEndingInSilence) {
   const Sound click = LoadSound(PathOf("sounds/click.wav"));
   ASSERT_EQ(click.error, "");
@@ -644,6 +689,21 @@ TEST_F(GeneratedAssets, MusicIsASmallGentleTuneThatLoopsWithoutAJump) {
     }
     EXPECT_GT(loudest, 500) << "silent at " << static_cast<double>(start) / music.rate << " s";
   }
+}
+
+TEST_F(GeneratedAssets, AClickOverTheMusicNeverClipsInTheMix) {
+  // The mixer adds voices and clamps the sum: at full volume both, the loudest moment of the
+  // tune plus the loudest of the click must still fit.
+  const Sound music = LoadSound(PathOf("sounds/music.wav"));
+  const Sound click = LoadSound(PathOf("sounds/click.wav"));
+  ASSERT_EQ(music.error, "");
+  ASSERT_EQ(click.error, "");
+  auto peak = [](const Sound& sound) {
+    int p = 0;
+    for (int16_t s : sound.samples) p = std::max(p, std::abs(static_cast<int>(s)));
+    return p;
+  };
+  EXPECT_LT(peak(music) + peak(click), 32767);
 }
 
 TEST_F(GeneratedAssets, AnotherRunWritesTheSameFilesByteForByte) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/test_support.h"
@@ -22,6 +25,33 @@ TEST(Numbering, CountsUpFromTheLastResetAndPreIncrements) {
   EXPECT_EQ(GetNextInteger(), 41);
 }
 
+TEST(Numbering, EitherEndOfTheRangeContinuesWithoutOverflow) {
+  ResetIntegerGenerator(2147483646);
+  EXPECT_EQ(GetNextInteger(), 2147483647);
+  EXPECT_EQ(GetNextInteger(), 2147483647);  // stays at the top
+  ResetIntegerGenerator(-2147483647 - 1);
+  EXPECT_EQ(GetNextInteger(), -2147483647);
+  ResetIntegerGenerator(0);
+}
+
+TEST(Numbering, TheSavedStateOfCounterAndGeneratorComesBackExactly) {
+  ResetIntegerGenerator(17);
+  SeedRandom(99);
+  SharedState saved = SaveSharedState();
+  std::vector<int> expected;
+  for (int i = 0; i < 5; ++i) expected.push_back(GetRandom(0, 1000));
+  int32_t nextId = GetNextInteger();
+  RestoreSharedState(saved);
+  ResetIntegerGenerator(500);  // disturbed by other work...
+  SeedRandom(3);
+  RestoreSharedState(saved);  // ...and put back
+  std::vector<int> again;
+  for (int i = 0; i < 5; ++i) again.push_back(GetRandom(0, 1000));
+  EXPECT_EQ(again, expected);
+  EXPECT_EQ(GetNextInteger(), nextId);
+  ResetIntegerGenerator(0);
+}
+
 TEST(Random, SeededDrawsRepeatAndTheUnseededDrawsAfterThemToo) {
   EXPECT_EQ(GetRandom(7, 0, 10), GetRandom(7, 0, 10));
   int first = GetRandom(7, 0, 10);
@@ -32,17 +62,60 @@ TEST(Random, SeededDrawsRepeatAndTheUnseededDrawsAfterThemToo) {
   }
 }
 
+TEST(Numbering, AnotherThreadCountsAndDrawsOnItsOwn) {
+  // An engine on a worker thread (the time-lapse export) replays with its own numbering and
+  // random draws: the main thread's are neither moved nor changed.
+  Utilities::ResetIntegerGenerator(40);
+  Utilities::SeedRandom(7);
+  int32_t workerFirst = 0, workerDraw = 0;
+  std::thread worker([&] {
+    workerDraw = Utilities::GetRandom(0, 1 << 30);  // the same fresh state as any thread
+    Utilities::ResetIntegerGenerator(1000);
+    workerFirst = Utilities::GetNextInteger();
+    Utilities::SeedRandom(99);
+  });
+  worker.join();
+  EXPECT_EQ(workerFirst, 1001);
+  EXPECT_EQ(Utilities::GetNextInteger(), 41);
+  int32_t mainDraw = Utilities::GetRandom(0, 1 << 30);
+  Utilities::SeedRandom(7);
+  EXPECT_EQ(mainDraw, Utilities::GetRandom(0, 1 << 30));
+  std::thread second([&] { EXPECT_EQ(Utilities::GetRandom(0, 1 << 30), workerDraw); });
+  second.join();
+}
+
 TEST(Random, TheSequenceIsOursAndTheSameEverywhere) {
-  // Computed independently from the algorithm's definition (xorshift128, seed words filled
-  // with the multiplier 1812433253, range mapped by a 32-bit multiply-shift).
+  // Computed independently from the algorithm's definition (xorshift128, its four words the
+  // first four outputs of splitmix32 started at the seed, range mapped by a 32-bit
+  // multiply-shift).
   std::vector<int> seven;
   SeedRandom(7);
   for (int i = 0; i < 6; ++i) seven.push_back(GetRandom(0, 10));
-  EXPECT_EQ(seven, (std::vector<int>{3, 0, 4, 7, 4, 8}));
+  EXPECT_EQ(seven, (std::vector<int>{1, 7, 3, 9, 0, 7}));
   std::vector<int> negative;
   SeedRandom(-5);
   for (int i = 0; i < 4; ++i) negative.push_back(GetRandom(-100, 100));
-  EXPECT_EQ(negative, (std::vector<int>{-29, -17, 1, 62}));
+  EXPECT_EQ(negative, (std::vector<int>{-46, -70, 22, 49}));
+}
+
+// Brushes seed with stroke ids, which follow each other: the first draw after seeding with
+// neighbouring seeds must not fall into a short cycle (colours and pictures would repeat every
+// few strokes) and must spread over the whole range.
+TEST(Random, NeighbouringSeedsGiveUnrelatedFirstDraws) {
+  for (int range : {4, 8, 12, 13}) {
+    std::vector<int> first;
+    for (int seed = 2; seed < 1002; ++seed) first.push_back(GetRandom(seed, 0, range));
+    for (size_t period = 1; period <= 64; ++period) {
+      size_t repeats = 0;
+      for (size_t i = period; i < first.size(); ++i) repeats += first[i] == first[i - period];
+      // Unrelated draws repeat at about 1 / range of the places; a cycle repeats everywhere.
+      EXPECT_LT(repeats, (first.size() - period) * 2 / range + 20)
+          << "range " << range << " cycles with period " << period;
+    }
+    std::vector<int> histogram(static_cast<size_t>(range));
+    for (int v : first) ++histogram[static_cast<size_t>(v)];
+    for (int count : histogram) EXPECT_GT(count, 1000 / range / 2) << "range " << range;
+  }
 }
 
 TEST(Random, IntegerDrawsStayInTheirHalfOpenRange) {
@@ -125,6 +198,64 @@ TEST(ScaleTo, SamplesAtTheCornerOfEachTargetPixel) {
   ScaleTo(four, 2, 1);
   EXPECT_EQ(four.rgba[0], 0);
   EXPECT_EQ(four.rgba[4], 150);
+}
+
+// A screen-sized picture of fine detail: a one-pixel checkerboard, or one-pixel vertical lines
+// every fourth column.
+platform::Image FinePattern(int width, int height, bool checkerboard) {
+  platform::Image image(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      bool dark = checkerboard ? (x + y) % 2 == 0 : x % 4 == 0;
+      uint8_t* p = &image.rgba[(static_cast<size_t>(y) * width + x) * 4];
+      p[0] = p[1] = p[2] = dark ? 0 : 255;
+      p[3] = 255;
+    }
+  return image;
+}
+
+// The spread of the red channel, {lowest, highest}, leaving out the first row and column: ScaleTo
+// samples at each target pixel's corner, so there the averaged area is cut in half by the edge.
+std::pair<int, int> RedRange(const platform::Image& image) {
+  int lo = 255, hi = 0;
+  for (int y = 1; y < image.height; ++y)
+    for (int x = 1; x < image.width; ++x) {
+      int red = image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+      lo = std::min(lo, red);
+      hi = std::max(hi, red);
+    }
+  return {lo, hi};
+}
+
+TEST(ScaleTo, FineDetailAliasesAloneButAveragesAfterTheAreaPrefilter) {
+  struct Case {
+    const char* what;
+    int width, height;
+    bool checkerboard;
+    int grey;  // the pattern's average
+  } cases[] = {
+      {"checkerboard 1280 x 720", 1280, 720, true, 128},
+      {"checkerboard 1366 x 768", 1366, 768, true, 128},
+      {"lines 1280 x 800", 1280, 800, false, 191},
+      {"lines 390 x 844 (a phone)", 390, 844, false, 191},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::Image plain = FinePattern(c.width, c.height, c.checkerboard);
+    ScaleTo(plain, 100, 100);
+    auto [plainLo, plainHi] = RedRange(plain);
+    EXPECT_GT(plainHi - plainLo, 120) << "bilinear sampling alone picks single source pixels";
+
+    platform::Image filtered = FinePattern(c.width, c.height, c.checkerboard);
+    ScaleTo(platform::PrefilterForResize(filtered, 100, 100), 100, 100);
+    ASSERT_EQ(filtered.width, 100);
+    ASSERT_EQ(filtered.height, 100);
+    auto [lo, hi] = RedRange(filtered);
+    // A box of 12.8 source columns holds three or four of the lines: a ripple of a few levels
+    // is all that is left of them.
+    EXPECT_GE(lo, c.grey - 20) << "an even grey, not moire";
+    EXPECT_LE(hi, c.grey + 20);
+  }
 }
 
 TEST(ScaleTo, TheTextureFormMarksItForUpload) {

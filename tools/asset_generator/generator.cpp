@@ -76,6 +76,13 @@ std::vector<std::string> GenerateAll(const std::filesystem::path& assetsDir,
   for (std::string_view brush : BrushIconNames()) {
     picture("icons/" + std::string(brush), DrawBrushIcon(brush));
   }
+  for (const std::string& name : UiPictureNames()) picture(name, DrawUiPicture(name));
+  picture("ui/services_panel", DrawServicesPanel());
+  picture("ui/services_button", DrawServicesButton());
+  picture("ui/services_key", DrawServicesKey());
+  picture("ui/services_star", DrawServicesStar());
+  picture("ui/services_close", DrawServicesClose());
+  picture("ui/services_erase", DrawServicesErase());
   sound("sounds/click", SynthesizeClick(), kClickSampleRate);
   sound("sounds/music", SynthesizeMusic(), kMusicSampleRate);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,5 +36,19 @@ Canvas DrawMarker(Marker marker);  // 32 x 32
 std::span<const std::string_view> BrushIconNames();
 // Throws std::invalid_argument for a name that has no icon.
 Canvas DrawBrushIcon(std::string_view brush);
+
+// Interface pictures (ui_art.cpp): tiles, swatches, the loader's spinner and sky, stars and one
+// round button per shell action, named "ui/..." and "ui/buttons/...".
+std::vector<std::string> UiPictureNames();
+// Throws std::invalid_argument for a name that is not one of UiPictureNames().
+Canvas DrawUiPicture(std::string_view name);
+// The services' screens (services_art.cpp): white, tinted by the interface; each picture
+// holds its shadow around the shape.
+Canvas DrawServicesPanel();   // 736 x 536: a 680 x 480 card
+Canvas DrawServicesButton();  // 328 x 124: a 300 x 96 pill
+Canvas DrawServicesKey();     // 128 x 128: a 104 x 104 key
+Canvas DrawServicesStar();    // 128 x 128
+Canvas DrawServicesClose();   // 96 x 96
+Canvas DrawServicesErase();   // 64 x 64, in the keys' ink colour
 
 }  // namespace plimsy::assetgen

@@ -163,9 +163,10 @@ std::vector<int16_t> SynthesizeMusic() {
               n.midi, 0.22);
     }
   }
-  // A gentle limiter keeps the sum round where voices pile up.
+  // A gentle limiter keeps the sum round where voices pile up. The peak leaves room for a click
+  // on top (the mixer adds voices up): the two together stay below full scale.
   for (double& s : loop) s = std::tanh(1.5 * s);
-  return ToPcm(loop, 0.6);
+  return ToPcm(loop, 0.42);
 }
 
 }  // namespace plimsy::assetgen

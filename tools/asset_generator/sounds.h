@@ -15,7 +15,8 @@ std::vector<int16_t> SynthesizeClick();
 
 // 24 seconds (12 bars at 120 beats a minute) of a music-box melody over a plucked arpeggio and
 // a soft triangle bass. Notes that ring past the end wrap round to the start, so the file
-// loops seamlessly.
+// loops seamlessly. Its peak plus the click's stays below full scale, so a click over the music
+// never clips in the mix.
 std::vector<int16_t> SynthesizeMusic();
 
 }  // namespace plimsy::assetgen

@@ -1,5 +1,6 @@
 // The data side of the line drawables (platform/lines.h): properties, vertices, slots and dots,
 // with the change tracking the mesh cache relies on.
+#include <atomic>
 #include <cmath>
 
 #include "platform/lines.h"
@@ -11,7 +12,7 @@ namespace plimsy::platform {
 
 namespace {
 uint64_t NextDrawableId() {
-  static uint64_t next = 1;
+  static std::atomic<uint64_t> next{1};  // unique across engines on several threads
   return next++;
 }
 bool Finite(float f) {

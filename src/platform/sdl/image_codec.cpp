@@ -123,17 +123,36 @@ SDL_RWops* VectorWriter(std::vector<uint8_t>* out) {
   return rw;
 }
 
+// The format by its signature: false for anything but PNG and JPEG.
+bool FormatOf(std::span<const uint8_t> bytes, Format& format) {
+  static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0) {
+    format = Format::Png;
+    return true;
+  }
+  if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+    format = Format::Jpeg;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, std::string* error) {
-  static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+std::optional<ImageSize> ReadImageSize(std::span<const uint8_t> bytes, std::string* error) {
   Format format;
-  if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0)
-    format = Format::Png;
-  else if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
-    format = Format::Jpeg;
-  else
-    return Refuse(error, "not a PNG or JPEG image");
+  if (!FormatOf(bytes, format)) return Refuse(error, "not a PNG or JPEG image");
+  uint32_t w = 0, h = 0;
+  bool sized = format == Format::Png ? PngSize(bytes, w, h, error) : JpegSize(bytes, w, h, error);
+  if (!sized) return std::nullopt;
+  // Both formats keep sizes below 2^31 in practice; a PNG may claim up to 2^32 - 1.
+  if (w > 0x7FFFFFFF || h > 0x7FFFFFFF) return Refuse(error, "the image claims an impossible size");
+  return ImageSize{static_cast<int>(w), static_cast<int>(h)};
+}
+
+std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, std::string* error) {
+  Format format;
+  if (!FormatOf(bytes, format)) return Refuse(error, "not a PNG or JPEG image");
 
   uint32_t w = 0, h = 0;
   bool sized = format == Format::Png ? PngSize(bytes, w, h, error) : JpegSize(bytes, w, h, error);

@@ -368,6 +368,14 @@ class SdlBackend : public EngineBackend {
                              EventSeconds(e.button.timestamp, X11InputKind::Button));
         break;
       }
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        Vector2 turn{e.wheel.preciseX * flip, e.wheel.preciseY * flip};
+        input.PushWheel(FromWindow(e.wheel.mouseX, e.wheel.mouseY), turn,
+                        EventSeconds(e.wheel.timestamp));
+        break;
+      }
       case SDL_KEYDOWN: {
         int key = KeyCode(e.key.keysym.sym);
         if (key == 0) break;

@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <atomic>
+#include <mutex>
 #include <unordered_set>
 
 #include "platform/log.h"
@@ -8,7 +10,7 @@
 namespace plimsy::platform {
 namespace {
 uint64_t NextTextureId() {
-  static uint64_t next = 1;
+  static std::atomic<uint64_t> next{1};  // unique across engines on several threads
   return next++;
 }
 }  // namespace
@@ -17,6 +19,8 @@ Texture::Texture(Image image, std::string name)
     : image_(std::move(image)), name_(std::move(name)), id_(NextTextureId()) {}
 
 namespace {
+// Caches of engines on several threads come and go: the set is shared, behind a lock.
+std::mutex liveCachesMutex;
 std::unordered_set<uint64_t>& LiveCaches() {
   static std::unordered_set<uint64_t> live;
   return live;
@@ -24,18 +28,23 @@ std::unordered_set<uint64_t>& LiveCaches() {
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {
-  static uint64_t next = 1;
+  static std::atomic<uint64_t> next{1};
   serial_ = next++;
+  std::lock_guard lock(liveCachesMutex);
   LiveCaches().insert(serial_);
 }
 
 TextureCache::~TextureCache() {
-  LiveCaches().erase(serial_);
+  {
+    std::lock_guard lock(liveCachesMutex);
+    LiveCaches().erase(serial_);
+  }
   for (auto& [id, e] : entries_)
     if (e.sdl) SDL_DestroyTexture(e.sdl);
 }
 
 bool TextureCache::IsAlive(uint64_t serial) {
+  std::lock_guard lock(liveCachesMutex);
   return LiveCaches().count(serial) != 0;
 }
 

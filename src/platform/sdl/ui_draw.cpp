@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/log.h"
+#include "platform/sdl_engine.h"
 #include "platform/texture.h"
 #include "platform/ui.h"
 #include "platform/ui/ui_renderer.h"
@@ -121,15 +122,105 @@ UiFonts FindUiFonts(std::string* error) {
   return fonts;
 }
 
+Vector2 WindowPixelsPerScreenPixel(Engine& engine) {
+  SDL_Window* window = SdlWindow(engine);
+  int w = engine.ScreenWidth(), h = engine.ScreenHeight(), ww = 0, wh = 0;
+  if (!window || w <= 0 || h <= 0) return {1, 1};
+  SDL_GetWindowSize(window, &ww, &wh);
+  if (ww <= 0 || wh <= 0) return {1, 1};
+  return {static_cast<float>(ww) / static_cast<float>(w),
+          static_cast<float>(wh) / static_cast<float>(h)};
+}
+
 // ---- UiRenderer -----------------------------------------------------------------------------
 
 UiRenderer::UiRenderer(std::string regularFont, std::string boldFont)
     : regular_(std::move(regularFont)), bold_(std::move(boldFont)) {}
 
 UiRenderer::~UiRenderer() {
+  DropPrepared();
   for (auto& [key, font] : fonts_)
     if (font) TTF_CloseFont(font);
   if (ttfStarted_) TTF_Quit();
+}
+
+// ---- Prepared pictures ------------------------------------------------------------------------
+
+void UiRenderer::DropPrepared() {
+  // Textures of a renderer that is gone went with it.
+  if (TextureCache::IsAlive(preparedCache_))
+    for (auto& [key, entry] : prepared_) SDL_DestroyTexture(entry.texture);
+  prepared_.clear();
+  asked_.clear();
+  preparedBytes_ = 0;
+}
+
+void UiRenderer::BeginFrame(const RenderContext& context) {
+  ++frame_;
+  if (context.textures && context.textures->serial() != preparedCache_) {
+    DropPrepared();
+    preparedCache_ = context.textures->serial();
+    preparedRenderer_ = context.renderer;
+    SDL_RendererInfo info;
+    format_ = SDL_PIXELFORMAT_ARGB8888;
+    if (context.renderer && SDL_GetRendererInfo(context.renderer, &info) == 0 &&
+        info.num_texture_formats > 0 && SDL_BYTESPERPIXEL(info.texture_formats[0]) == 4 &&
+        !SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[0]))
+      format_ = info.texture_formats[0];
+  }
+  constexpr int64_t kKeepFrames = 120;
+  constexpr size_t kMaxBytes = 48u << 20;
+  if (frame_ % 30 == 0 || preparedBytes_ > kMaxBytes) {
+    for (auto it = prepared_.begin(); it != prepared_.end();) {
+      if (it->second.lastUsed < frame_ - kKeepFrames ||
+          (preparedBytes_ > kMaxBytes && it->second.lastUsed < frame_ - 1)) {
+        SDL_DestroyTexture(it->second.texture);
+        preparedBytes_ -= it->second.bytes;
+        it = prepared_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    std::erase_if(asked_, [this](const auto& a) { return a.second < frame_ - 1; });
+  }
+}
+
+SDL_Texture* UiRenderer::Prepared(const RenderContext& context, const PreparedKey& key, int width,
+                                  int height, const std::function<void(platform::Image&)>& paint) {
+  if (!context.renderer || !context.textures || context.renderer != preparedRenderer_ ||
+      context.textures->serial() != preparedCache_ || width <= 0 || height <= 0 || width > 4096 ||
+      height > 4096)
+    return nullptr;
+  if (auto it = prepared_.find(key); it != prepared_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+  }
+  // Made only when it was also asked for in the frame before.
+  auto [asked, fresh] = asked_.try_emplace(key, frame_);
+  if (fresh || asked->second >= frame_) return nullptr;
+  if (asked->second < frame_ - 1) {
+    asked->second = frame_;
+    return nullptr;
+  }
+  asked_.erase(asked);
+  platform::Image picture(width, height);
+  paint(picture);
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, picture.rgba.data(), width * 4,
+                        format_, pixels.data(), width * 4) != 0)
+    return nullptr;
+  SDL_Texture* texture =
+      SDL_CreateTexture(context.renderer, format_, SDL_TEXTUREACCESS_STATIC, width, height);
+  if (!texture) return nullptr;
+  SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  PreparedEntry& entry = prepared_[key];
+  entry.texture = texture;
+  entry.lastUsed = frame_;
+  entry.bytes = pixels.size();
+  preparedBytes_ += entry.bytes;
+  return texture;
 }
 
 bool UiRenderer::FontsReady() {
@@ -206,7 +297,10 @@ void UiRenderer::DrawRect(const RenderContext& context, const std::shared_ptr<Te
         a = ColorByte(color.a);
   if (!texture) {
     SDL_SetRenderDrawColor(context.renderer, r, g, b, a);
+    // An opaque fill needs no blending, which the software renderer does many times faster.
+    if (a == 255) SDL_SetRenderDrawBlendMode(context.renderer, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(context.renderer, &dst);
+    if (a == 255) SDL_SetRenderDrawBlendMode(context.renderer, SDL_BLENDMODE_BLEND);
     return;
   }
   if (!context.textures) return;
@@ -221,6 +315,375 @@ void UiRenderer::DrawRect(const RenderContext& context, const std::shared_ptr<Te
   // The texture may be shared with other drawers, which expect no modulation.
   SDL_SetTextureColorMod(sdl, 255, 255, 255);
   SDL_SetTextureAlphaMod(sdl, 255);
+}
+
+namespace {
+
+uint64_t PackColor(Color c) {
+  return static_cast<uint64_t>(ColorByte(c.r)) | static_cast<uint64_t>(ColorByte(c.g)) << 8 |
+         static_cast<uint64_t>(ColorByte(c.b)) << 16 | static_cast<uint64_t>(ColorByte(c.a)) << 24;
+}
+
+uint64_t PackRect(const Rect& r) {
+  auto q = [](float v) { return static_cast<uint64_t>(std::lround(Clamp01(v) * 65535.0f)); };
+  return q(r.x) | q(r.y) << 16 | q(r.w) << 32 | q(r.h) << 48;
+}
+
+// The part `uv` (normalised, top-left origin) of `source` at width x height, tinted: averaged
+// over the area each pixel covers when it shrinks, sampled when it grows (nearest for pictures
+// meant to be drawn sharp).
+void PaintPicture(platform::Image& out, const Texture& source, const Rect& uv, Color tint) {
+  const platform::Image& src = source.image();
+  int x0 =
+      std::clamp(static_cast<int>(std::lround(uv.x * static_cast<float>(src.width))), 0, src.width);
+  int y0 = std::clamp(static_cast<int>(std::lround(uv.y * static_cast<float>(src.height))), 0,
+                      src.height);
+  int x1 = std::clamp(static_cast<int>(std::lround((uv.x + uv.w) * static_cast<float>(src.width))),
+                      x0, src.width);
+  int y1 = std::clamp(static_cast<int>(std::lround((uv.y + uv.h) * static_cast<float>(src.height))),
+                      y0, src.height);
+  if (x1 <= x0 || y1 <= y0) return;
+  platform::Image part(x1 - x0, y1 - y0);
+  for (int y = y0; y < y1; ++y)
+    std::memcpy(&part.rgba[static_cast<size_t>((y - y0) * part.width) * 4],
+                &src.rgba[(static_cast<size_t>(y) * static_cast<size_t>(src.width) +
+                           static_cast<size_t>(x0)) *
+                          4],
+                static_cast<size_t>(part.width) * 4);
+  if (part.width == out.width && part.height == out.height) {
+    out = std::move(part);
+  } else if (out.width <= part.width && out.height <= part.height) {
+    out = ResampleImage(part, out.width, out.height);
+  } else {
+    for (int y = 0; y < out.height; ++y)
+      for (int x = 0; x < out.width; ++x) {
+        float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(out.width);
+        float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(out.height);
+        Color c =
+            source.filter == TextureFilter::Nearest
+                ? part.GetPixel(std::min(static_cast<int>(u * static_cast<float>(part.width)),
+                                         part.width - 1),
+                                std::min(static_cast<int>(v * static_cast<float>(part.height)),
+                                         part.height - 1))
+                : part.GetPixelBilinear(u, v);
+        out.SetPixel(x, y, c);
+      }
+  }
+  if (tint == Color::White()) return;
+  for (size_t i = 0; i < out.rgba.size(); i += 4) {
+    out.rgba[i] = static_cast<uint8_t>(std::lround(out.rgba[i] * Clamp01(tint.r)));
+    out.rgba[i + 1] = static_cast<uint8_t>(std::lround(out.rgba[i + 1] * Clamp01(tint.g)));
+    out.rgba[i + 2] = static_cast<uint8_t>(std::lround(out.rgba[i + 2] * Clamp01(tint.b)));
+    out.rgba[i + 3] = static_cast<uint8_t>(std::lround(out.rgba[i + 3] * Clamp01(tint.a)));
+  }
+}
+
+}  // namespace
+
+void UiRenderer::DrawPicture(const RenderContext& context, const std::shared_ptr<Texture>& texture,
+                             const Rect& screen, const Rect& uv, Color color) {
+  if (!context.renderer || !texture || screen.w <= 0 || screen.h <= 0) return;
+  const float height = static_cast<float>(context.height);
+  int x0 = static_cast<int>(std::lround(screen.x));
+  int x1 = static_cast<int>(std::lround(screen.x + screen.w));
+  int y0 = static_cast<int>(std::lround(height - screen.y - screen.h));
+  int y1 = static_cast<int>(std::lround(height - screen.y));
+  PreparedKey key{
+      {2, texture->id(), texture->version() ^ (PackRect(uv) * 0x9E3779B97F4A7C15ull),
+       static_cast<uint64_t>(static_cast<uint32_t>(x1 - x0)) << 32 | static_cast<uint32_t>(y1 - y0),
+       PackColor(color)}};
+  SDL_Texture* ready =
+      x1 > x0 && y1 > y0
+          ? Prepared(context, key, x1 - x0, y1 - y0,
+                     [&](platform::Image& out) { PaintPicture(out, *texture, uv, color); })
+          : nullptr;
+  if (!ready) {
+    DrawRect(context, texture, screen, uv, color);
+    return;
+  }
+  SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+  SDL_RenderCopy(context.renderer, ready, nullptr, &dst);
+}
+
+void UiRenderer::SetClip(const RenderContext& context, const Rect* screen) {
+  if (!context.renderer) return;
+  if (!screen) {
+    SDL_RenderSetClipRect(context.renderer, nullptr);
+    return;
+  }
+  const float height = static_cast<float>(context.height);
+  int x0 = static_cast<int>(std::lround(screen->x));
+  int x1 = static_cast<int>(std::lround(screen->x + screen->w));
+  int y0 = static_cast<int>(std::lround(height - screen->y - screen->h));
+  int y1 = static_cast<int>(std::lround(height - screen->y));
+  // An empty clip rectangle means "no clipping" to SDL: keep one pixel off the target instead.
+  SDL_Rect r{x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+  if (r.w == 0 || r.h == 0) r = {-2, -2, 1, 1};
+  SDL_RenderSetClipRect(context.renderer, &r);
+}
+
+// ---- Rounded rectangles ------------------------------------------------------------------------
+
+namespace {
+
+// The coverage of a rounded edge at distance d from a corner circle's centre: crisp (fade 0,
+// the circle of `radius` smoothed over one pixel) or fading out over `fade` pixels around it.
+double EdgeCoverage(double d, int radius, int fade) {
+  if (fade <= 0) return std::clamp(radius - d + 0.5, 0.0, 1.0);
+  double f = std::clamp((d - (radius - 0.5 * fade)) / fade, 0.0, 1.0);
+  return 1 - f * f * (3 - 2 * f);
+}
+
+// The distance from the centre of pixel i of a (2K + 1) wide picture to the corner circle's
+// centre along one axis: the K pixels before the middle one count down, the K after count up.
+double CornerOffset(int i, int corner) {
+  if (i < corner) return corner - (i + 0.5);
+  if (i == corner) return 0.0;
+  return i - corner - 0.5;
+}
+
+// The corners of a rounded rectangle as one (2K + 1) pixel square picture in `color`, with the
+// coverage in alpha: its four K x K quarters are the corners (the corner circle's centre at the
+// inner corner of each), its middle row and column the profile of the straight edges.
+void PaintCorners(platform::Image& out, int corner, int radius, int fade, Color color) {
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      double a =
+          EdgeCoverage(std::hypot(CornerOffset(x, corner), CornerOffset(y, corner)), radius, fade);
+      out.SetPixel(x, y, {color.r, color.g, color.b, static_cast<float>(a) * color.a});
+    }
+}
+
+// The edge profile of one side as a strip `length` pixels long and `corner` deep: side 0 top,
+// 1 bottom, 2 left, 3 right (the outer edge first for top and left).
+void PaintEdge(platform::Image& out, int side, int corner, int radius, int fade, Color color) {
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      int across = side < 2 ? y : x;
+      double d = side % 2 == 0 ? corner - (across + 0.5) : across + 0.5;
+      double a = EdgeCoverage(d, radius, fade);
+      out.SetPixel(x, y, {color.r, color.g, color.b, static_cast<float>(a) * color.a});
+    }
+}
+
+}  // namespace
+
+// White corners for the slow way: tinted by colour modulation.
+std::shared_ptr<Texture> UiRenderer::CornerPicture(int corner, int radius, int fade) {
+  std::array<int, 3> key{corner, radius, fade};
+  if (auto it = corners_.find(key); it != corners_.end()) return it->second;
+  if (corners_.size() >= 256) corners_.clear();  // scale animations make many sizes
+  platform::Image picture(2 * corner + 1, 2 * corner + 1);
+  PaintCorners(picture, corner, radius, fade, Color::White());
+  auto texture = Texture::Create(std::move(picture), "rounded corners");
+  texture->filter = TextureFilter::Nearest;
+  corners_[key] = texture;
+  return texture;
+}
+
+void UiRenderer::DrawRoundedRect(const RenderContext& context, const Rect& screen, float radius,
+                                 float fade, Color color, const Cover* cover) {
+  if (!context.renderer || !context.textures || color.a <= 0) return;
+  if (!std::isfinite(screen.x) || !std::isfinite(screen.y) || !std::isfinite(screen.w) ||
+      !std::isfinite(screen.h))
+    return;
+  // Whole pixels in SDL's orientation (y down), so the pieces meet without gaps or overlaps.
+  const float height = static_cast<float>(context.height);
+  auto pixels = [height](const Rect& r, int& x0, int& y0, int& x1, int& y1) {
+    x0 = static_cast<int>(std::lround(r.x));
+    x1 = static_cast<int>(std::lround(r.x + r.w));
+    y0 = static_cast<int>(std::lround(height - r.y - r.h));
+    y1 = static_cast<int>(std::lround(height - r.y));
+  };
+  int x0, y0, x1, y1;
+  pixels(screen, x0, y0, x1, y1);
+  if (x1 <= x0 || y1 <= y0) return;
+  int half = std::min(x1 - x0, y1 - y0) / 2;
+  int r = std::isfinite(radius) ? static_cast<int>(std::lround(std::max(radius, 0.0f))) : 0;
+  int f = std::isfinite(fade) ? static_cast<int>(std::lround(std::max(fade, 0.0f))) : 0;
+  int grow = (f + 1) / 2;  // how far the fade reaches past the edge
+  // The fade must lie inside the corner pieces: at least as much radius as fade inwards.
+  grow = std::min(grow, half);
+  r = std::clamp(r, grow, std::max(half, grow));
+  x0 -= grow;
+  y0 -= grow;
+  x1 += grow;
+  y1 += grow;
+  const int k = std::min(r + grow, std::min(x1 - x0, y1 - y0) / 2);  // corner piece size
+  const int profileFade = grow > 0 ? f : 0;
+  const Uint8 ca = ColorByte(color.a);
+  SDL_Renderer* sdl = context.renderer;
+  // Plain fills; opaque ones without blending, which the software renderer does much faster.
+  auto fill = [&](SDL_Rect piece) {
+    if (piece.w <= 0 || piece.h <= 0) return;
+    SDL_SetRenderDrawColor(sdl, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b), ca);
+    SDL_SetRenderDrawBlendMode(sdl, ca == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderFillRect(sdl, &piece);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+  };
+  if (k <= 0) {
+    fill({x0, y0, x1 - x0, y1 - y0});
+    return;
+  }
+  const int w = x1 - x0, h = y1 - y0, midW = w - 2 * k, midH = h - 2 * k;
+
+  // What an opaque shape drawn over this one hides: its middle band (between its corners'
+  // columns, full height) and its side bands (full width, between its corners' rows).
+  int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0, cr = 0;
+  if (cover) {
+    pixels(cover->screen, cx0, cy0, cx1, cy1);
+    cr = std::clamp(static_cast<int>(std::ceil(std::max(cover->radius, 0.0f))), 0,
+                    std::max(0, std::min(cx1 - cx0, cy1 - cy0) / 2));
+  }
+  auto inBand = [&](int ax0, int ax1) { return cover && ax0 >= cx0 + cr && ax1 <= cx1 - cr; };
+  auto inSides = [&](int ay0, int ay1) { return cover && ay0 >= cy0 + cr && ay1 <= cy1 - cr; };
+
+  const uint64_t packed = PackColor(color);
+  auto key = [&](uint64_t kind) {
+    return PreparedKey{{kind, static_cast<uint64_t>(k), static_cast<uint64_t>(r),
+                        static_cast<uint64_t>(profileFade), packed}};
+  };
+  SDL_Texture* corners = Prepared(context, key(1), 2 * k + 1, 2 * k + 1, [&](platform::Image& out) {
+    PaintCorners(out, k, r, profileFade, color);
+  });
+  bool slow = corners == nullptr;
+  if (slow) {
+    corners = context.textures->Get(CornerPicture(k, r, profileFade));
+    if (!corners) return;
+    SDL_SetTextureColorMod(corners, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
+    SDL_SetTextureAlphaMod(corners, ca);
+  }
+  auto copy = [&](SDL_Texture* t, SDL_Rect src, SDL_Rect dst) {
+    if (dst.w > 0 && dst.h > 0 && src.w > 0 && src.h > 0) SDL_RenderCopy(sdl, t, &src, &dst);
+  };
+  // Whether a pixel corner lies where the cover is solid (a pixel inside its rounded outline,
+  // clear of its smoothed edge).
+  auto solid = [&](int px, int py) {
+    if (!cover || px < cx0 || px > cx1 || py < cy0 || py > cy1) return false;
+    int ex = px < cx0 + cr ? cx0 + cr : px > cx1 - cr ? cx1 - cr : px;
+    int ey = py < cy0 + cr ? cy0 + cr : py > cy1 - cr ? cy1 - cr : py;
+    double dx = px - ex, dy = py - ey, inner = std::max(0, cr - 1);
+    return dx * dx + dy * dy <= inner * inner;
+  };
+  // A corner piece at `dst` whose inner corner (towards the middle) is at (sx, sy) = (+1 or
+  // -1 per axis from the piece's origin side): the square at that inner corner that the cover
+  // hides is left out, the rest drawn as two rectangles.
+  auto corner = [&](SDL_Rect src, SDL_Rect dst, bool innerRight, bool innerDown) {
+    int ix = innerRight ? dst.x + dst.w : dst.x, iy = innerDown ? dst.y + dst.h : dst.y;
+    // The largest such square: a square inside the cover stays inside when it shrinks towards
+    // the inner corner (the cover is convex), so the side can be found by halving.
+    auto inside = [&](int t) {
+      int ox = innerRight ? ix - t : ix + t, oy = innerDown ? iy - t : iy + t;
+      return solid(ox, oy) && solid(ox, iy) && solid(ix, oy);
+    };
+    int hidden = 0;
+    if (cover && solid(ix, iy)) {
+      int lo = 0, hi = k;  // inside(lo) holds
+      while (lo < hi) {
+        int mid = (lo + hi + 1) / 2;
+        if (inside(mid))
+          lo = mid;
+        else
+          hi = mid - 1;
+      }
+      hidden = lo;
+    }
+    if (hidden == 0) {
+      copy(corners, src, dst);
+      return;
+    }
+    // The rows that are not beside the hidden square, whole; then the part beside it.
+    int rest = k - hidden;
+    SDL_Rect rowsSrc = src, rowsDst = dst, sideSrc = src, sideDst = dst;
+    rowsSrc.h = rowsDst.h = rest;
+    sideSrc.h = sideDst.h = hidden;
+    sideSrc.w = sideDst.w = rest;
+    if (!innerDown) {
+      rowsSrc.y += hidden;
+      rowsDst.y += hidden;
+    } else {
+      sideSrc.y += rest;
+      sideDst.y += rest;
+    }
+    if (!innerRight) {
+      sideSrc.x += hidden;
+      sideDst.x += hidden;
+    }
+    copy(corners, rowsSrc, rowsDst);
+    copy(corners, sideSrc, sideDst);
+  };
+  corner({0, 0, k, k}, {x0, y0, k, k}, true, true);
+  corner({k + 1, 0, k, k}, {x1 - k, y0, k, k}, false, true);
+  corner({0, k + 1, k, k}, {x0, y1 - k, k, k}, true, false);
+  corner({k + 1, k + 1, k, k}, {x1 - k, y1 - k, k, k}, false, false);
+
+  if (grow > 0) {
+    // Soft edges: strips of the edge profile along the sides, less what the cover hides.
+    int topRows = k, bottomFrom = 0, leftCols = k, rightFrom = 0;
+    if (inBand(x0 + k, x1 - k) && cy1 >= y0 + k) topRows = std::clamp(cy0 - y0, 0, k);
+    if (inBand(x0 + k, x1 - k) && cy0 <= y1 - k) bottomFrom = std::clamp(cy1 - (y1 - k), 0, k);
+    if (inSides(y0 + k, y1 - k) && cx1 >= x0 + k) leftCols = std::clamp(cx0 - x0, 0, k);
+    if (inSides(y0 + k, y1 - k) && cx0 <= x1 - k) rightFrom = std::clamp(cx1 - (x1 - k), 0, k);
+    constexpr int kStrip = 64;
+    struct Side {
+      int index;
+      SDL_Rect area;  // where the strip goes
+      SDL_Rect keep;  // the part of the strip (in its own rows or columns) that shows
+    };
+    const Side sides[] = {
+        {0, {x0 + k, y0, midW, k}, {0, 0, kStrip, topRows}},
+        {1, {x0 + k, y1 - k, midW, k}, {0, bottomFrom, kStrip, k - bottomFrom}},
+        {2, {x0, y0 + k, k, midH}, {0, 0, leftCols, kStrip}},
+        {3, {x1 - k, y0 + k, k, midH}, {rightFrom, 0, k - rightFrom, kStrip}},
+    };
+    for (const Side& side : sides) {
+      if (side.area.w <= 0 || side.area.h <= 0 || side.keep.w <= 0 || side.keep.h <= 0) continue;
+      const bool along = side.index < 2;  // runs along x
+      SDL_Texture* strip =
+          slow ? nullptr
+               : Prepared(context, key(4 + static_cast<uint64_t>(side.index)), along ? kStrip : k,
+                          along ? k : kStrip, [&](platform::Image& out) {
+                            PaintEdge(out, side.index, k, r, profileFade, color);
+                          });
+      if (!strip) {
+        // The slow way: the picture's middle row or column stretched along the side.
+        SDL_Rect src =
+            along
+                ? SDL_Rect{k, side.index == 0 ? side.keep.y : k + 1 + side.keep.y, 1, side.keep.h}
+                : SDL_Rect{side.index == 2 ? side.keep.x : k + 1 + side.keep.x, k, side.keep.w, 1};
+        SDL_Rect dst =
+            along ? SDL_Rect{side.area.x, side.area.y + side.keep.y, side.area.w, side.keep.h}
+                  : SDL_Rect{side.area.x + side.keep.x, side.area.y, side.keep.w, side.area.h};
+        copy(corners, src, dst);
+        continue;
+      }
+      const int length = along ? side.area.w : side.area.h;
+      for (int at = 0; at < length; at += kStrip) {
+        int piece = std::min(kStrip, length - at);
+        SDL_Rect src = along ? SDL_Rect{0, side.keep.y, piece, side.keep.h}
+                             : SDL_Rect{side.keep.x, 0, side.keep.w, piece};
+        SDL_Rect dst =
+            along ? SDL_Rect{side.area.x + at, side.area.y + side.keep.y, piece, side.keep.h}
+                  : SDL_Rect{side.area.x + side.keep.x, side.area.y + at, side.keep.w, piece};
+        copy(strip, src, dst);
+      }
+    }
+    SDL_Rect centre{x0 + k, y0 + k, midW, midH};
+    bool hidden =
+        inBand(centre.x, centre.x + centre.w) && centre.y >= cy0 && centre.y + centre.h <= cy1;
+    hidden = hidden || (inSides(centre.y, centre.y + centre.h) && centre.x >= cx0 &&
+                        centre.x + centre.w <= cx1);
+    if (!hidden) fill(centre);
+  } else {
+    // Crisp edges are solid up to the rectangle: three fills around the corners.
+    fill({x0 + k, y0, midW, h});
+    fill({x0, y0 + k, k, midH});
+    fill({x1 - k, y0 + k, k, midH});
+  }
+  if (slow) {
+    SDL_SetTextureColorMod(corners, 255, 255, 255);
+    SDL_SetTextureAlphaMod(corners, 255);
+  }
 }
 
 std::shared_ptr<Texture> UiRenderer::TextPicture(const Text& text, int pixelSize, int wrapPixels) {
@@ -266,22 +729,50 @@ void Image::Draw(const UiDrawContext& context, const UiPlacement& placement) con
   if (c.a <= 0) return;
   Rect r = DrawRect(full, {-full.x / full.w, -full.y / full.h});
   std::shared_ptr<Texture> tex = sprite ? sprite->texture : texture;
+  const Affine& m = placement.toScreen;
+  const bool upright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+  const float scale = placement.PixelScale();
+  const bool whole = type == ImageType::Simple || (std::isfinite(fillAmount) && fillAmount >= 1);
+  if (upright && shadowColor.a > 0) {
+    Vector2 lo = placement.ScreenPoint({r.x + shadowOffset.x, r.y + shadowOffset.y});
+    Vector2 hi = placement.ScreenPoint({r.x + r.w + shadowOffset.x, r.y + r.h + shadowOffset.y});
+    Color sc = shadowColor;
+    sc.a *= stateTint.a * color.a;  // a fading image takes its shadow along
+    // An opaque plain image hides most of its shadow: that part is not drawn.
+    UiRenderer::Cover cover;
+    Vector2 clo = placement.ScreenPoint({r.x, r.y}),
+            chi = placement.ScreenPoint({r.x + r.w, r.y + r.h});
+    cover.screen = {clo.x, clo.y, chi.x - clo.x, chi.y - clo.y};
+    cover.radius = cornerRadius * scale;
+    bool opaque = !tex && whole && c.a >= 1;
+    context.renderer->DrawRoundedRect(*context.render, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y},
+                                      cornerRadius * scale, std::max(shadowBlur * scale, 1.0f), sc,
+                                      opaque ? &cover : nullptr);
+  }
+  if (upright && !tex && whole && cornerRadius > 0) {
+    Vector2 lo = placement.ScreenPoint({r.x, r.y}),
+            hi = placement.ScreenPoint({r.x + r.w, r.y + r.h});
+    context.renderer->DrawRoundedRect(*context.render, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y},
+                                      cornerRadius * scale, 0, c);
+    return;
+  }
   Rect uvRect{0, 0, 1, 1};  // in normalised texture coordinates, top-left origin
   if (sprite && tex && tex->width() > 0 && tex->height() > 0) {
     float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
     uvRect = {sprite->rect.x / tw, sprite->rect.y / th, sprite->rect.w / tw, sprite->rect.h / th};
   }
-  const Affine& m = placement.toScreen;
-  bool whole = type == ImageType::Simple || (std::isfinite(fillAmount) && fillAmount >= 1);
   bool wholePixels = !sprite || (sprite->rect.x == std::floor(sprite->rect.x) &&
                                  sprite->rect.y == std::floor(sprite->rect.y) &&
                                  sprite->rect.w == std::floor(sprite->rect.w) &&
                                  sprite->rect.h == std::floor(sprite->rect.h));
-  if (whole && wholePixels && m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+  if (whole && wholePixels && upright) {
     Vector2 lo = placement.ScreenPoint({r.x, r.y}),
             hi = placement.ScreenPoint({r.x + r.w, r.y + r.h});
-    context.renderer->DrawRect(*context.render, tex, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, uvRect,
-                               c);
+    Rect at{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    if (tex)
+      context.renderer->DrawPicture(*context.render, tex, at, uvRect, c);
+    else
+      context.renderer->DrawRect(*context.render, tex, at, uvRect, c);
     return;
   }
   std::vector<Vector2> unit =
@@ -327,7 +818,8 @@ void Text::Draw(const UiDrawContext& context, const UiPlacement& placement) cons
     p0 = {left, top - ph};
     p1 = {left + pw, top - ph};
     p2 = {left + pw, top};
-    context.renderer->DrawRect(*context.render, picture, {left, top - ph, pw, ph}, {0, 0, 1, 1}, c);
+    context.renderer->DrawPicture(*context.render, picture, {left, top - ph, pw, ph}, {0, 0, 1, 1},
+                                  c);
     return;
   }
   std::vector<Vector2> screen{p0, p1, p2, p0, p2, p3};

@@ -90,6 +90,189 @@ void SafeAreaFitter::DriveSelf(const UiLayoutContext& context, RectValues& value
   values.sizeDelta = {};
 }
 
+// ---- Layout groups --------------------------------------------------------------------------
+
+namespace {
+
+float NonNegative(float v) {
+  return std::isfinite(v) && v > 0 ? v : 0;
+}
+
+Vector2 PaddingSize(const Padding& pad) {
+  auto f = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+  return {f(pad.left) + f(pad.right), f(pad.top) + f(pad.bottom)};
+}
+
+Rect Inset(const Rect& r, const Padding& pad) {
+  float l = std::isfinite(pad.left) ? pad.left : 0, rt = std::isfinite(pad.right) ? pad.right : 0;
+  float t = std::isfinite(pad.top) ? pad.top : 0, b = std::isfinite(pad.bottom) ? pad.bottom : 0;
+  return {r.x + l, r.y + b, std::max(0.0f, r.w - l - rt), std::max(0.0f, r.h - t - b)};
+}
+
+}  // namespace
+
+std::vector<LayoutGroup::Item> LayoutGroup::Items(const UiLayoutContext& context,
+                                                  const GameObject& self) const {
+  std::vector<Item> items;
+  for (size_t i = 0; i < self.ChildCount(); ++i) {
+    const GameObject* child = self.Child(i);
+    if (!child->activeSelf() || child->IsDestroyed()) continue;
+    const RectTransform* rt = child->GetComponent<RectTransform>();
+    if (!rt) continue;
+    // The size the child will have once this group has pinned its anchors to a point and its
+    // own drivers (a nested group fitting its content) had their say.
+    RectValues v = rt->Values();
+    v.anchorMin = v.anchorMax = {0, 0};
+    for (size_t c = 0; c < child->ComponentCount(); ++c) {
+      const Component* component = child->ComponentAt(c);
+      if (!component->isActiveAndEnabled()) continue;
+      if (auto* d = dynamic_cast<const UiLayoutDriver*>(component)) d->DriveSelf(context, v);
+    }
+    items.push_back({i, {NonNegative(v.sizeDelta.x), NonNegative(v.sizeDelta.y)}, {}});
+  }
+  return items;
+}
+
+Vector2 LayoutGroup::BlockOrigin(Vector2 block, const Rect& inner) const {
+  int horizontal = static_cast<int>(childAlignment) % 3,
+      vertical = static_cast<int>(childAlignment) / 3;
+  float x = inner.x + (horizontal == 0   ? 0
+                       : horizontal == 1 ? 0.5f * (inner.w - block.x)
+                                         : inner.w - block.x);
+  float y = inner.y + (vertical == 0   ? inner.h - block.y
+                       : vertical == 1 ? 0.5f * (inner.h - block.y)
+                                       : 0);
+  return {x, y};
+}
+
+Vector2 LayoutGroup::PreferredSize(const UiLayoutContext& context, const Rect& rect) const {
+  UiLayoutContext inside = context;
+  inside.parentRect = rect;
+  std::vector<Item> items = Items(inside, gameObject());
+  Vector2 block = Arrange(items, Inset(rect, padding));
+  return block + PaddingSize(padding);
+}
+
+void LayoutGroup::DriveSelf(const UiLayoutContext& context, RectValues& values) const {
+  if (!fitWidth && !fitHeight) return;
+  const Rect& parent = context.parentRect;
+  Vector2 box{(values.anchorMax.x - values.anchorMin.x) * parent.w,
+              (values.anchorMax.y - values.anchorMin.y) * parent.h};
+  Vector2 size{box.x + values.sizeDelta.x, box.y + values.sizeDelta.y};
+  Vector2 preferred =
+      PreferredSize(context, {0, 0, std::max(size.x, 0.0f), std::max(size.y, 0.0f)});
+  if (fitWidth) values.sizeDelta.x = preferred.x - box.x;
+  if (fitHeight) values.sizeDelta.y = preferred.y - box.y;
+}
+
+void LayoutGroup::BeginChildren(const UiLayoutContext& context, const GameObject& self) const {
+  placed_ = Items(context, self);
+  Arrange(placed_, Inset(context.parentRect, padding));
+  slotOfChild_.assign(self.ChildCount(), -1);
+  for (size_t i = 0; i < placed_.size(); ++i)
+    slotOfChild_[placed_[i].childIndex] = static_cast<int>(i);
+}
+
+void LayoutGroup::DriveChild(const UiLayoutContext& context, const GameObject&, size_t childIndex,
+                             RectValues& values) const {
+  if (childIndex >= slotOfChild_.size() || slotOfChild_[childIndex] < 0) return;
+  const Rect& r = placed_[static_cast<size_t>(slotOfChild_[childIndex])].placed;
+  const Rect& group = context.parentRect;
+  values.anchorMin = values.anchorMax = {0, 0};
+  values.sizeDelta = {r.w, r.h};
+  values.anchoredPosition = {r.x - group.x + values.pivot.x * r.w,
+                             r.y - group.y + values.pivot.y * r.h};
+}
+
+Vector2 HorizontalLayoutGroup::Arrange(std::vector<Item>& items, const Rect& inner) const {
+  if (items.empty()) return {};
+  float gap = std::isfinite(spacing) ? spacing : 0;
+  float width = gap * static_cast<float>(items.size() - 1), height = 0;
+  for (const Item& it : items) {
+    width += it.size.x;
+    height = std::max(height, stretchChildHeight ? inner.h : it.size.y);
+  }
+  Vector2 origin = BlockOrigin({width, height}, inner);
+  int vertical = static_cast<int>(childAlignment) / 3;
+  float x = origin.x;
+  for (Item& it : items) {
+    float h = stretchChildHeight ? inner.h : it.size.y;
+    float y = vertical == 0   ? origin.y + height - h
+              : vertical == 1 ? origin.y + 0.5f * (height - h)
+                              : origin.y;
+    it.placed = {x, y, it.size.x, h};
+    x += it.size.x + gap;
+  }
+  return {width, height};
+}
+
+Vector2 VerticalLayoutGroup::Arrange(std::vector<Item>& items, const Rect& inner) const {
+  if (items.empty()) return {};
+  float gap = std::isfinite(spacing) ? spacing : 0;
+  float height = gap * static_cast<float>(items.size() - 1), width = 0;
+  for (const Item& it : items) {
+    height += it.size.y;
+    width = std::max(width, stretchChildWidth ? inner.w : it.size.x);
+  }
+  Vector2 origin = BlockOrigin({width, height}, inner);
+  int horizontal = static_cast<int>(childAlignment) % 3;
+  float top = origin.y + height;
+  for (Item& it : items) {
+    float w = stretchChildWidth ? inner.w : it.size.x;
+    float x = horizontal == 0   ? origin.x
+              : horizontal == 1 ? origin.x + 0.5f * (width - w)
+                                : origin.x + width - w;
+    it.placed = {x, top - it.size.y, w, it.size.y};
+    top -= it.size.y + gap;
+  }
+  return {width, height};
+}
+
+Vector2 GridLayoutGroup::Arrange(std::vector<Item>& items, const Rect& inner) const {
+  const int n = static_cast<int>(items.size());
+  if (n == 0) return {};
+  Vector2 cell{NonNegative(cellSize.x), NonNegative(cellSize.y)};
+  Vector2 gap{std::isfinite(spacing.x) ? spacing.x : 0, std::isfinite(spacing.y) ? spacing.y : 0};
+  auto fit = [n](float room, float step) {
+    if (!(step > 0)) return n;
+    double count = std::floor((static_cast<double>(room) + 1e-3) / step);
+    return static_cast<int>(std::clamp(count, 1.0, static_cast<double>(n)));
+  };
+  auto ceilDiv = [](int a, int b) { return (a + b - 1) / b; };
+  const int fixed = std::max(constraintCount, 1);
+  int cols = 1, rows = 1;
+  if (constraint == GridConstraint::FixedColumnCount) {
+    cols = std::min(fixed, n);
+    rows = ceilDiv(n, cols);
+  } else if (constraint == GridConstraint::FixedRowCount) {
+    rows = std::min(fixed, n);
+    cols = ceilDiv(n, rows);
+  } else if (startAxis == GridAxis::Horizontal) {
+    cols = fit(inner.w + gap.x, cell.x + gap.x);
+    rows = ceilDiv(n, cols);
+  } else {
+    rows = fit(inner.h + gap.y, cell.y + gap.y);
+    cols = ceilDiv(n, rows);
+  }
+  Vector2 block{cols * cell.x + (cols - 1) * gap.x, rows * cell.y + (rows - 1) * gap.y};
+  Vector2 origin = BlockOrigin(block, inner);
+  const bool fromRight =
+      startCorner == GridCorner::UpperRight || startCorner == GridCorner::LowerRight;
+  const bool fromBottom =
+      startCorner == GridCorner::LowerLeft || startCorner == GridCorner::LowerRight;
+  for (int i = 0; i < n; ++i) {
+    int col = startAxis == GridAxis::Horizontal ? i % cols : i / rows;
+    int row = startAxis == GridAxis::Horizontal ? i / cols : i % rows;
+    if (fromRight) col = cols - 1 - col;
+    if (fromBottom) row = rows - 1 - row;  // rows count from the top
+    float x = origin.x + static_cast<float>(col) * (cell.x + gap.x);
+    float y =
+        origin.y + block.y - static_cast<float>(row + 1) * cell.y - static_cast<float>(row) * gap.y;
+    items[static_cast<size_t>(i)].placed = {x, y, cell.x, cell.y};
+  }
+  return block;
+}
+
 // ---- Pictures and fills ---------------------------------------------------------------------
 
 Vector2 Image::PictureSize() const {

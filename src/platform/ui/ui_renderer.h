@@ -3,6 +3,10 @@
 // Main thread only. Backends: [x] sdl (SDL_RenderGeometry, SDL2_ttf; platform/sdl/ui_draw.cpp)
 #pragma once
 
+#include <array>
+#include <compare>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,8 +17,14 @@
 #include "platform/ui.h"
 
 typedef struct _TTF_Font TTF_Font;
+struct SDL_Texture;
+struct SDL_Renderer;
 
 namespace plimsy::platform::ui {
+
+// Window pixels per screen (drawable) pixel on x and y: 1 unless a high-density window draws
+// more pixels than it measures (platform/sdl_engine.h), and 1 for the headless engine.
+Vector2 WindowPixelsPerScreenPixel(Engine& engine);
 
 class UiRenderer {
  public:
@@ -23,6 +33,9 @@ class UiRenderer {
   ~UiRenderer();
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;
+
+  // Called by the UI pass before it draws a frame: ages the prepared pictures (below).
+  void BeginFrame(const RenderContext& context);
 
   // Draws a triangle list given in screen pixels (origin bottom-left, y up) with texture
   // coordinates (when `texture` is set) and one colour that multiplies the texture.
@@ -33,22 +46,77 @@ class UiRenderer {
   // Draws an axis-aligned rectangle given in screen pixels (origin bottom-left, y up): the
   // part `uv` of the texture (normalised, top-left origin) tinted by `color`, or a plain
   // rectangle of `color` without a texture. Uses the renderer's rectangle copy, which the
-  // software renderer does with its fast blitters.
+  // software renderer does with its fast blitters (an opaque plain rectangle without blending).
   void DrawRect(const RenderContext& context, const std::shared_ptr<Texture>& texture,
                 const Rect& screen, const Rect& uv, Color color);
+
+  // The same for a picture drawn upright on whole pixels (icons, texts): from the second frame
+  // in a row at the same size and colour, a prepared copy is drawn instead (see below).
+  void DrawPicture(const RenderContext& context, const std::shared_ptr<Texture>& texture,
+                   const Rect& screen, const Rect& uv, Color color);
+
+  // Draws an axis-aligned rectangle given in screen pixels (origin bottom-left, y up) with
+  // round corners of `radius` pixels (at most half its shorter side) in `color`. With `fade`
+  // 0 the edge is crisp with smoothed corners; above 0 it fades out over `fade` pixels centred
+  // on the edge (soft shadows). `cover`, when given, is an opaque rounded rectangle (screen
+  // pixels, and its radius) that will be drawn over this one, whose hidden parts are skipped.
+  // Snapped to whole pixels; drawn with rectangle fills and small prepared corner and edge
+  // pictures, so it costs little more than a plain rectangle.
+  struct Cover {
+    Rect screen;
+    float radius = 0;
+  };
+  void DrawRoundedRect(const RenderContext& context, const Rect& screen, float radius, float fade,
+                       Color color, const Cover* cover = nullptr);
+
+  // Limits drawing to a screen rectangle (origin bottom-left, y up; whole pixels that the
+  // rectangle covers), or to the whole target with null.
+  void SetClip(const RenderContext& context, const Rect* screen);
 
   // The white picture of a text at a pixel size, wrapped at wrapPixels (0: only at line
   // breaks), cached in the Text until its look changes. Null for an empty text or no font.
   std::shared_ptr<Texture> TextPicture(const Text& text, int pixelSize, int wrapPixels);
 
+  // Prepared pictures: made for the render target, in its own pixel format, at the size they
+  // are drawn and with their colour baked in, so that the software renderer copies them with
+  // its fast blitters (no scaling, no colour modulation: about five times faster). One is made
+  // the second frame in a row it is asked for, so sizes and colours that change every frame (an
+  // animation) are drawn the slow way instead of filling the cache; unused ones are dropped
+  // after two seconds of frames. Null when there is none (yet).
+  struct PreparedKey {
+    std::array<uint64_t, 5> words{};
+    friend auto operator<=>(const PreparedKey&, const PreparedKey&) = default;
+  };
+  SDL_Texture* Prepared(const RenderContext& context, const PreparedKey& key, int width, int height,
+                        const std::function<void(platform::Image&)>& paint);
+  size_t PreparedCount() const { return prepared_.size(); }
+
  private:
   TTF_Font* Font(FontStyle style, int pixelSize);
   bool FontsReady();
+  void DropPrepared();
 
   std::string regular_, bold_;
   bool searched_ = false;
   bool ttfStarted_ = false;
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
+  // Corner pictures of rounded rectangles by (corner size, radius, fade) in pixels, white, for
+  // the slow way (colour modulation).
+  std::shared_ptr<Texture> CornerPicture(int corner, int radius, int fade);
+  std::map<std::array<int, 3>, std::shared_ptr<Texture>> corners_;
+
+  struct PreparedEntry {
+    SDL_Texture* texture = nullptr;
+    int64_t lastUsed = 0;
+    size_t bytes = 0;
+  };
+  std::map<PreparedKey, PreparedEntry> prepared_;
+  std::map<PreparedKey, int64_t> asked_;  // keys without a picture, by the frame last asked
+  int64_t frame_ = 0;
+  uint64_t preparedCache_ = 0;  // the serial of the texture cache whose renderer owns them
+  SDL_Renderer* preparedRenderer_ = nullptr;
+  uint32_t format_ = 0;
+  size_t preparedBytes_ = 0;
 };
 
 }  // namespace plimsy::platform::ui

@@ -1,6 +1,12 @@
 // The UI service (platform/ui.h): canvas registry, the walk that lays out and draws canvases,
 // ray-casts, pointer capture, and the behaviour of selectables and buttons.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <type_traits>
 
 #include "platform/input.h"
 #include "platform/ui.h"
@@ -30,16 +36,37 @@ PointerHandler* AsHandler(Component* c) {
   return c && c->isActiveAndEnabled() ? dynamic_cast<PointerHandler*>(c) : nullptr;
 }
 
-// The first active and enabled pointer handler from `o` up, for presses or for drags.
-Component* FindHandler(GameObject* o, bool forDrag) {
+enum class Gesture { Press, Drag, Scroll };
+
+// The first active and enabled pointer handler from `o` up that takes the gesture.
+Component* FindHandler(GameObject* o, Gesture gesture) {
   for (; o; o = o->parent()) {
     for (size_t i = 0; i < o->ComponentCount(); ++i) {
       Component* c = o->ComponentAt(i);
       PointerHandler* h = AsHandler(c);
-      if (h && (forDrag ? h->HandlesDrag() : h->HandlesPress())) return c;
+      if (!h) continue;
+      bool takes = gesture == Gesture::Press  ? h->HandlesPress()
+                   : gesture == Gesture::Drag ? h->HandlesDrag()
+                                              : h->HandlesScroll();
+      if (takes) return c;
     }
   }
   return nullptr;
+}
+
+// The overlap of two screen rectangles (empty: zero size).
+Rect Intersect(const Rect& a, const Rect& b) {
+  float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool HasEnabled(const GameObject& o, auto* typeTag) {
+  using T = std::remove_pointer_t<decltype(typeTag)>;
+  for (size_t i = 0; i < o.ComponentCount(); ++i)
+    if (auto* c = dynamic_cast<const T*>(o.ComponentAt(i)); c && c->isActiveAndEnabled())
+      return true;
+  return false;
 }
 
 }  // namespace
@@ -47,12 +74,15 @@ Component* FindHandler(GameObject* o, bool forDrag) {
 // ---- UiSystem -------------------------------------------------------------------------------
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
+  const char* traceEnv = std::getenv("PLIMSY_TRACE_UI");
+  trace_ = traceEnv && std::strcmp(traceEnv, "1") == 0;
   passId_ = engine_.AddRenderPass(kUiPass, [this](const RenderContext& c) { Render(c); });
   Input& input = engine_.input();
   input.EnableTouchTracking(true);
   downId_ = input.OnFingerDown([this](const Finger& f) { PointerDown(f); });
   moveId_ = input.OnFingerMove([this](const Finger& f) { PointerMove(f); });
   upId_ = input.OnFingerUp([this](const Finger& f) { PointerUp(f); });
+  wheelId_ = input.OnWheel([this](const WheelTurn& w) { Wheel(w); });
 }
 
 UiSystem::~UiSystem() {
@@ -60,6 +90,7 @@ UiSystem::~UiSystem() {
   engine_.input().RemoveCallback(downId_);
   engine_.input().RemoveCallback(moveId_);
   engine_.input().RemoveCallback(upId_);
+  engine_.input().RemoveCallback(wheelId_);
 }
 
 Rect UiSystem::SafeArea() const {
@@ -124,8 +155,9 @@ RectValues DrivenValues(const RectTransform& rt, const GameObject* parent, size_
 
 }  // namespace
 
-// Visits every active object of every root canvas in drawing order with its placement:
-// fn(GameObject&, const UiPlacement&, Canvas& root, int depth).
+// Visits every active object of every root canvas in drawing order with its placement and the
+// clip of the masks above it (screen pixels; null when there is none):
+// fn(GameObject&, const UiPlacement&, Canvas& root, int depth, const Rect* clip).
 template <class Fn>
 void UiSystem::Walk(Fn&& fn, bool writeLayout) {
   UiLayoutContext ctx = LayoutContext();
@@ -139,15 +171,22 @@ void UiSystem::Walk(Fn&& fn, bool writeLayout) {
       root.SetLocalScale({s, s, 1});
     }
     int depth = 0;
-    auto visit = [&](auto& self, GameObject& o, const UiPlacement& p) -> void {
-      fn(o, p, *canvas, depth++);
+    auto visit = [&](auto& self, GameObject& o, const UiPlacement& p, const Rect* clip) -> void {
+      fn(o, p, *canvas, depth++, clip);
+      if (o.ChildCount() == 0) return;
+      Rect masked;
+      if (HasEnabled(o, static_cast<RectMask*>(nullptr))) {
+        masked = clip ? Intersect(*clip, p.ScreenBounds()) : p.ScreenBounds();
+        clip = &masked;
+      }
       ctx.parentRect = p.rect;
+      ForEachEnabled<UiLayoutDriver>(o, [&](const UiLayoutDriver& d) { d.BeginChildren(ctx, o); });
       for (size_t i = 0; i < o.ChildCount(); ++i) {
         GameObject* child = o.Child(i);
         if (!child->activeSelf() || child->IsDestroyed()) continue;
         const RectTransform* rt = child->GetComponent<RectTransform>();
         if (!rt) {
-          self(self, *child, p);  // an object without a layout rectangle adds no placement
+          self(self, *child, p, clip);  // an object without a layout rectangle adds no placement
           continue;
         }
         ctx.parentRect = p.rect;
@@ -155,15 +194,15 @@ void UiSystem::Walk(Fn&& fn, bool writeLayout) {
         if (writeLayout)
           child->SetLocalPosition(
               {cp.localPosition.x, cp.localPosition.y, child->localPosition().z});
-        self(self, *child, cp);
+        self(self, *child, cp, clip);
       }
     };
-    visit(visit, root, rootPlacement);
+    visit(visit, root, rootPlacement, nullptr);
   }
 }
 
 void UiSystem::LayoutNow() {
-  Walk([](GameObject&, const UiPlacement&, Canvas&, int) {}, true);
+  Walk([](GameObject&, const UiPlacement&, Canvas&, int, const Rect*) {}, true);
 }
 
 UiPlacement UiSystem::PlacementOf(const RectTransform& element) const {
@@ -193,6 +232,9 @@ UiPlacement UiSystem::PlacementOf(const RectTransform& element) const {
     const RectTransform* rt = o->GetComponent<RectTransform>();
     if (!rt) continue;
     ctx.parentRect = p.rect;
+    if (const GameObject* parent = o->parent())
+      ForEachEnabled<UiLayoutDriver>(
+          *parent, [&](const UiLayoutDriver& d) { d.BeginChildren(ctx, *parent); });
     p = PlaceInParent(p, DrivenValues(*rt, o->parent(), o->SiblingIndex(), ctx), o->local());
   }
   return p;
@@ -201,7 +243,8 @@ UiPlacement UiSystem::PlacementOf(const RectTransform& element) const {
 std::vector<UiRaycastHit> UiSystem::RaycastAll(Vector2 screenPosition) {
   std::vector<UiRaycastHit> hits;
   Walk(
-      [&](GameObject& o, const UiPlacement& p, Canvas& canvas, int depth) {
+      [&](GameObject& o, const UiPlacement& p, Canvas& canvas, int depth, const Rect* clip) {
+        if (clip && !clip->Contains(screenPosition)) return;
         ForEachEnabled<Graphic>(o, [&](Graphic& g) {
           if (g.raycastTarget && g.HitTest(screenPosition, p))
             hits.push_back({&o, o.layer(), &g, &canvas, canvas.sortingOrder, depth});
@@ -213,12 +256,101 @@ std::vector<UiRaycastHit> UiSystem::RaycastAll(Vector2 screenPosition) {
 }
 
 void UiSystem::Render(const RenderContext& context) {
-  if (!context.renderer) return;
+  if (!context.renderer) {
+    if (trace_) EmitTrace(VisibleControls());  // logic-only engines trace too
+    return;
+  }
   if (!renderer_) renderer_ = std::make_unique<UiRenderer>(fontRegular_, fontBold_);
+  renderer_->BeginFrame(context);
   UiDrawContext draw{&context, renderer_.get()};
-  Walk([&](GameObject& o, const UiPlacement& p, Canvas&,
-           int) { ForEachEnabled<Graphic>(o, [&](Graphic& g) { g.Draw(draw, p); }); },
+  const Vector2 windowScale = trace_ ? WindowPixelsPerScreenPixel(engine_) : Vector2{1, 1};
+  frameTrace_.clear();
+  const Rect screen{0, 0, static_cast<float>(context.width), static_cast<float>(context.height)};
+  // Shadows and glyphs may reach a little past an element's rectangle.
+  constexpr float kOverhang = 48;
+  std::optional<Rect> applied;  // the renderer's clip rectangle as last set
+  Walk(
+      [&](GameObject& o, const UiPlacement& p, Canvas&, int, const Rect* clip) {
+        if (trace_) TraceControl(o, p, clip, windowScale, frameTrace_);
+        Rect b = p.ScreenBounds();
+        Rect reach{b.x - kOverhang, b.y - kOverhang, b.w + 2 * kOverhang, b.h + 2 * kOverhang};
+        const Rect& visible = clip ? *clip : screen;
+        if (Intersect(reach, visible).w <= 0 || Intersect(reach, visible).h <= 0) return;
+        std::optional<Rect> wanted = clip ? std::optional<Rect>(*clip) : std::nullopt;
+        bool drew = false;
+        ForEachEnabled<Graphic>(o, [&](Graphic& g) {
+          if (!drew && wanted != applied) {
+            renderer_->SetClip(context, wanted ? &*wanted : nullptr);
+            applied = wanted;
+          }
+          drew = true;
+          g.Draw(draw, p);
+        });
+      },
+      true);
+  if (applied) renderer_->SetClip(context, nullptr);
+  if (trace_) EmitTrace(frameTrace_);
+}
+
+// ---- The interface trace --------------------------------------------------------------------
+
+void UiSystem::SetTrace(bool on, std::function<void(std::string_view)> sink) {
+  trace_ = on;
+  traceSink_ = std::move(sink);
+  traced_ = false;  // the next frame writes the whole list
+}
+
+void UiSystem::TraceControl(GameObject& o, const UiPlacement& p, const Rect* clip,
+                            Vector2 windowScale, std::vector<TracedControl>& out) const {
+  bool control = false;
+  for (size_t i = 0; i < o.ComponentCount() && !control; ++i) {
+    Component* c = o.ComponentAt(i);
+    PointerHandler* h = AsHandler(c);
+    if (!h || !(h->HandlesPress() || h->HandlesDrag() || h->HandlesScroll())) continue;
+    if (auto* s = dynamic_cast<Selectable*>(c); s && !s->IsInteractable()) continue;
+    control = true;
+  }
+  if (!control) return;
+  const float width = static_cast<float>(engine_.ScreenWidth());
+  const float height = static_cast<float>(engine_.ScreenHeight());
+  Rect visible = Intersect(p.ScreenBounds(), {0, 0, width, height});
+  if (clip) visible = Intersect(visible, *clip);
+  // Window pixels, y down from the top.
+  int x0 = static_cast<int>(std::lround(visible.x * windowScale.x));
+  int x1 = static_cast<int>(std::lround((visible.x + visible.w) * windowScale.x));
+  int y0 = static_cast<int>(std::lround((height - visible.y - visible.h) * windowScale.y));
+  int y1 = static_cast<int>(std::lround((height - visible.y) * windowScale.y));
+  if (x1 <= x0 || y1 <= y0) return;
+  std::string name = o.name();
+  std::replace(name.begin(), name.end(), '\n', ' ');
+  std::replace(name.begin(), name.end(), '\r', ' ');
+  out.push_back({std::move(name), x0, y0, x1 - x0, y1 - y0});
+}
+
+std::vector<UiSystem::TracedControl> UiSystem::VisibleControls() {
+  std::vector<TracedControl> out;
+  const Vector2 windowScale = WindowPixelsPerScreenPixel(engine_);
+  Walk([&](GameObject& o, const UiPlacement& p, Canvas&, int,
+           const Rect* clip) { TraceControl(o, p, clip, windowScale, out); },
        true);
+  return out;
+}
+
+void UiSystem::EmitTrace(const std::vector<TracedControl>& controls) {
+  if (traced_ && controls == lastTrace_) return;
+  traced_ = true;
+  lastTrace_ = controls;
+  std::string text = "ui begin\n";
+  for (const TracedControl& c : controls)
+    text += "ui " + c.name + " " + std::to_string(c.x) + " " + std::to_string(c.y) + " " +
+            std::to_string(c.w) + " " + std::to_string(c.h) + "\n";
+  text += "ui end\n";
+  if (traceSink_) {
+    traceSink_(text);
+    return;
+  }
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
 }
 
 void UiSystem::SetFontFiles(std::string regular, std::string bold) {
@@ -236,7 +368,22 @@ GameObject* UiSystem::CapturedObject() const {
 
 Component* UiSystem::HandlerUnder(Vector2 screen, bool forDrag) {
   std::vector<UiRaycastHit> hits = RaycastAll(screen);
-  return hits.empty() ? nullptr : FindHandler(hits.front().gameObject, forDrag);
+  return hits.empty()
+             ? nullptr
+             : FindHandler(hits.front().gameObject, forDrag ? Gesture::Drag : Gesture::Press);
+}
+
+void UiSystem::Wheel(const WheelTurn& turn) {
+  std::vector<UiRaycastHit> hits = RaycastAll(turn.screenPosition);
+  if (hits.empty()) return;
+  Component* handler = FindHandler(hits.front().gameObject, Gesture::Scroll);
+  if (PointerHandler* h = AsHandler(handler)) {
+    PointerEventData e;
+    e.position = e.pressPosition = turn.screenPosition;
+    e.scrollDelta = turn.delta;
+    e.timestamp = turn.timestamp;
+    h->OnScroll(e);
+  }
 }
 
 void UiSystem::PointerDown(const Finger& f) {
@@ -249,9 +396,10 @@ void UiSystem::PointerDown(const Finger& f) {
   pointer_.timestamp = f.timestamp;
   std::vector<UiRaycastHit> hits = RaycastAll(f.screenPosition);
   GameObject* hit = hits.empty() ? nullptr : hits.front().gameObject;
-  pressHandler_ = FindHandler(hit, false);
-  dragHandler_ = FindHandler(hit, true);
+  pressHandler_ = FindHandler(hit, Gesture::Press);
+  dragHandler_ = FindHandler(hit, Gesture::Drag);
   pressInside_ = true;
+  if (PointerHandler* d = AsHandler(dragHandler_.Get())) d->OnInitializePotentialDrag(pointer_);
   if (PointerHandler* h = AsHandler(pressHandler_.Get())) h->OnPointerDown(pointer_);
 }
 
@@ -261,8 +409,11 @@ void UiSystem::PointerMove(const Finger& f) {
   pointer_.position = f.screenPosition;
   pointer_.pressure = f.pressure;
   pointer_.timestamp = f.timestamp;
-  if (!pointer_.dragging && AsHandler(dragHandler_.Get()) &&
-      (pointer_.position - pointer_.pressPosition).Length() >= dragThreshold) {
+  PointerHandler* dragger = AsHandler(dragHandler_.Get());
+  bool immediate =
+      dragger && dragHandler_.Get() == pressHandler_.Get() && !dragger->UsesDragThreshold();
+  if (!pointer_.dragging && dragger &&
+      (immediate || (pointer_.position - pointer_.pressPosition).Length() >= dragThreshold)) {
     pointer_.dragging = true;
     if (PointerHandler* d = AsHandler(dragHandler_.Get())) d->OnBeginDrag(pointer_);
     // A drag taken by another widget (a list scrolling under a button) cancels the press.
@@ -338,6 +489,12 @@ GameObject* CreateUiObject(std::string name, GameObject* parent) {
 
 Canvas* CreateCanvas(std::string name) {
   return CreateUiObject(std::move(name))->AddComponent<Canvas>();
+}
+
+BlockingPanel* CreateBlockingPanel(GameObject* parent, std::string name) {
+  GameObject* o = CreateUiObject(std::move(name), parent);
+  o->GetComponent<RectTransform>()->StretchToParent();
+  return o->AddComponent<BlockingPanel>();
 }
 
 // ---- Selectable and Button ------------------------------------------------------------------

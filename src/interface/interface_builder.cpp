@@ -1,0 +1,399 @@
+#include "interface/interface_builder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plimsy {
+
+using platform::GameObject;
+using platform::Sprite;
+namespace ui = platform::ui;
+
+namespace {
+
+struct Place {
+  Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
+  Vector2 position{};
+  Vector2 size{100, 100};
+};
+constexpr Place kStretch{{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}};
+
+GameObject* Element(GameObject* parent, std::string name, const Place& p) {
+  GameObject* o = ui::CreateUiObject(std::move(name), parent);
+  auto* rt = o->GetComponent<ui::RectTransform>();
+  rt->anchorMin = p.anchorMin;
+  rt->anchorMax = p.anchorMax;
+  rt->pivot = p.pivot;
+  rt->anchoredPosition = p.position;
+  rt->sizeDelta = p.size;
+  return o;
+}
+
+ui::Image* RoundedPanel(GameObject* o, const PanelDesign& d) {
+  auto* image = o->AddComponent<ui::Image>();
+  image->color = d.color;
+  image->cornerRadius = d.cornerRadius;
+  image->shadowColor = d.shadowColor;
+  image->shadowBlur = d.shadowBlur;
+  image->shadowOffset = d.shadowOffset;
+  return image;
+}
+
+ui::Image* Picture(GameObject* o, std::shared_ptr<Sprite> sprite) {
+  auto* image = o->AddComponent<ui::Image>();
+  image->sprite = std::move(sprite);
+  image->preserveAspect = true;
+  return image;
+}
+
+ui::Image* Decoration(GameObject* o, std::shared_ptr<Sprite> sprite) {
+  ui::Image* image = Picture(o, std::move(sprite));
+  image->raycastTarget = false;
+  return image;
+}
+
+// Makes the palette as tall as its swatches need (no taller than its anchors make it), so on
+// a tall screen it does not run from top to bottom around a few colours.
+class PaletteHeightFitter : public platform::Component, public ui::UiLayoutDriver {
+ public:
+  PLIMSY_COMPONENT(PaletteHeightFitter)
+  platform::Ref<GameObject> content;
+  int columns = 1;
+  float cell = 96, spacing = 0;
+  float extra = 0;  // everything around the grid of swatches
+
+  void DriveSelf(const ui::UiLayoutContext& context, ui::RectValues& v) const override {
+    const GameObject* grid = content.Get();
+    if (!grid) return;
+    size_t items = 0;
+    for (size_t i = 0; i < grid->ChildCount(); ++i)
+      if (grid->Child(i)->activeSelf() && !grid->Child(i)->IsDestroyed()) ++items;
+    const size_t perRow = static_cast<size_t>(std::max(1, columns));
+    const auto rows = static_cast<float>((items + perRow - 1) / perRow);
+    const float want = extra + (rows > 0 ? rows * cell + (rows - 1) * spacing : 0);
+    const float available = context.parentRect.h * (v.anchorMax.y - v.anchorMin.y) + v.sizeDelta.y;
+    if (want < available) v.sizeDelta.y += want - available;
+  }
+};
+
+}  // namespace
+
+void FitCanvasToScreen(ui::Canvas& canvas, int width, int height) {
+  canvas.scaleMode = ui::CanvasScaleMode::ScaleWithScreenSize;
+  if (width >= height) {
+    canvas.referenceResolution = {1280, 800};
+    canvas.matchWidthOrHeight = 1;  // the height is the shorter side
+  } else {
+    canvas.referenceResolution = {800, 1280};
+    canvas.matchWidthOrHeight = 0;  // the width is
+  }
+}
+
+InterfaceBuilder::InterfaceBuilder(const InterfaceDesign& design, TextureSource pictures)
+    : design_(design), pictures_(std::move(pictures)) {}
+
+GameObject* InterfaceBuilder::Templates() {
+  if (!templates_) {
+    GameObject* t = GameObject::Create("Interface Templates");
+    t->SetActive(false);
+    templates_ = t;
+  }
+  return templates_.Get();
+}
+
+std::shared_ptr<Sprite> InterfaceBuilder::SpriteOf(const PictureRef& picture) {
+  if (!picture.texture) return nullptr;
+  auto it = sprites_.find(picture.name);
+  if (it != sprites_.end() && it->second->texture == picture.texture) return it->second;
+  std::shared_ptr<Sprite> sprite = Sprite::Create(picture.texture);
+  sprites_[picture.name] = sprite;
+  return sprite;
+}
+
+ui::Button* InterfaceBuilder::PictureButton(GameObject* parent, std::string name,
+                                            const PictureRef& picture, float size) {
+  GameObject* o = Element(parent, std::move(name), {.size = {size, size}});
+  ui::Image* image = Picture(o, SpriteOf(picture));
+  auto* button = o->AddComponent<ui::Button>();
+  button->targetGraphic = image;
+  button->colors.pressedColor = design_.pressedColor;
+  return button;
+}
+
+ui::Text* InterfaceBuilder::Label(GameObject* element, std::string text, int fontSize) {
+  auto* label = element->AddComponent<ui::Text>();
+  label->text = std::move(text);
+  label->fontSize = fontSize;
+  label->fontStyle = ui::FontStyle::Bold;
+  label->alignment = ui::TextAnchor::MiddleCenter;
+  label->color = design_.text.color;
+  label->raycastTarget = false;
+  return label;
+}
+
+// ---- Dialogs --------------------------------------------------------------------------------
+
+DialogController* InterfaceBuilder::Dialog(GameObject* parent, const std::string& dialogName) {
+  const DialogDesign& d = design_.Dialog(dialogName);
+  GameObject* root = Element(parent, dialogName + " Dialog", kStretch);
+  root->SetActive(false);  // wired before it wakes
+  GameObject* panel = Element(root, "Panel", {.size = d.size});
+  RoundedPanel(panel, d.panel);
+  panel->SetActive(false);
+
+  const float badge = d.buttonSize * 1.15f;
+  if (d.picture) {
+    // A badge sitting on the panel's top edge says what the dialog is about.
+    GameObject* picture =
+        Element(panel, "Picture", {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -6}, {badge, badge}});
+    Decoration(picture, SpriteOf(d.picture));
+  }
+  if (!d.text.empty()) {
+    const float top = d.picture ? badge * 0.5f + 4 : 28;
+    const float bottom = d.buttonSize + 52;
+    GameObject* text =
+        Element(panel, "Text", {{0, 0}, {1, 1}, {0.5f, 0}, {0, bottom}, {-64, -(top + bottom)}});
+    Label(text, d.text, design_.text.fontSize);
+  }
+  GameObject* row =
+      Element(panel, "Buttons", {{0, 0}, {1, 0}, {0.5f, 0}, {0, 36}, {-48, d.buttonSize}});
+  const auto n = static_cast<float>(d.buttons.size());
+  const float room = d.size.x - 48;
+  const float spacing = n > 1 ? std::clamp((room - n * d.buttonSize) / (n - 1), 8.0f, 56.0f) : 0.0f;
+  const float total = n * d.buttonSize + (n - 1) * spacing;
+  auto* dialog = root->AddComponent<DialogController>();
+  for (size_t i = 0; i < d.buttons.size(); ++i) {
+    ui::Button* b = PictureButton(row, "Button " + std::to_string(i), d.buttons[i], d.buttonSize);
+    b->gameObject().GetComponent<ui::RectTransform>()->anchoredPosition = {
+        -total / 2 + d.buttonSize / 2 + static_cast<float>(i) * (d.buttonSize + spacing), 0};
+    dialog->buttons.emplace_back(b);
+  }
+  if (d.animation) {
+    auto* animated = panel->AddComponent<Animated>();
+    animated->animationAsset = d.animation;
+  }
+
+  auto* layer = ui::CreateBlockingPanel(Templates(), dialogName + " Dialog Layer");
+  layer->color = d.blockingLayerColor;
+  dialog->mainPanel = panel;
+  dialog->blockPanelTemplate = &layer->gameObject();
+  root->SetActive(true);
+  return dialog;
+}
+
+// ---- Loader ---------------------------------------------------------------------------------
+
+LoaderController* InterfaceBuilder::Loader(GameObject* parent) {
+  const LoaderDesign& d = design_.loader;
+  GameObject* root = Element(parent, "Loader", kStretch);
+  root->SetActive(false);
+  ui::BlockingPanel* layer = ui::CreateBlockingPanel(root, "Blocking Layer");
+  GameObject* overlay = Element(root, "Overlay", kStretch);
+  auto* background = overlay->AddComponent<ui::Image>();
+  background->color = d.background;
+  background->raycastTarget = false;
+
+  GameObject* sky = Element(overlay, "Background Picture", kStretch);
+  auto* skyImage = sky->AddComponent<ui::Image>();
+  skyImage->sprite = SpriteOf(d.backgroundPicture);
+  skyImage->raycastTarget = false;
+  if (!skyImage->sprite) skyImage->color = d.background;
+
+  GameObject* card = Element(overlay, "Card", {.size = d.cardSize});
+  RoundedPanel(card, d.card);
+  if (d.cardAnimation) card->AddComponent<Animated>()->animationAsset = d.cardAnimation;
+
+  const float gap = (d.cardSize.y - d.spinnerSize - d.barSize.y) / 3;
+  GameObject* spinnerObject =
+      Element(card, "Spinner",
+              {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -gap}, {d.spinnerSize, d.spinnerSize}});
+  ui::Image* spinner = Decoration(spinnerObject, SpriteOf(d.spinner));
+  spinner->type = ui::ImageType::Filled;
+  spinner->fillMethod = ui::FillMethod::Radial360;
+  spinner->fillOrigin = ui::FillOrigin::RadialTop;
+  spinner->fillClockwise = true;
+
+  // The progress bar shows progress only: it takes no touches and keeps its colours.
+  GameObject* barObject =
+      Element(card, "Progress", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, gap}, d.barSize});
+  GameObject* track = Element(barObject, "Track", kStretch);
+  auto* trackImage = track->AddComponent<ui::Image>();
+  trackImage->color = d.barTrackColor;
+  trackImage->cornerRadius = d.barSize.y / 2;
+  trackImage->raycastTarget = false;
+  const float inset = std::max(4.0f, d.barSize.y * 0.14f);
+  GameObject* fillArea =
+      Element(barObject, "Fill Area", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-2 * inset, -2 * inset}});
+  GameObject* fill = Element(fillArea, "Fill", kStretch);
+  auto* fillImage = fill->AddComponent<ui::Image>();
+  fillImage->color = d.barFillColor;
+  fillImage->cornerRadius = d.barSize.y / 2 - inset;
+  fillImage->raycastTarget = false;
+  auto* bar = barObject->AddComponent<ui::Slider>();
+  bar->fillRect = fill->GetComponent<ui::RectTransform>();
+  bar->interactable = false;
+  bar->colors.disabledColor = bar->colors.normalColor;
+  bar->targetGraphic = fillImage;
+
+  auto* loader = root->AddComponent<LoaderController>();
+  loader->mainPanel = overlay;
+  loader->loaderImage = spinner;
+  loader->progressBar = bar;
+  loader->panelBackground = sky;
+  loader->blockPanel = layer;
+  loader->speed = d.speed;
+  root->SetActive(true);
+  return loader;
+}
+
+// ---- Brushes panel --------------------------------------------------------------------------
+
+BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
+                                                       BrushDrawerFactory* factory,
+                                                       float rightInset) {
+  const BrushesPanelDesign& d = design_.brushesPanel;
+  constexpr float kMargin = 16;
+  const float height = d.buttonSize + 2 * d.padding;
+  GameObject* panel =
+      Element(parent, "Brushes Panel",
+              {{0, 0}, {1, 0}, {0, 0}, {kMargin, kMargin}, {-2 * kMargin - rightInset, height}});
+  panel->SetActive(false);  // closed until opened
+  RoundedPanel(panel, d.panel);
+
+  GameObject* viewport =
+      Element(panel, "Viewport", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-d.padding, 0}});
+  viewport->AddComponent<ui::RectMask>();
+  GameObject* content = Element(viewport, "Content", {{0, 0}, {0, 1}, {0, 0.5f}, {}, {0, 0}});
+  auto* row = content->AddComponent<ui::HorizontalLayoutGroup>();
+  row->spacing = d.spacing;
+  row->padding = {d.padding / 2, d.padding / 2, d.padding, d.padding};
+  row->childAlignment = ui::TextAnchor::MiddleLeft;
+  row->fitWidth = true;
+  auto* scroll = panel->AddComponent<ui::ScrollRect>();
+  scroll->content = content->GetComponent<ui::RectTransform>();
+  scroll->viewport = viewport->GetComponent<ui::RectTransform>();
+  scroll->horizontal = true;
+  scroll->vertical = false;
+
+  // The button template: a tile that is the button, with the brush's icon on it.
+  GameObject* tile = Element(Templates(), "Brush Button", {.size = {d.buttonSize, d.buttonSize}});
+  ui::Image* tileImage = nullptr;
+  if (d.tile) {
+    tileImage = Picture(tile, SpriteOf(d.tile));
+  } else {
+    tileImage = tile->AddComponent<ui::Image>();
+    tileImage->cornerRadius = d.buttonSize * 0.22f;
+  }
+  auto* button = tile->AddComponent<ui::Button>();
+  button->targetGraphic = tileImage;
+  button->colors.pressedColor = design_.pressedColor;
+  GameObject* icon = Element(tile, "Icon", {.position = {0, 3}, .size = {d.iconSize, d.iconSize}});
+  ui::Image* iconImage = Decoration(icon, nullptr);
+  auto* item = tile->AddComponent<ToolbarButtom>();
+  item->targetButton = button;
+  item->buttonImage = iconImage;
+
+  auto* controller = panel->AddComponent<BrushesPanelController>();
+  controller->brushDrawerFactory = factory;
+  controller->delayBeforeClose = d.delayBeforeClose;
+  controller->selectableItemTemplate = item;
+  controller->itemsContentRoot = content;
+  if (d.animation) panel->AddComponent<Animated>()->animationAsset = d.animation;
+  return controller;
+}
+
+// ---- Palette --------------------------------------------------------------------------------
+
+float InterfaceBuilder::PaletteWidth() const {
+  const PaletteDesign& d = design_.palette;
+  const auto columns = static_cast<float>(d.columns);
+  return columns * d.swatchSize + (columns - 1) * d.spacing + 2 * d.padding + d.margin;
+}
+
+ColorsPaletteController* InterfaceBuilder::Palette(GameObject* parent) {
+  const PaletteDesign& d = design_.palette;
+  const float width = PaletteWidth() - d.margin;
+  GameObject* palette = Element(
+      parent, "Palette", {{1, 0}, {1, 1}, {1, 0.5f}, {-d.margin, 0}, {width, -2 * d.margin}});
+  palette->SetActive(false);
+  RoundedPanel(palette, d.panel);
+
+  GameObject* previewObject =
+      Element(palette, "Current Colour",
+              {{0, 1}, {1, 1}, {0.5f, 1}, {0, -d.padding}, {-2 * d.padding, d.previewHeight}});
+  auto* preview = previewObject->AddComponent<ui::Image>();
+  preview->cornerRadius = d.previewHeight / 2;
+  preview->shadowColor = {0.1f, 0.08f, 0.3f, 0.25f};
+  preview->shadowBlur = 8;
+  preview->shadowOffset = {0, -3};
+  preview->raycastTarget = false;
+
+  const float top = d.padding + d.previewHeight + d.spacing + 2;
+  GameObject* swatches =
+      Element(palette, "Swatches",
+              {{0, 0}, {1, 1}, {0.5f, 0}, {0, d.padding / 2}, {0, -(top + d.padding / 2)}});
+  swatches->AddComponent<ui::RectMask>();
+  GameObject* content = Element(swatches, "Content", {{0, 1}, {1, 1}, {0.5f, 1}, {}, {0, 0}});
+  auto* grid = content->AddComponent<ui::GridLayoutGroup>();
+  grid->cellSize = {d.swatchSize, d.swatchSize};
+  grid->spacing = {d.spacing, d.spacing};
+  grid->constraint = ui::GridConstraint::FixedColumnCount;
+  grid->constraintCount = d.columns;
+  grid->childAlignment = ui::TextAnchor::UpperCenter;
+  grid->padding = {0, 0, d.padding / 2, d.padding / 2};
+  grid->fitHeight = true;
+  auto* scroll = palette->AddComponent<ui::ScrollRect>();
+  scroll->content = content->GetComponent<ui::RectTransform>();
+  scroll->viewport = swatches->GetComponent<ui::RectTransform>();
+  scroll->horizontal = false;
+  scroll->vertical = true;
+
+  // The swatch template: a disc tinted with its colour that is its own button, its shine, and
+  // the ring shown while it is selected.
+  GameObject* swatch = Element(Templates(), "Swatch", {.size = {d.swatchSize, d.swatchSize}});
+  ui::Image* disc = Picture(swatch, SpriteOf(d.swatch));
+  auto* button = swatch->AddComponent<ui::Button>();
+  button->targetGraphic = disc;
+  button->colors.pressedColor = design_.pressedColor;
+  if (d.shine) Decoration(Element(swatch, "Shine", kStretch), SpriteOf(d.shine));
+  ui::Image* ring = Decoration(Element(swatch, "Ring", kStretch), SpriteOf(d.ring));
+  ring->SetEnabled(false);
+  auto* item = swatch->AddComponent<PaletteColorItem>();
+  item->targetButton = button;
+  item->highlightedImage = ring;
+
+  ui::Button* showButton = PictureButton(parent, "Show Palette", d.showButton, d.showButtonSize);
+  auto* showRect = showButton->gameObject().GetComponent<ui::RectTransform>();
+  showRect->anchorMin = showRect->anchorMax = {1, 0.5f};
+  showRect->pivot = {1, 0.5f};
+  showRect->anchoredPosition = {-d.margin, 0};
+  showButton->gameObject().SetActive(false);
+
+  auto* fitter = palette->AddComponent<PaletteHeightFitter>();
+  fitter->content = content;
+  fitter->columns = d.columns;
+  fitter->cell = d.swatchSize;
+  fitter->spacing = d.spacing;
+  fitter->extra = top + d.padding / 2 + d.padding;
+
+  auto* animated = palette->AddComponent<Animated>();
+  animated->animationAsset = d.slideIn;
+  animated->backwardAnimationAsset = d.slideOut;
+  animated->supportsBackwardsAnimation = d.slideOut != nullptr;
+
+  auto* controller = palette->AddComponent<ColorsPaletteController>();
+  controller->selectableItemTemplate = item;
+  controller->itemsContentRoot = content;
+  controller->animatedPalette = animated;
+  controller->currentColorImage = preview;
+  controller->showBtn = showButton;
+  platform::Ref<ColorsPaletteController> ref(controller);
+  showButton->onClick.AddListener([ref] {
+    if (ColorsPaletteController* p = ref.Get()) p->ShowIfSupported();
+  });
+  palette->SetActive(true);
+  return controller;
+}
+
+}  // namespace plimsy

@@ -1,0 +1,320 @@
+#include "services/services_ui.h"
+
+#include <cstdlib>
+#include <functional>
+
+#include "platform/images.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "util/json_reader.h"
+
+#ifndef PLIMSY_ASSETS_DIR
+#define PLIMSY_ASSETS_DIR "assets"
+#endif
+#ifndef PLIMSY_GENERATED_DIR
+#define PLIMSY_GENERATED_DIR "generated"
+#endif
+
+namespace plimsy {
+namespace {
+
+using platform::GameObject;
+namespace ui = platform::ui;
+
+// ---- Designer data ----
+
+// Runs one field's read; a problem is logged and the field keeps its value.
+void Field(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const AssetError& e) {
+    platform::LogWarning(std::string(e.what()) + "; the built-in value is used");
+  }
+}
+
+void ReadLook(const JsonValue& root, ServicesLook& look) {
+  if (auto colors = root.Find("colors")) {
+    auto& c = look.colors;
+    for (auto [name, target] :
+         std::initializer_list<std::pair<const char*, Color*>>{{"backdrop", &c.backdrop},
+                                                               {"card", &c.card},
+                                                               {"title", &c.title},
+                                                               {"text", &c.text},
+                                                               {"accent", &c.accent},
+                                                               {"accentText", &c.accentText},
+                                                               {"quiet", &c.quiet},
+                                                               {"quietText", &c.quietText},
+                                                               {"starOff", &c.starOff},
+                                                               {"starPressed", &c.starPressed},
+                                                               {"key", &c.key},
+                                                               {"keyText", &c.keyText},
+                                                               {"wrong", &c.wrong}}) {
+      Field([&, n = name, t = target] { *t = colors->ColorValue(n, *t); });
+    }
+  }
+  if (auto sizes = root.Find("sizes")) {
+    for (auto [name, target] :
+         std::initializer_list<std::pair<const char*, int*>>{{"title", &look.titleSize},
+                                                             {"text", &look.textSize},
+                                                             {"button", &look.buttonSize},
+                                                             {"key", &look.keySize},
+                                                             {"star", &look.starSize}}) {
+      Field([&, n = name, t = target] { *t = sizes->Int(n, *t, 8, 200); });
+    }
+  }
+  auto texts = [&](const char* section,
+                   std::initializer_list<std::pair<const char*, std::string*>> fields) {
+    std::optional<JsonValue> s;
+    Field([&] { s = root.Find(section); });
+    if (!s) return;
+    for (auto [name, target] : fields) {
+      Field([&, n = name, t = target] {
+        std::string value = s->String(n, *t);
+        if (value.empty()) s->Fail(n, "must not be empty");
+        *t = value;
+      });
+    }
+  };
+  texts("rateUs",
+        {{"title", &look.rateTitle}, {"text", &look.rateText}, {"dismiss", &look.rateDismiss}});
+  texts("feedback", {{"title", &look.feedbackTitle},
+                     {"text", &look.feedbackText},
+                     {"close", &look.feedbackClose}});
+  texts("terms",
+        {{"title", &look.termsTitle}, {"text", &look.termsText}, {"accept", &look.termsAccept}});
+  texts("parentalGate", {{"title", &look.gateTitle},
+                         {"question", &look.gateQuestion},
+                         {"plus", &look.gatePlus},
+                         {"wrong", &look.gateWrong},
+                         {"ok", &look.gateOk}});
+  Field([&] {
+    if (auto gate = root.Find("parentalGate"))
+      look.gateAttempts = gate->Int("attempts", look.gateAttempts, 1, 10);
+  });
+  Field([&] {
+    auto feedback = root.Find("feedback");
+    if (!feedback || !feedback->Has("choices")) return;
+    std::vector<std::string> choices;
+    for (const JsonValue& v : feedback->Array("choices")) choices.push_back(v.AsString());
+    if (choices.empty() || choices.size() > 4)
+      feedback->Fail("choices", "must hold one to four texts");
+    look.feedbackChoices = std::move(choices);
+  });
+}
+
+// ---- Building ----
+
+ui::RectTransform* Rect(GameObject* o) {
+  return o->GetComponent<ui::RectTransform>();
+}
+
+GameObject* Element(const std::string& name, GameObject* parent, Vector2 position, Vector2 size) {
+  GameObject* o = ui::CreateUiObject(name, parent);
+  ui::RectTransform* r = Rect(o);
+  r->anchoredPosition = position;
+  r->sizeDelta = size;
+  return o;
+}
+
+ui::Image* Picture(GameObject* o, const std::shared_ptr<platform::Texture>& texture, Color color) {
+  ui::Image* image = o->AddComponent<ui::Image>();
+  image->texture = texture;
+  image->color = color;
+  return image;
+}
+
+ui::Text* Label(GameObject* parent, const std::string& name, const std::string& text,
+                Vector2 position, Vector2 size, int fontSize, Color color, bool bold) {
+  GameObject* o = Element(name, parent, position, size);
+  ui::Text* t = o->AddComponent<ui::Text>();
+  t->text = text;
+  t->fontSize = fontSize;
+  t->fontStyle = bold ? ui::FontStyle::Bold : ui::FontStyle::Normal;
+  t->alignment = ui::TextAnchor::MiddleCenter;
+  t->color = color;
+  t->raycastTarget = false;
+  return t;
+}
+
+// A picture that can be pressed, with an optional label; the press darkens it a little.
+ui::Button* PressableButton(GameObject* parent, const std::string& name, Vector2 position,
+                            Vector2 size, const std::shared_ptr<platform::Texture>& texture,
+                            Color color, const std::string& text, int fontSize, Color textColor,
+                            Color pressed = {0.85f, 0.85f, 0.85f, 1}) {
+  GameObject* o = Element(name, parent, position, size);
+  Picture(o, texture, color);
+  ui::Button* button = o->AddComponent<ui::Button>();
+  button->colors.pressedColor = pressed;
+  if (!text.empty()) Label(o, name + " label", text, {0, 4}, size, fontSize, textColor, true);
+  return button;
+}
+
+// The full-screen layer (hidden) with its backdrop and card. Returns {root, layer, card}.
+struct Screen {
+  GameObject* root;   // stays active; holds the driving component
+  GameObject* layer;  // shown while the screen is up
+  GameObject* card;
+};
+
+Screen MakeScreen(GameObject* parent, const std::string& name, const ServicesLook& look,
+                  ServicesPictures& pictures) {
+  GameObject* root = ui::CreateUiObject(name, parent);
+  Rect(root)->StretchToParent();
+  GameObject* layer = ui::CreateUiObject(name + " layer", root);
+  Rect(layer)->StretchToParent();
+  // The backdrop takes every touch, so nothing behind the screen reacts while it is up.
+  GameObject* backdrop = ui::CreateUiObject(name + " backdrop", layer);
+  Rect(backdrop)->StretchToParent();
+  Picture(backdrop, nullptr, look.colors.backdrop);
+  GameObject* card = Element(name + " card", layer, {}, {736, 536});
+  Picture(card, pictures.Get("ui/services_panel"), look.colors.card);
+  layer->SetActive(false);
+  return {root, layer, card};
+}
+
+}  // namespace
+
+ServicesLook ServicesLook::Load(const std::string& path) {
+  ServicesLook look;
+  try {
+    JsonDocument document = JsonDocument::Load(path, "assets/services.json");
+    JsonValue root = document.Root();
+    if (!root.IsObject()) root.Fail("must be a JSON object");
+    ReadLook(root, look);
+  } catch (const AssetError& e) {
+    platform::LogWarning(std::string(e.what()) + "; the built-in look is used");
+  }
+  return look;
+}
+
+std::string ServicesLook::DefaultPath() {
+  return std::string(PLIMSY_ASSETS_DIR) + "/services.json";
+}
+
+std::string ServicesPictures::DefaultFolder() {
+  if (const char* dir = std::getenv("PLIMSY_ART_DIR"); dir && *dir) return dir;
+  return PLIMSY_GENERATED_DIR;
+}
+
+std::shared_ptr<platform::Texture> ServicesPictures::Get(const std::string& name) {
+  if (auto it = loaded_.find(name); it != loaded_.end()) return it->second;
+  std::string error;
+  std::shared_ptr<platform::Texture> texture;
+  if (auto image = platform::LoadImageFile(folder_ + "/" + name + ".png", 4096, &error))
+    texture = platform::Texture::Create(std::move(*image), name);
+  else
+    platform::LogWarning("The picture " + name + " is missing (" + error +
+                         "); a plain shape is used");
+  loaded_[name] = texture;
+  return texture;
+}
+
+DialogController* BuildRateUsDialog(GameObject* parent, const ServicesLook& look,
+                                    ServicesPictures& pictures) {
+  Screen s = MakeScreen(parent, "Rate us", look, pictures);
+  Label(s.card, "Rate us title", look.rateTitle, {0, 160}, {620, 70}, look.titleSize,
+        look.colors.title, true);
+  Label(s.card, "Rate us text", look.rateText, {0, 100}, {620, 50}, look.textSize, look.colors.text,
+        false);
+  DialogController* dialog = s.root->AddComponent<DialogController>();
+  dialog->mainPanel = s.layer;
+  dialog->buttons.push_back(
+      PressableButton(s.card, "Not now", {0, -165}, {328, 124}, pictures.Get("ui/services_button"),
+                      look.colors.quiet, look.rateDismiss, look.buttonSize, look.colors.quietText));
+  const float size = static_cast<float>(look.starSize), step = size + 10;
+  for (int star = 1; star <= 5; ++star) {
+    Color pressed{look.colors.starPressed.r / std::max(look.colors.starOff.r, 0.01f),
+                  look.colors.starPressed.g / std::max(look.colors.starOff.g, 0.01f),
+                  look.colors.starPressed.b / std::max(look.colors.starOff.b, 0.01f), 1};
+    dialog->buttons.push_back(PressableButton(
+        s.card, "Star " + std::to_string(star), {(star - 3) * step, -15}, {size, size},
+        pictures.Get("ui/services_star"), look.colors.starOff, "", 0, {}, pressed));
+  }
+  return dialog;
+}
+
+DialogController* BuildFeedbackForm(GameObject* parent, const ServicesLook& look,
+                                    ServicesPictures& pictures) {
+  Screen s = MakeScreen(parent, "Feedback", look, pictures);
+  Label(s.card, "Feedback title", look.feedbackTitle, {0, 175}, {620, 64}, look.titleSize,
+        look.colors.title, true);
+  Label(s.card, "Feedback text", look.feedbackText, {0, 120}, {620, 50}, look.textSize,
+        look.colors.text, false);
+  DialogController* dialog = s.root->AddComponent<DialogController>();
+  dialog->mainPanel = s.layer;
+  dialog->buttons.push_back(PressableButton(
+      s.card, "Feedback close", {0, -182}, {262, 99}, pictures.Get("ui/services_button"),
+      look.colors.accent, look.feedbackClose, look.buttonSize, look.colors.accentText));
+  for (size_t i = 0; i < look.feedbackChoices.size(); ++i) {
+    Vector2 at{i % 2 == 0 ? -150.0f : 150.0f, i < 2 ? 35.0f : -70.0f};
+    dialog->buttons.push_back(PressableButton(s.card, "Choice " + std::to_string(i + 1), at,
+                                              {295, 111}, pictures.Get("ui/services_button"),
+                                              look.colors.quiet, look.feedbackChoices[i],
+                                              look.textSize, look.colors.quietText));
+  }
+  return dialog;
+}
+
+TermsAndConditionController* BuildTermsPanel(GameObject* parent, const ServicesLook& look,
+                                             ServicesPictures& pictures) {
+  Screen s = MakeScreen(parent, "Terms", look, pictures);
+  Label(s.card, "Terms title", look.termsTitle, {0, 170}, {620, 70}, look.titleSize,
+        look.colors.title, true);
+  ui::Text* text = Label(s.card, "Terms text", look.termsText, {0, 35}, {600, 190}, look.textSize,
+                         look.colors.text, false);
+  text->horizontalOverflow = ui::HorizontalWrapMode::Wrap;
+  auto* controller = s.root->AddComponent<TermsAndConditionController>();
+  controller->termsAndconditionsPanel = s.layer;
+  controller->acceptButton = PressableButton(
+      s.card, "Accept", {0, -165}, {328, 124}, pictures.Get("ui/services_button"),
+      look.colors.accent, look.termsAccept, look.buttonSize, look.colors.accentText);
+  return controller;
+}
+
+ParentalGateController* BuildParentalGate(GameObject* parent, const ServicesLook& look,
+                                          ServicesPictures& pictures) {
+  Screen s = MakeScreen(parent, "Parental gate", look, pictures);
+  auto* gate = s.root->AddComponent<ParentalGateController>();
+  gate->gatePanel = s.layer;
+  gate->questionPattern = look.gateQuestion;
+  gate->plusWord = look.gatePlus;
+  gate->wrongText = look.gateWrong;
+  gate->attempts = look.gateAttempts;
+  Label(s.card, "Gate title", look.gateTitle, {0, 190}, {560, 56}, look.titleSize,
+        look.colors.title, true);
+  gate->hintText = Label(s.card, "Gate hint", "", {0, 150}, {620, 34}, look.textSize - 4,
+                         look.colors.wrong, true);
+  gate->questionText = Label(s.card, "Gate question", "", {0, 112}, {640, 44}, look.textSize + 2,
+                             look.colors.text, false);
+  GameObject* answerBox = Element("Gate answer", s.card, {0, 45}, {220, 84});
+  Picture(answerBox, pictures.Get("ui/services_button"), look.colors.key);
+  gate->answerText = Label(answerBox, "Gate answer text", "?", {0, 3}, {220, 84}, look.keySize,
+                           look.colors.keyText, true);
+  gate->closeButton = PressableButton(s.card, "Gate close", {300, 205}, {80, 80},
+                                      pictures.Get("ui/services_close"), {1, 1, 1, 1}, "", 0, {});
+  // Two rows of six keys: 1 to 5 and erase, 6 to 9, 0 and OK.
+  gate->digitButtons.resize(10);
+  const char* labels[2][6] = {{"1", "2", "3", "4", "5", ""}, {"6", "7", "8", "9", "0", nullptr}};
+  for (int row = 0; row < 2; ++row) {
+    for (int col = 0; col < 6; ++col) {
+      Vector2 at{(col - 2.5f) * 104.0f, -60.0f - row * 108.0f};
+      const char* label = labels[row][col] ? labels[row][col] : look.gateOk.c_str();
+      bool ok = row == 1 && col == 5, erase = row == 0 && col == 5;
+      ui::Button* key = PressableButton(
+          s.card, erase ? std::string("Key erase") : std::string("Key ") + label, at, {112, 112},
+          pictures.Get("ui/services_key"), ok ? look.colors.accent : look.colors.key, label,
+          ok ? look.buttonSize : look.keySize, ok ? look.colors.accentText : look.colors.keyText);
+      if (ok) {
+        gate->okButton = key;
+      } else if (erase) {
+        gate->eraseButton = key;
+        GameObject* icon = Element("Erase icon", &key->gameObject(), {0, 4}, {60, 60});
+        Picture(icon, pictures.Get("ui/services_erase"), {1, 1, 1, 1})->raycastTarget = false;
+      } else
+        gate->digitButtons[static_cast<size_t>(label[0] - '0')] = key;
+    }
+  }
+  return gate;
+}
+
+}  // namespace plimsy

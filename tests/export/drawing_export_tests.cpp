@@ -1,0 +1,225 @@
+// The export as the application will call it: its settings and their limits, the output
+// written whole or not at all, on a worker thread beside a running engine, with progress and
+// cancellation.
+#include "export/drawing_export.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "export/output_file.h"
+#include "export_fixtures.h"
+#include "movie_checks.h"
+#include "util/utilities.h"
+
+namespace plimsy {
+namespace {
+
+ExportSettings Settings(const std::string& in, const std::string& out) {
+  ExportSettings s;
+  s.drawingPath = in;
+  s.outputPath = out;
+  s.width = 160;
+  s.height = 100;
+  s.framesPerSecond = 10;
+  s.durationSeconds = 1;
+  s.holdSeconds = 0.5;
+  return s;
+}
+
+TEST(ExportSettings, AreRefusedOutsideTheirLimitsAndAdjustedWhereTheFormatNeedsIt) {
+  struct Case {
+    std::string out;
+    int w, h, fps;
+    double duration, hold;
+    std::string problem;  // part of what is wrong; empty when accepted
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {"a.mp4", 1280, 800, 30, 20, 2, ""},
+      {"a.MP4", 4320, 7680, 120, 600, 60, ""},  // portrait 8K, the longest movie
+      {"a.png", 7680, 4320, 30, 20, 2, ""},
+      {"a.mov", 1280, 800, 30, 20, 2, ".mp4, .webm, .gif or .png"},
+      {"mp4", 1280, 800, 30, 20, 2, ".mp4, .webm, .gif or .png"},
+      {"a.gif", 0, 800, 30, 20, 2, "size"},
+      {"a.gif", -4, 800, 30, 20, 2, "size"},
+      {"a.gif", 7681, 800, 30, 20, 2, "size"},
+      {"a.gif", 4321, 4321, 30, 20, 2, "size"},
+      {"a.webm", 100, 100, 0, 20, 2, "frame rate"},
+      {"a.webm", 100, 100, 121, 20, 2, "frame rate"},
+      {"a.webm", 100, 100, 30, 0, 2, "duration"},
+      {"a.webm", 100, 100, 30, -3, 2, "duration"},
+      {"a.webm", 100, 100, 30, 600.5, 2, "duration"},
+      {"a.webm", 100, 100, 30, nan, 2, "duration"},
+      {"a.webm", 100, 100, 30, 0.01, 2, "two frames"},
+      {"a.webm", 100, 100, 30, 20, -1, "hold"},
+      {"a.webm", 100, 100, 30, 20, 61, "hold"},
+      {"a.webm", 100, 100, 30, 20, nan, "hold"},
+  };
+  for (const Case& c : cases) {
+    ExportSettings s = Settings("d.json", c.out);
+    s.width = c.w, s.height = c.h, s.framesPerSecond = c.fps;
+    s.durationSeconds = c.duration, s.holdSeconds = c.hold;
+    std::vector<std::string> notes;
+    std::string problem = CheckExportSettings(s, &notes);
+    SCOPED_TRACE(c.out + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+    if (c.problem.empty()) {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+    EXPECT_TRUE(notes.empty());
+  }
+
+  ExportSettings odd = Settings("d.json", "a.mp4");
+  odd.width = 7679, odd.height = 99;
+  std::vector<std::string> notes;
+  EXPECT_EQ(CheckExportSettings(odd, &notes), "");
+  EXPECT_EQ(odd.width, 7680);
+  EXPECT_EQ(odd.height, 100);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("7680 x 100"), std::string::npos);
+  EXPECT_EQ(CheckExportSettings(odd, &notes), "");  // checking again changes nothing more
+  EXPECT_EQ(notes.size(), 1u);
+
+  ExportSettings fast = Settings("d.json", "a.gif");
+  fast.framesPerSecond = 100;
+  notes.clear();
+  EXPECT_EQ(CheckExportSettings(fast, &notes), "");
+  EXPECT_EQ(fast.framesPerSecond, 50);
+  EXPECT_EQ(notes.size(), 1u);
+}
+
+TEST(OutputFile, IsInPlaceOnlyOnceCommittedAndKeepsAnExistingFilesMode) {
+  testing::TempDir dir;
+  std::string path = dir.File("out.bin");
+  std::string why;
+  {
+    auto f = OutputFile::Create(path, why);
+    ASSERT_TRUE(f) << why;
+    const uint8_t bytes[] = {1, 2, 3};
+    ASSERT_TRUE(f->Write(bytes, why));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(testing::FilesExcept(dir.path(), {}).size(), 1u);  // the temporary file
+  }
+  EXPECT_TRUE(testing::FilesExcept(dir.path(), {}).empty()) << "dropped without a trace";
+
+  testing::WriteRaw(path, "old");
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  auto f = OutputFile::Create(path, why);
+  ASSERT_TRUE(f) << why;
+  const uint8_t bytes[] = {'n', 'e', 'w'};
+  ASSERT_TRUE(f->Write(bytes, why));
+  EXPECT_EQ(testing::ReadRaw(path), "old");
+  ASSERT_TRUE(f->Commit(why)) << why;
+  EXPECT_EQ(testing::ReadRaw(path), "new");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  f.reset();
+  EXPECT_EQ(testing::FilesExcept(dir.path(), {}), std::vector<std::string>{"out.bin"});
+
+  EXPECT_FALSE(OutputFile::Create(dir.File("missing/out.bin"), why));
+  EXPECT_FALSE(why.empty());
+}
+
+TEST(OutputFile, APathThatCannotBeAnOutputIsToldBeforeAnyWork) {
+  testing::TempDir dir;
+  std::string input = dir.File("drawing.json");
+  testing::WriteRaw(input, "{}");
+  ASSERT_EQ(link(input.c_str(), dir.File("hard.mp4").c_str()), 0);
+  ASSERT_EQ(symlink(input.c_str(), dir.File("soft.mp4").c_str()), 0);
+  std::filesystem::create_directory(dir.File("folder.mp4"));
+  testing::WriteRaw(dir.File("file"), "");
+  struct Case {
+    std::string path, problem;
+  };
+  const Case cases[] = {
+      {dir.File("new.mp4"), ""},
+      {input, "the drawing itself"},
+      {dir.File("hard.mp4"), "the drawing itself"},
+      {dir.File("soft.mp4"), "the drawing itself"},
+      {dir.File("folder.mp4"), "a folder is in the way"},
+      {dir.File("missing/new.mp4"), "does not exist"},
+      {dir.File("file/new.mp4"), "is not a folder"},
+      {dir.File(""), "not a file name"},
+  };
+  for (const Case& c : cases) {
+    std::string problem = OutputPathProblem(c.path, input);
+    if (c.problem.empty()) {
+      EXPECT_EQ(problem, "") << c.path;
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << c.path << ": " << problem;
+    }
+  }
+}
+
+TEST(DrawingExport, RunsOnAWorkerThreadBesideTheWindowsEngineWithProgress) {
+  testing::TempDir dir;
+  std::string drawing = testing::MakeDrawing(dir);
+  // The reference, made on a thread of its own.
+  ExportResult reference;
+  std::thread([&] { reference = ExportDrawing(Settings(drawing, dir.File("a.gif"))); }).join();
+  ASSERT_EQ(reference.outcome, ExportResult::Outcome::Written) << reference.error;
+
+  // The application's engine keeps drawing while a worker exports.
+  testing::Painter app;
+  int32_t next = Utilities::GetNextInteger();
+  std::vector<ExportProgress> seen;
+  ExportResult result;
+  std::thread worker([&] {
+    result = ExportDrawing(Settings(drawing, dir.File("b.gif")),
+                           [&](const ExportProgress& p) { seen.push_back(p); });
+  });
+  for (int i = 0; i < 3; ++i) app.Wave("Marker", 20, 50.0f + 30 * i, 200, 10);
+  worker.join();
+  ASSERT_EQ(result.outcome, ExportResult::Outcome::Written) << result.error;
+  EXPECT_EQ(result.frames, 15);
+  // The worker's replay reset its own numbering: the application's strokes go on counting.
+  EXPECT_GT(app.scene->board->LastStrokeCommand()->Id(), next);
+  EXPECT_EQ(Utilities::GetNextInteger(), app.scene->board->LastStrokeCommand()->Id() + 1);
+
+  testing::DecodedMovie a = testing::DecodeMovie(dir.File("a.gif"));
+  testing::DecodedMovie b = testing::DecodeMovie(dir.File("b.gif"));
+  ASSERT_EQ(a.frames.size(), 15u);
+  ASSERT_EQ(b.frames.size(), a.frames.size());
+  for (size_t i = 0; i < a.frames.size(); ++i) EXPECT_TRUE(a.frames[i] == b.frames[i]) << i;
+
+  // Progress: every frame once (a GIF's palette frames too), the time left told after a few.
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().done, seen.back().total);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i].done, seen[i - 1].done + 1);
+  EXPECT_GE(seen.back().secondsLeft, 0);
+  EXPECT_EQ(seen.front().secondsLeft, -1);
+}
+
+TEST(DrawingExport, ACancelFromAnotherThreadEndsItWithNothingWritten) {
+  testing::TempDir dir;
+  std::string drawing = testing::MakeDrawing(dir);
+  for (std::string name : {"c.mp4", "c.gif", "c.png"}) {
+    SCOPED_TRACE(name);
+    std::atomic<bool> cancel{false};
+    ExportSettings s = Settings(drawing, dir.File(name));
+    s.durationSeconds = 60;  // far longer than it takes to cancel
+    ExportResult result;
+    if (name == "c.png") cancel = true;  // no progress to stop at: cancelled before it starts
+    std::thread worker([&] {
+      result = ExportDrawing(
+          s,
+          [&](const ExportProgress& p) {
+            if (p.done == 5) cancel = true;
+          },
+          &cancel);
+    });
+    worker.join();
+    EXPECT_EQ(result.outcome, ExportResult::Outcome::Cancelled) << result.error;
+    EXPECT_EQ(testing::FilesExcept(dir.path(), {"drawing.json"}), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace plimsy
