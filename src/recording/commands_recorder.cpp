@@ -126,8 +126,7 @@ platform::Task<void> CommandsRecorder::RunReplayLoop(bool fromDrawingFile) {
       if (i >= opened) break;  // what was drawn meanwhile is no part of the opened drawing
       // Waits for the next frame only where no point goes on the stroke in hand, so that a
       // point is never drawn onto a stroke begun in between.
-      auto* point = i < commands.size() ? dynamic_cast<ProccessPointCommand*>(commands[i].get())
-                                        : nullptr;
+      auto* point = dynamic_cast<ProccessPointCommand*>(commands[i].get());
       bool continues = point && inHand && point->Stroke() == inHand;
       platform::Engine* engine = platform::Engine::CurrentOrNull();
       if (!continues && engine && engine->OverWorkBudget()) co_await platform::NextFrame();
