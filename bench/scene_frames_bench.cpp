@@ -289,7 +289,7 @@ void BM_OpenDrawingFrames(benchmark::State& state) {
   if (!HaveInputs(state)) return;
   const std::string& file = DrawingOf5000Strokes();
   Session s;
-  WorldRenderer::Of(s.engine).SetBakeBudget(platform::kWindowBakeBudget);  // as the window does
+  s.engine.SetWorkBudget(platform::kWindowWorkBudget);  // as the window does
   double longest = 0, frames = 0, total = 0;
   for (auto _ : state) {
     auto open = s.scene->OpenDrawingAsync(file);
@@ -429,7 +429,8 @@ void BM_ScribbleFrames(benchmark::State& state, const char* brush) {
       auto t0 = Clock::now();
       d.Frame();
       all.push_back(Ms(Clock::now() - t0));
-      if (std::getenv("PLIMSY_BENCH_FRAMES")) std::fprintf(stderr, "frame %d: %.2f ms\n", f, all.back());
+      if (std::getenv("PLIMSY_BENCH_FRAMES"))
+        std::fprintf(stderr, "frame %d: %.2f ms\n", f, all.back());
     }
   }
   std::sort(all.begin(), all.end());

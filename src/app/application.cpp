@@ -292,7 +292,7 @@ int RunWindow(const WindowOptions& options) {
   std::unique_ptr<Engine> engine = CreateSdlEngine(options.engine, &error);
   if (!engine) return Fail(error);
   // Large drawings go into the canvas over several frames rather than freezing one.
-  WorldRenderer::Of(*engine).SetBakeBudget(kWindowBakeBudget);
+  engine->SetWorkBudget(kWindowWorkBudget);
   ui::UiSystem::Of(*engine).SetFontFiles(fonts.regular, fonts.bold);
 
   std::unique_ptr<DrawingScene> scene;

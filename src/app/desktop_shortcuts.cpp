@@ -110,15 +110,13 @@ void DesktopShortcuts::OpenNewest() {
 void DesktopShortcuts::Open(const std::string& path) {
   if (scene->board->IsReplayMode) ToggleReplay(false);
   auto open = [](DesktopShortcuts* self, std::string file) -> platform::Task<void> {
-    // A drawing from outside the data folder (one opened at start) has no stem there: saving it
-    // makes a new drawing in the data folder instead of writing over the original.
+    std::string name = file.substr(file.find_last_of('/') + 1);
+    // A drawing of the data folder keeps its stem; one from elsewhere is a new drawing there.
     std::error_code ec;
-    std::filesystem::path p(file);
-    bool inDataFolder = std::filesystem::equivalent(p.parent_path().empty() ? "." : p.parent_path(),
-                                                    platform::DataFolder(), ec);
-    std::string name = p.filename().string();
-    std::string stem =
-        inDataFolder && name.size() > 5 ? name.substr(0, name.size() - 5) : std::string();
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    bool inDataFolder =
+        std::filesystem::equivalent(folder.empty() ? "." : folder, platform::DataFolder(), ec);
+    std::string stem = inDataFolder ? name.substr(0, name.size() - 5) : std::string();
     // The stem becomes current at the moment the drawing replaces the page, never before
     // (a save in between would write this drawing over the previous one) nor after.
     std::function<void()> replaced = [self, stem] { self->LastSavedDrawingName = stem; };

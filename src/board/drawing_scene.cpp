@@ -83,12 +83,11 @@ std::unique_ptr<DrawingScene> DrawingScene::Build(const DrawingSceneOptions& opt
 
 platform::Task<void> DrawingScene::OpenDrawingAsync(std::string path,
                                                     std::function<void()> onPageReplaced) {
-  // Reading may take frames (the file is parsed on a worker thread): a new page or another
-  // opening meanwhile takes the board over, and this opening gives way.
-  const uint64_t generation = board->PageGeneration();
+  // The file is read off the main thread, over frames: a new page begun meanwhile wins.
+  const uint64_t before = board->PageGeneration();
   auto read = SerializableRecordedCommands::LoadAsync(path);
   SerializableRecordedCommands commands = co_await read;  // a bad file stops here
-  if (board->PageGeneration() != generation)
+  if (board->PageGeneration() != before)
     throw OpenDrawingError("the drawing was replaced by another page while it opened", false);
   auto open = OpenCommandsAsync(std::move(commands), std::move(onPageReplaced));
   co_await open;

@@ -386,6 +386,15 @@ class Engine {
   int CurrentStep() const { return step_; }
   // When the current (or last) frame began, on the backend's clock (EngineBackend::NowSeconds).
   double FrameStartSeconds() const { return frameStart_; }
+  // The time a frame gives to work that can wait for the next frames (drawing a large drawing
+  // into the world renderer's canvas, re-creating a drawing just opened): such work stops for
+  // the frame once the frame has run this long. 0 (the default) for no limit.
+  void SetWorkBudget(double seconds) { workBudget_ = seconds > 0 ? seconds : 0; }
+  double WorkBudget() const { return workBudget_; }
+  // Whether the current frame has run past its work budget.
+  bool OverWorkBudget() const {
+    return workBudget_ > 0 && backend_->NowSeconds() - frameStart_ >= workBudget_;
+  }
   // Seconds the last frame of Run() took from step 1 to the present (the wait not counted).
   double LastFrameWorkSeconds() const { return lastFrameWork_; }
   // Called by Run() after every frame with LastFrameWorkSeconds().
@@ -473,6 +482,7 @@ class Engine {
   int step_ = 0;
   double lastFrameWork_ = 0;
   double frameStart_ = 0;
+  double workBudget_ = 0;
   std::function<void(double)> frameWorkObserver_;
   bool frameComplete_ = true, lastFrameComplete_ = true;
   int targetFrameRate_ = 60;

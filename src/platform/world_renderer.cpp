@@ -238,7 +238,8 @@ struct WorldRenderer::Impl {
   explicit Impl(Engine& e) : engine(e) {}
   Engine& engine;
   bool cacheEnabled = true;
-  double budgetSeconds = 0;
+  bool timed = false;    // the engine's work budget holds this frame
+  bool starved = false;  // the last frame had no time left for the canvas
   FrameStats stats;
 
   // The frame being drawn.
@@ -255,8 +256,7 @@ struct WorldRenderer::Impl {
   Affine worldToPixels;  // world units to target pixels (x right, y down)
   bool capture = false;
   std::vector<Item> overlays;  // submitted overlay drawables, drawn last and never cached
-  double deadline = INFINITY;  // on the backend's clock
-  bool OutOfTime() const { return engine.backend().NowSeconds() >= deadline; }
+  bool OutOfTime() const { return timed && engine.OverWorkBudget(); }
 
   // Render targets, all the size of the screen, on the renderer of `serial`.
   uint64_t serial = 0;
@@ -1192,7 +1192,7 @@ struct WorldRenderer::Impl {
 
   // Rounds [r0, r1) of a group in rounds mode (parts gathered); stops early, after at least
   // one round, when `timed` and the frame's budget is spent. Returns the rounds drawn up to.
-  size_t DrawRounds(size_t r0, size_t r1, bool timed, size_t* triangles) {
+  size_t DrawRounds(size_t r0, size_t r1, bool budgeted, size_t* triangles) {
     r1 = std::min(r1, TotalRounds());
     size_t r = r0;
     for (; r < r1; ++r) {
@@ -1200,7 +1200,7 @@ struct WorldRenderer::Impl {
         auto [a, b] = p.Round(r);
         *triangles += DrawPart(p, a, b);
       }
-      if (timed && (r - r0) % kRoundsPerClockCheck == kRoundsPerClockCheck - 1) {
+      if (budgeted && (r - r0) % kRoundsPerClockCheck == kRoundsPerClockCheck - 1) {
         batch.Flush();
         if (OutOfTime()) return r + 1;
       }
@@ -1358,6 +1358,12 @@ struct WorldRenderer::Impl {
 
   // The newest group's patch, a whole screen while the group could grow, becomes one of its
   // pixels once a newer group follows.
+  bool HasWholePatch(size_t g) const {
+    for (const Checkpoint& c : patches)
+      if (c.count == g && c.full) return true;
+    return false;
+  }
+
   void ShrinkPatch(size_t g, const PixelRect& bounds) {
     for (Checkpoint& c : patches) {
       if (c.count != g || !c.full) continue;
@@ -1517,8 +1523,7 @@ struct WorldRenderer::Impl {
     }
     GatherParts(g, end);
     size_t triangles = 0;
-    partial.done =
-        DrawRounds(partial.done, CompleteRounds(), budgetSeconds > 0 && !capture, &triangles);
+    partial.done = DrawRounds(partial.done, CompleteRounds(), timed, &triangles);
     canvasTriangles += triangles;
   }
 
@@ -1761,7 +1766,13 @@ struct WorldRenderer::Impl {
     auto isNewest = [&](size_t g) {
       return std::find(newest, newest + found, g) != newest + found;
     };
-    bool timed = budgetSeconds > 0 && !capture;
+    // A frame whose budget went on other work before it was drawn (re-creating a drawing just
+    // opened) leaves the canvas to the next one, which draws a stroke whatever the time.
+    if (OutOfTime() && !starved) {
+      starved = true;
+      return count;
+    }
+    starved = false;
     for (size_t g = count; g < to;) {
       size_t end = GroupEnd(g);
       if (partial.active && partial.start == g) {
@@ -1783,7 +1794,7 @@ struct WorldRenderer::Impl {
         }
         canvasTriangles += DrawGroup(g, end);
       }
-      if (g != lastStart) ShrinkPatch(g, GroupBounds(g, end));
+      if (g != lastStart && HasWholePatch(g)) ShrinkPatch(g, GroupBounds(g, end));
       for (size_t j = g; j < end; ++j) {
         baked.push_back(items[j].signature);
         ReleaseMeshes(items[j]);
@@ -1831,7 +1842,7 @@ struct WorldRenderer::Impl {
     if (partial.active && partial.start == g && !partial.sealed) return;  // Bake finishes it
     if (end > count) return;
     if (partial.active && partial.start == g) EndPartial();
-    ShrinkPatch(g, GroupBounds(g, end));
+    if (HasWholePatch(g)) ShrinkPatch(g, GroupBounds(g, end));
     for (size_t j = g; j < end; ++j) ReleaseMeshes(items[j]);
   }
 
@@ -1960,8 +1971,7 @@ struct WorldRenderer::Impl {
     textures = ctx.textures;
     if (!renderer || !textures || ctx.width <= 0 || ctx.height <= 0) return;
     screen = target = SDL_GetRenderTarget(renderer);
-    deadline =
-        budgetSeconds > 0 && !capture ? engine.FrameStartSeconds() + budgetSeconds : INFINITY;
+    timed = engine.WorkBudget() > 0 && !capture;
 
     Camera& cam = engine.mainCamera();
     float ppu = cam.orthographicSize > 0
@@ -2058,12 +2068,6 @@ void WorldRenderer::SetCanvasCacheEnabled(bool enabled) {
 }
 bool WorldRenderer::CanvasCacheEnabled() const {
   return impl_->cacheEnabled;
-}
-void WorldRenderer::SetBakeBudget(double seconds) {
-  impl_->budgetSeconds = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
-}
-double WorldRenderer::BakeBudget() const {
-  return impl_->budgetSeconds;
 }
 const WorldRenderer::FrameStats& WorldRenderer::LastFrameStats() const {
   return impl_->stats;

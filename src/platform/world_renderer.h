@@ -33,12 +33,13 @@
 // with the cache on or off. A resize, a camera change or a background change starts the canvas
 // afresh. Meshes of what is in the canvas are freed and built again only if needed.
 //
-// The bake budget (off unless set): drawing into the canvas stops once the frame has run that
-// long since it began (after at least one stroke, so the picture always gets on). What does not
-// fit (a large drawing just opened, a drawing shown again after a replay) goes in over
-// the following frames; meanwhile those strokes are missing from the screen, the frame reports
-// itself not whole (Engine::ReportIncompleteFrame, so a capture draws it whole) and
-// PictureProgress() tells how far the picture is, for a loader shown over it.
+// The engine's work budget (Engine::SetWorkBudget, off unless set): drawing into the canvas
+// stops once the frame has run that long (after at least one stroke, unless the budget went on
+// other work before the world was drawn; then the next frame draws one whatever the time, so
+// the picture always gets on). What does not fit (a large drawing just opened, a drawing shown
+// again after a replay) goes in over the following frames; meanwhile those strokes are missing from
+// the screen, the frame reports itself not whole (Engine::ReportIncompleteFrame, so a capture draws
+// it whole) and PictureProgress() tells how far the picture is, for a loader shown over it.
 #pragma once
 
 #include <cstddef>
@@ -51,9 +52,10 @@
 
 namespace plimsy::platform {
 
-// The bake budget the application gives a frame in its window: with the rest of a frame's work
-// it keeps frames well under 25 ms while a large drawing is drawn into the canvas.
-inline constexpr double kWindowBakeBudget = 0.012;
+// The work budget the application gives a frame in its window (Engine::SetWorkBudget): with
+// the rest of a frame's work it keeps frames well under 25 ms while a large drawing is drawn
+// into the canvas.
+inline constexpr double kWindowWorkBudget = 0.012;
 
 class WorldRenderer {
  public:
@@ -79,10 +81,6 @@ class WorldRenderer {
   // slower (for comparisons and measurements).
   void SetCanvasCacheEnabled(bool enabled);
   bool CanvasCacheEnabled() const;
-  // Seconds into a frame after which it draws no more into the canvas; 0 (the default) for no
-  // limit.
-  void SetBakeBudget(double seconds);
-  double BakeBudget() const;
   // The share of the last frame's items its picture showed: 1 when whole, less while strokes
   // wait for the budget of later frames.
   double PictureProgress() const;

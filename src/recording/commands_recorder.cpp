@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "util/utilities.h"
 
@@ -111,6 +112,10 @@ platform::Task<void> CommandsRecorder::RunReplayLoop(bool fromDrawingFile) {
   // The list object in hand: loading a drawing replaces the recorder's list, never this one.
   std::shared_ptr<SerializableRecordedCommands> list = recordedCommands_;
   const auto& commands = list->CapturedCommands();
+  // An opened drawing is re-created over as many frames as the engine's work budget asks for
+  // (none in tests and on the command line), without what is drawn meanwhile (that comes after
+  // it in the list).
+  size_t opened = commands.size();
   int counter = 0;
   bool skipped = false;
   int32_t lastId = commands.empty() ? 0 : commands.back()->Id();
@@ -137,6 +142,15 @@ platform::Task<void> CommandsRecorder::RunReplayLoop(bool fromDrawingFile) {
   bool stopped = false;
   for (size_t i = 0; i < commands.size(); ++i) {
     while (shouldPauseReplay_) co_await platform::WaitSeconds(0.05);
+    if (fromDrawingFile) {
+      if (i >= opened) break;  // what was drawn meanwhile is no part of the opened drawing
+      // Waits for the next frame only where no point goes on the stroke in hand, so that a
+      // point is never drawn onto a stroke begun in between.
+      auto* point = dynamic_cast<ProccessPointCommand*>(commands[i].get());
+      bool continues = point && inHand && point->Stroke() == inHand;
+      platform::Engine* engine = platform::Engine::CurrentOrNull();
+      if (!continues && engine && engine->OverWorkBudget()) co_await platform::NextFrame();
+    }
     // A stop asked for during the pause: the replay ends here, drawing nothing more.
     if (shouldStopReplay_ || i >= commands.size()) {
       stopped = true;

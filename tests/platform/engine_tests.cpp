@@ -199,50 +199,6 @@ TEST_F(EngineTest, SetParentKeepsTheWorldPositionAndSiblingOrder) {
   EXPECT_EQ(p->Child(1), first);
 }
 
-TEST(Engine, AnEngineOnAnotherThreadHasItsOwnSceneClockAndWaits) {
-  HeadlessEngine main(64, 64);
-  int mainResumed = 0;
-  auto waitOnMain = [&]() -> Task<void> {
-    co_await WaitSeconds(0.5);
-    ++mainResumed;
-  };
-  auto mainTask = waitOnMain();
-  mainTask.Start();
-
-  std::promise<void> workerReady, mainDone;
-  bool workerSawItsOwn = false;
-  int workerResumed = 0;
-  std::thread worker([&] {
-    HeadlessEngine engine(32, 32, /*withRenderer=*/true);
-    GameObject::Create("Worker object");
-    auto wait = [&]() -> Task<void> {
-      co_await NextFrame();
-      ++workerResumed;
-    };
-    auto t = wait();
-    t.Start();
-    workerReady.set_value();
-    mainDone.get_future().wait();  // the main thread works while this engine is alive
-    for (int i = 0; i < 3; ++i) engine.Step(1.0 / 60);
-    workerSawItsOwn = &Engine::Current() == &engine && engine.scene().RootCount() == 1;
-  });
-  workerReady.get_future().wait();
-  bool mainSawItsOwn = &Engine::Current() == &main;
-  GameObject::Create("Main object");
-  main.StepFrames(2, 0.1);  // resumes nothing of the worker's, and waits 0.2 s of its own
-  mainDone.set_value();
-  worker.join();
-
-  EXPECT_TRUE(mainSawItsOwn);
-  EXPECT_TRUE(workerSawItsOwn);
-  EXPECT_EQ(workerResumed, 1);
-  EXPECT_EQ(mainResumed, 0);
-  ASSERT_EQ(main.scene().RootCount(), 1u);
-  EXPECT_EQ(main.scene().Root(0)->name(), "Main object");
-  main.StepFrames(5, 0.1);
-  EXPECT_EQ(mainResumed, 1);
-}
-
 // A backend on a clock of its own: waiting and sleeping move the clock, a frame's work takes
 // `work` seconds, and input can be made to arrive during a wait.
 class ClockedBackend : public EngineBackend {
@@ -318,6 +274,50 @@ TEST(EngineRun, AFrameThatTookLongerThanAFrameIsFollowedAtOnce) {
   engine.Run();
   for (size_t i = 1; i < b.waits.size(); ++i)
     EXPECT_LE(b.waits[i].deadline, b.waits[i].at + 1e-9) << "no wait after a late frame";
+}
+
+TEST(Engine, AnEngineOnAnotherThreadHasItsOwnSceneClockAndWaits) {
+  HeadlessEngine main(64, 64);
+  int mainResumed = 0;
+  auto waitOnMain = [&]() -> Task<void> {
+    co_await WaitSeconds(0.5);
+    ++mainResumed;
+  };
+  auto mainTask = waitOnMain();
+  mainTask.Start();
+
+  std::promise<void> workerReady, mainDone;
+  bool workerSawItsOwn = false;
+  int workerResumed = 0;
+  std::thread worker([&] {
+    HeadlessEngine engine(32, 32, /*withRenderer=*/true);
+    GameObject::Create("Worker object");
+    auto wait = [&]() -> Task<void> {
+      co_await NextFrame();
+      ++workerResumed;
+    };
+    auto t = wait();
+    t.Start();
+    workerReady.set_value();
+    mainDone.get_future().wait();  // the main thread works while this engine is alive
+    for (int i = 0; i < 3; ++i) engine.Step(1.0 / 60);
+    workerSawItsOwn = &Engine::Current() == &engine && engine.scene().RootCount() == 1;
+  });
+  workerReady.get_future().wait();
+  bool mainSawItsOwn = &Engine::Current() == &main;
+  GameObject::Create("Main object");
+  main.StepFrames(2, 0.1);  // resumes nothing of the worker's, and waits 0.2 s of its own
+  mainDone.set_value();
+  worker.join();
+
+  EXPECT_TRUE(mainSawItsOwn);
+  EXPECT_TRUE(workerSawItsOwn);
+  EXPECT_EQ(workerResumed, 1);
+  EXPECT_EQ(mainResumed, 0);
+  ASSERT_EQ(main.scene().RootCount(), 1u);
+  EXPECT_EQ(main.scene().Root(0)->name(), "Main object");
+  main.StepFrames(5, 0.1);
+  EXPECT_EQ(mainResumed, 1);
 }
 
 TEST(Camera, ScreenToWorldMapsTheCentreToTheOriginAndTheTopEdgeToFive) {

@@ -740,7 +740,7 @@ TEST_F(WorldRendererTest, TheBakeBudgetSpreadsADrawingOverFramesAndACaptureIsWho
   Renderer().SetCanvasCacheEnabled(false);
   Image whole = Frame(strokes);
   Renderer().SetCanvasCacheEnabled(true);
-  Renderer().SetBakeBudget(1e-9);  // spent before the frame draws anything
+  engine.SetWorkBudget(1e-9);  // spent before the frame draws anything
   for (const auto& d : strokes) d->Submit();
   engine.Step(1.0 / 60);
   EXPECT_GT(Renderer().LastFrameStats().pendingItems, 0u);
@@ -759,7 +759,7 @@ TEST_F(WorldRendererTest, TheBakeBudgetSpreadsADrawingOverFramesAndACaptureIsWho
   EXPECT_TRUE(engine.LastFrameComplete());
   Image done = Frame(strokes);
   EXPECT_TRUE(ImagesEqual(whole, done));
-  Renderer().SetBakeBudget(0);
+  engine.SetWorkBudget(0);
 }
 
 // The newest stroke, translucent and settled, goes into the canvas and stays on the screen

@@ -388,6 +388,27 @@ TEST_F(RecorderTest, AListThatDoesNotBeginWithAPageReplaysItsStrokesOnly) {
   EXPECT_EQ(board.calls[0].what, "stroke/original");
 }
 
+TEST_F(RecorderTest, AnOpenedDrawingIsRecreatedInOneFrameOrStrokeByStrokeUnderAWorkBudget) {
+  Record(3, 2);
+  auto at = recorder->StartReplayAsync(true);
+  at.Start();
+  RunToEnd(at);
+  EXPECT_EQ(CallsPerFrame(), (std::vector<int>{10})) << "no budget: all in one frame";
+  board.calls.clear();
+  // A budget spent at once: each stroke waits for a frame of its own, its points with it.
+  engine.SetWorkBudget(1e-9);
+  auto spread = recorder->StartReplayAsync(true);
+  spread.Start();
+  engine.Step(1.0 / 60);
+  // A stroke drawn meanwhile is not re-created: it is not part of the opened drawing.
+  auto drawn = std::make_shared<StrokeCommand>("Marker", Vector3{}, 0.5f);
+  recorder->CaptureNewStroke(drawn);
+  RunToEnd(spread);
+  EXPECT_EQ(CallsPerFrame(), (std::vector<int>{1, 3, 3, 3}));  // the page, then each stroke
+  for (const auto& c : board.calls) EXPECT_NE(c.id, drawn->Id());
+  engine.SetWorkBudget(0);
+}
+
 TEST_F(RecorderTest, ALoadThatFailsKeepsThePreviousList) {
   Record(1, 1);
   auto t = recorder->DeSerializeReplaysAsync(std::string(PLIMSY_SOURCE_DIR) + "/README.md");
