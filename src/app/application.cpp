@@ -18,6 +18,7 @@
 
 #include "app/desktop_shortcuts.h"
 #include "app/drawing_files.h"
+#include "app/recovery.h"
 #include "board/drawing_scene.h"
 #include "export/export_command.h"
 #include "export/offscreen_drawing.h"
@@ -43,7 +44,8 @@ using namespace plimsy::platform;
 
 const std::string kUsage =
     "usage: plimsy [--data-dir DIR] [--frames N] [--width W] [--height H] [--fullscreen] "
-    "[--vsync] [--screenshot FILE.png] [--trace-latency]\n"
+    "[--vsync] [--renderer NAME] [--screenshot FILE.png] [--trace-latency] [--trace-frames] "
+    "[DRAWING.json]\n"
     "       plimsy render DRAWING.json OUT.png [--size WIDTHxHEIGHT]\n"
     "       plimsy convert IN.json OUT.json\n"
     "       " +
@@ -169,7 +171,9 @@ struct WindowOptions {
   long frames = 0;
   std::string screenshot;
   std::string dataDir;
+  std::string drawing;  // opened at start
   bool traceLatency = false;
+  bool traceFrames = false;
 };
 
 [[gnu::format(printf, 1, 2)]] void Trace(const char* format, ...) {
@@ -207,6 +211,74 @@ struct LatencyLog {
   }
 };
 
+// The work of every frame (events to present, the wait for the next frame not counted) from two
+// seconds after the start on, when the start-up work is over.
+struct FrameLog {
+  std::vector<double> samples;
+  double start = -1;
+
+  void Add(Engine& engine, double work) {
+    double now = engine.backend().NowSeconds();
+    if (start < 0) start = now;
+    if (now - start >= 2) samples.push_back(work);
+  }
+  void Print() const {
+    if (samples.empty()) {
+      Trace("frames: 0\n");
+      return;
+    }
+    std::vector<double> s = samples;
+    std::sort(s.begin(), s.end());
+    double median = s[s.size() / 2];
+    double p99 = s[std::min(s.size() - 1, static_cast<size_t>(s.size() * 0.99))];
+    Trace("frames: %zu, median %.2f ms, p99 %.2f ms\n", s.size(), median * 1000, p99 * 1000);
+  }
+};
+
+// At most the first 80 characters of a value quoted in a message.
+std::string ShortPrefix(std::string_view value) {
+  return value.size() <= 80 ? std::string(value) : std::string(value.substr(0, 80)) + "...";
+}
+
+// Opens the drawing named on the command line once the first page is made, as the gallery
+// opens one.
+Task<void> OpenAtStart(BoardController* board, DesktopShortcuts* shortcuts, std::string path) {
+  auto page = board->NewPageAsync();
+  co_await page;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec))
+    shortcuts->Open(path);
+  else
+    LogWarning("Sorry, that drawing could not be opened. (there is no file " + ShortPrefix(path) +
+               ")");
+}
+
+// The first page, with the drawing a crash or a kill left unsaved back on it when there is
+// one; then the recovery of this run starts watching the page.
+Task<void> FirstPage(DrawingScene* scene, DesktopShortcuts* shortcuts, DrawingRecovery* recovery) {
+  auto page = scene->board->NewPageAsync();
+  co_await page;
+  auto find = FindRecoveryAsync(DataFolder());
+  std::optional<RecoveredDrawing> found = co_await find;
+  if (found) {
+    std::string stem = found->stem, path = found->path;
+    std::function<void()> replaced = [shortcuts, stem] { shortcuts->LastSavedDrawingName = stem; };
+    try {
+      auto restore = RestoreRecoveryAsync(*scene, std::move(*found), replaced);
+      co_await restore;
+      recovery->Adopt();
+      LogInfo("the drawing that was not saved is back" +
+              (stem.empty() ? std::string() : " (\"" + stem + "\")"));
+    } catch (const std::exception& e) {
+      std::error_code ec;
+      std::filesystem::rename(path, path + ".damaged", ec);
+      LogWarning("the recovery drawing could not be re-created and was set aside (" +
+                 std::string(e.what()) + ")");
+    }
+  }
+  recovery->watching = true;
+}
+
 int RunWindow(const WindowOptions& options) {
   const char* traceEnv = std::getenv("PLIMSY_TRACE_INPUT");
   const bool trace = traceEnv && std::strcmp(traceEnv, "1") == 0;
@@ -219,7 +291,8 @@ int RunWindow(const WindowOptions& options) {
   if (fonts.regular.empty()) return Fail(error);
   std::unique_ptr<Engine> engine = CreateSdlEngine(options.engine, &error);
   if (!engine) return Fail(error);
-  WorldRenderer::Of(*engine);
+  // Large drawings go into the canvas over several frames rather than freezing one.
+  engine->SetWorkBudget(kWindowWorkBudget);
   ui::UiSystem::Of(*engine).SetFontFiles(fonts.regular, fonts.bold);
 
   std::unique_ptr<DrawingScene> scene;
@@ -230,7 +303,17 @@ int RunWindow(const WindowOptions& options) {
   }
   auto* shortcuts = GameObject::Create("Desktop Shortcuts")->AddComponent<DesktopShortcuts>();
   shortcuts->scene = scene.get();
-  FireAndForget(scene->board->NewPageAsync(), "first page");
+  auto* recovery = GameObject::Create("Drawing Recovery")->AddComponent<DrawingRecovery>();
+  recovery->board = scene->board;
+  recovery->recorder = scene->recorder;
+  recovery->currentStem = [shortcuts] { return shortcuts->LastSavedDrawingName; };
+  if (options.drawing.empty()) {
+    FireAndForget(FirstPage(scene.get(), shortcuts, recovery), "first page");
+  } else {
+    // The drawing asked for comes first; a recovery drawing waits for the next start.
+    recovery->watching = true;
+    FireAndForget(OpenAtStart(scene->board, shortcuts, options.drawing), "open at start");
+  }
 
   if (trace) {
     Input& input = engine->input();
@@ -249,8 +332,11 @@ int RunWindow(const WindowOptions& options) {
   }
   LatencyLog latency;
   if (options.traceLatency) FireAndForget(latency.Run(*engine), "latency log");
-
+  FrameLog frameLog;
   Engine* e = engine.get();
+  if (options.traceFrames)
+    engine->SetFrameWorkObserver([e, &frameLog](double work) { frameLog.Add(*e, work); });
+
   engine->AddLateUpdateHook([e, trace, frames = options.frames] {
     if (trace && e->FrameCount() == 2) Trace("ready %d %d\n", e->ScreenWidth(), e->ScreenHeight());
     if (frames > 0 && e->FrameCount() >= frames) e->Quit();
@@ -259,6 +345,7 @@ int RunWindow(const WindowOptions& options) {
 
   int status = 0;
   if (options.traceLatency) latency.Print();
+  if (options.traceFrames) frameLog.Print();
   if (!options.screenshot.empty()) {
     Image shot;
     std::vector<uint8_t> png;
@@ -273,6 +360,7 @@ int RunWindow(const WindowOptions& options) {
 
 int ParseWindowArguments(const std::vector<std::string_view>& args) {
   WindowOptions o;
+  if (const char* r = std::getenv("PLIMSY_RENDERER")) o.engine.renderer = r;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view a = args[i];
     auto value = [&](std::string_view& out) {
@@ -294,9 +382,19 @@ int ParseWindowArguments(const std::vector<std::string_view>& args) {
       o.engine.vsync = true;
     } else if (a == "--trace-latency") {
       o.traceLatency = true;
+    } else if (a == "--trace-frames") {
+      o.traceFrames = true;
+    } else if (a == "--renderer") {
+      if (!value(v) || v.empty())
+        return Usage("--renderer needs a name (auto, software, opengl, ...)");
+      o.engine.renderer = std::string(v);
     } else if (a == "--screenshot" || a == "--data-dir") {
       if (!value(v) || v.empty()) return Usage(std::string(a) + " needs a path");
       (a == "--screenshot" ? o.screenshot : o.dataDir) = std::string(v);
+    } else if (!a.starts_with("--") && o.drawing.empty()) {
+      o.drawing = std::string(a);  // a drawing to open, as "open with" on the desktop passes it
+    } else if (!a.starts_with("--")) {
+      return Usage("only one drawing can be opened at start");
     } else {
       return Usage("unknown option " + QuotedPath(a));
     }

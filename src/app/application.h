@@ -2,16 +2,23 @@
 // same program.
 //
 //   plimsy [--data-dir DIR] [--frames N] [--width W] [--height H] [--fullscreen] [--vsync]
-//          [--screenshot FILE.png] [--trace-latency]
+//          [--renderer NAME] [--screenshot FILE.png] [--trace-latency] [--trace-frames]
+//          [DRAWING.json]
 //   plimsy render DRAWING.json OUT.png [--size WIDTHxHEIGHT]
 //   plimsy convert IN.json OUT.json
 //   plimsy export DRAWING.json OUT.mp4|.webm|.gif|.png [--size WIDTHxHEIGHT] [--fps N]
 //                 [--duration SECONDS] [--hold SECONDS]          (export/export_command.h)
 //
-// The window: --frames N quits after N frames (tests); --screenshot writes the last frame as a
-// PNG on quitting; --trace-latency prints, on quitting, the input-to-present latency of the
-// frames that showed input (median and 99th percentile). With PLIMSY_TRACE_INPUT=1 in the
-// environment it prints "ready W H" after the first frame and one line per finger callback
+// The window: DRAWING.json is opened at start as opening it from the gallery does (the desktop's
+// "open with" passes it so); --frames N quits after N frames (tests); --renderer forces an SDL
+// render driver ("software", "opengl", ...; "auto", the default, picks the fastest that works;
+// PLIMSY_RENDERER in the environment sets the default); --screenshot writes the last frame as a
+// PNG on quitting; --trace-latency prints, on quitting, the latency from each input event (the X
+// server's time of it) to the present of the frame that showed it (median and 99th percentile);
+// --trace-frames prints "frames: N, median X ms, p99 Y ms", the work of each frame from its
+// events to its present without the wait for the next frame, from two seconds after the start. With
+// PLIMSY_TRACE_INPUT=1 in the environment it prints "ready W H" after the first frame and one line
+// per finger callback
 // ("finger down|move|up INDEX X Y", screen pixels with the origin at the bottom-left).
 //
 // render re-creates a drawing as opening it does (a new page, the file's commands replayed

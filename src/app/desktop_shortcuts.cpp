@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <functional>
 
 #include "app/drawing_files.h"
@@ -103,10 +104,19 @@ void DesktopShortcuts::OpenNewest() {
     platform::LogInfo("there is no saved drawing to open yet");
     return;
   }
+  Open(*path);
+}
+
+void DesktopShortcuts::Open(const std::string& path) {
   if (scene->board->IsReplayMode) ToggleReplay(false);
   auto open = [](DesktopShortcuts* self, std::string file) -> platform::Task<void> {
     std::string name = file.substr(file.find_last_of('/') + 1);
-    std::string stem = name.substr(0, name.size() - 5);
+    // A drawing of the data folder keeps its stem; one from elsewhere is a new drawing there.
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    bool inDataFolder =
+        std::filesystem::equivalent(folder.empty() ? "." : folder, platform::DataFolder(), ec);
+    std::string stem = inDataFolder ? name.substr(0, name.size() - 5) : std::string();
     // The stem becomes current at the moment the drawing replaces the page, never before
     // (a save in between would write this drawing over the previous one) nor after.
     std::function<void()> replaced = [self, stem] { self->LastSavedDrawingName = stem; };
@@ -123,7 +133,7 @@ void DesktopShortcuts::OpenNewest() {
                            ")");
     }
   };
-  platform::FireAndForget(open(this, *path), "open drawing");
+  platform::FireAndForget(open(this, path), "open drawing");
 }
 
 void DesktopShortcuts::ToggleReplay(bool start) {

@@ -24,6 +24,10 @@ class DesktopShortcuts : public platform::Component {
   std::string LastSavedDrawingName;
 
   void Handle(const platform::KeyPress& key);
+  // Opens a drawing file as the gallery does (the page stays as it was when it cannot be read).
+  // A file of the data folder becomes the current drawing (saving writes over it); one from
+  // elsewhere opens as a new drawing that its first save names.
+  void Open(const std::string& path);
 
  protected:
   void Awake() override;
