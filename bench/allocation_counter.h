@@ -37,7 +37,8 @@ inline void* Allocate(size_t size, size_t align = 0) {
   liveBytes += malloc_usable_size(p);
   return p;
 }
-inline void Release(void* p) noexcept {
+// Not inlined: inlined into a replaced operator delete, g++ 12 takes the free() for a mismatch.
+[[gnu::noinline]] inline void Release(void* p) noexcept {
   if (!p) return;
   liveBytes -= malloc_usable_size(p);
   std::free(p);

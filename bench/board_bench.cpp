@@ -15,8 +15,8 @@
 #include <string>
 
 #include "allocation_counter.h"
-#include "board/drawing_scene.h"
 #include "bench_inputs.h"
+#include "board/drawing_scene.h"
 #include "brushes/dots_based.h"
 #include "brushes/mandala.h"
 #include "brushes/meshed_corners.h"

@@ -3,7 +3,9 @@
 //                 (one stroke of 1000 points; 1000 strokes of 100 points), built at once and
 //                 point by point as a live stroke is;
 //   Frame*        software-renderer frame time at 1280 x 800 with N finished strokes of 100
-//                 points plus one live stroke growing by a point a frame;
+//                 points plus one live stroke of kLivePoints points that grows by its last
+//                 point in the frame measured (every iteration measures the same work: the
+//                 stroke is set back, untimed, before each);
 //   Undo*         the frame that removes the newest of 1000 strokes (a redraw from the
 //                 checkpoint), against a frame drawn from scratch.
 // Inputs: PLIMSY_SHARED_BENCH_DIR/input_1x1000.bin and inputs_1000x100.bin (a uint32 stroke
@@ -117,6 +119,9 @@ std::shared_ptr<Polyline> MakeLine(const Stroke& s, int order) {
   return p;
 }
 
+// The live stroke's length in the frames BM_Frame measures.
+constexpr size_t kLivePoints = 500;
+
 struct Scene {
   explicit Scene(size_t finished) : engine(kCanvasW, kCanvasH, true) {
     const auto& many = Many();
@@ -126,16 +131,25 @@ struct Scene {
     live->SetFeather(kFeather);
     live->SetRenderOrder(static_cast<int>(finished) + 1);
   }
-  // One frame: every stroke submitted, the live stroke one point longer.
-  void Frame(size_t submitted) {
+  void AddLivePoint() {
     const Stroke& path = One().front();
-    if (next == path.size()) {  // start the live stroke again
-      live->ClearVertices();
-      next = 0;
-    }
-    Vector2 w = World(path[next]);
-    live->AddVertex({w.x, w.y, 0}, {0.2f, 0.4f, 0.9f, 1}, Width(path[next]));
+    Vector2 w = World(path[next % path.size()]);
+    live->AddVertex({w.x, w.y, 0}, {0.2f, 0.4f, 0.9f, 1}, Width(path[next % path.size()]));
     ++next;
+  }
+  // Sets the live stroke back to its first `points` points.
+  void ResetLive(size_t points) {
+    live->ClearVertices();
+    next = 0;
+    while (next < points) AddLivePoint();
+  }
+  // One frame: every stroke submitted, the live stroke one point longer (in undo frames the
+  // live stroke does not change).
+  void Frame(size_t submitted, bool grow = true) {
+    if (grow) {
+      if (next >= One().front().size()) ResetLive(0);
+      AddLivePoint();
+    }
     for (size_t i = 0; i < submitted; ++i) strokes[i]->Submit();
     live->Submit();
     engine.Step(1.0 / 60);
@@ -155,9 +169,18 @@ void BM_Frame(benchmark::State& state) {
   bool cached = state.range(1) != 0;
   WorldRenderer::Of(scene.engine).SetCanvasCacheEnabled(cached);
   for (int i = 0; i < 3; ++i) scene.Frame(scene.strokes.size());  // the canvas fills
-  for (auto _ : state) scene.Frame(scene.strokes.size());
+  for (auto _ : state) {
+    // Untimed: the live stroke back to one point short of kLivePoints, and the frame that
+    // shows it; timed: its last point and the frame after it.
+    state.PauseTiming();
+    scene.ResetLive(kLivePoints - 1);
+    scene.Frame(scene.strokes.size(), false);
+    state.ResumeTiming();
+    scene.Frame(scene.strokes.size());
+  }
   state.counters["triangles"] =
       static_cast<double>(WorldRenderer::Of(scene.engine).LastFrameStats().trianglesDrawn);
+  state.counters["live_points"] = static_cast<double>(scene.live->VertexCount());
 }
 // Finished strokes, canvas cache on (1) or off (0).
 BENCHMARK(BM_Frame)->Args({10, 1})->Args({100, 1})->Args({1000, 1})->Args({1000, 0})->Unit(
@@ -172,11 +195,11 @@ void BM_UndoNewestOf1000(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) scene.Frame(1000);
   size_t restored = 0;
   for (auto _ : state) {
-    scene.Frame(999);  // the newest finished stroke is gone: undo
+    scene.Frame(999, false);  // the newest finished stroke is gone: undo
     restored += WorldRenderer::Of(scene.engine).LastFrameStats().restored;
     state.PauseTiming();
-    scene.Frame(1000);  // redo, and the frame after it that bakes it again
-    scene.Frame(1000);
+    scene.Frame(1000, false);  // redo, and the frame after it that bakes it again
+    scene.Frame(1000, false);
     state.ResumeTiming();
   }
   state.counters["restored_frames"] =
@@ -196,13 +219,13 @@ void BM_UndoSecondNewestOf1000(benchmark::State& state) {
   double redrawn = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    scene.Frame(999);
+    scene.Frame(999, false);
     state.ResumeTiming();
-    scene.Frame(998);
+    scene.Frame(998, false);
     redrawn += static_cast<double>(WorldRenderer::Of(scene.engine).LastFrameStats().bakedItems);
     state.PauseTiming();
-    scene.Frame(1000);
-    scene.Frame(1000);
+    scene.Frame(1000, false);
+    scene.Frame(1000, false);
     state.ResumeTiming();
   }
   state.counters["strokes_redrawn"] = redrawn / static_cast<double>(state.iterations());

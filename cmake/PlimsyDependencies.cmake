@@ -8,7 +8,6 @@ find_package(OpenSSL REQUIRED)
 find_package(simdjson CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
 # FFmpeg's libraries, for the time-lapse export (src/export/ only).
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libavfilter libswscale
                   libavutil)

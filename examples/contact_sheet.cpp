@@ -1,7 +1,9 @@
 // Draws one sample stroke of every brush, through the real board and the designer data, on a
 // white page and on a coloured page, and writes both side by side into one PNG:
 //   example_contact_sheet [OUT.png]
-// Each cell is labelled with its brush; the eraser's cell first gets a band of marker to erase.
+// Each cell is labelled with its brush and holds a wave and, top right, a single tap; the
+// eraser's cell first gets a band of marker to erase. One more cell closes a Blob loop on its
+// start, where no bump may show.
 // A designer's check that every brush is a pleasure to use: look at the picture.
 #include <cmath>
 #include <cstdio>
@@ -41,6 +43,28 @@ void DrawWave(HeadlessEngine& engine, float left, float bottom, float w, float h
     engine.Step(1.0 / 60);
   }
   input.PushFingerUp(1, {left + w, y0}, 0);
+  engine.Step(1.0 / 60);
+}
+
+void Tap(HeadlessEngine& engine, float x, float y) {
+  engine.input().PushFingerDown(1, {x, y}, 0.055f, 0);
+  engine.StepFrames(2);
+  engine.input().PushFingerUp(1, {x, y}, 0);
+  engine.StepFrames(20);  // past the window of a tap with several fingers
+}
+
+// A closed loop, one move per frame, ending on its start.
+void DrawLoop(HeadlessEngine& engine, float cx, float cy, float r) {
+  Input& input = engine.input();
+  input.PushFingerDown(1, {cx + r, cy}, 0.055f, 0);
+  engine.Step(1.0 / 60);
+  const int steps = 36;
+  for (int i = 1; i <= steps; ++i) {
+    float a = static_cast<float>(i) / steps * 2 * std::numbers::pi_v<float>;
+    input.PushFingerMove(1, {cx + r * std::cos(a), cy + r * 0.8f * std::sin(a)}, 0.055f, 0);
+    engine.Step(1.0 / 60);
+  }
+  input.PushFingerUp(1, {cx + r, cy}, 0);
   engine.Step(1.0 / 60);
 }
 
@@ -85,9 +109,16 @@ bool Sheet(Color page, Image& out) {
       DrawWave(engine, left + 20, bottom + 30, cellW - 40, cellH - 40);
     }
     scene->factory->SelectDrawerForDrawing(d.TemplateName());
-    DrawWave(engine, left + 30, bottom + 20, cellW - 60, cellH - 50);
+    DrawWave(engine, left + 30, bottom + 20, cellW - 60, cellH - 70);
+    Tap(engine, left + cellW - 45, bottom + cellH - 40);
     Label(&canvas->gameObject(), d.TemplateName(), left + 12, bottom + cellH - 34);
     ++cell;
+  }
+  {
+    float left = (cell % kColumns) * cellW, bottom = kHeight - (cell / kColumns + 1) * cellH;
+    scene->factory->SelectDrawerForDrawing("Blob");
+    DrawLoop(engine, left + cellW * 0.5f, bottom + cellH * 0.45f, cellH * 0.32f);
+    Label(&canvas->gameObject(), "Blob, closed", left + 12, bottom + cellH - 34);
   }
   engine.StepFrames(2);
   return engine.mainCamera().CaptureScreen(out);

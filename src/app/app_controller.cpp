@@ -1,8 +1,12 @@
 #include "app/app_controller.h"
 
 #include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/online_services.h"
@@ -80,9 +84,46 @@ Task<void> AppController::StartUpAsync() {
   platform::LogInfo("the main menu is ready");
 
   if (!openAtStart.empty()) {
+    // The drawing asked for comes first; a recovery drawing waits for the next start.
+    if (drawingRecovery) drawingRecovery->watching = true;
     std::string path = std::exchange(openAtStart, {});
     StartFlow(OpenDrawingPathAsync(std::move(path)), "open the drawing given at start");
+  } else {
+    StartFlow(RecoverAsync(), "recover the unsaved drawing");
   }
+}
+
+Task<void> AppController::RecoverAsync() {
+  platform::Ref<AppController> self(this);
+  auto find = FindRecoveryAsync(platform::DataFolder());
+  std::optional<RecoveredDrawing> found = co_await find;
+  if (!self) co_return;
+  if (found && drawingScene) {
+    std::string stem = found->stem, path = found->path;
+    std::function<void()> replaced = [self, stem] {
+      if (AppController* app = self.Get()) {
+        app->SetStem(stem);
+        app->newPageWasCreated = true;
+        app->SetPlayMode();
+      }
+    };
+    if (loaderController) loaderController->Show(false, true, true, false, true);
+    try {
+      auto restore = RestoreRecoveryAsync(*drawingScene, std::move(*found), replaced);
+      co_await restore;
+      if (self && drawingRecovery) drawingRecovery->Adopt();
+      platform::LogInfo("the drawing that was not saved is back" +
+                        (stem.empty() ? std::string() : " (\"" + stem + "\")"));
+    } catch (const std::exception& e) {
+      std::error_code ec;
+      std::filesystem::rename(path, path + ".damaged", ec);
+      platform::LogWarning("the recovery drawing could not be re-created and was set aside (" +
+                           std::string(e.what()) + ")");
+      if (self) SetStem({});
+    }
+    if (self && loaderController) loaderController->Hide();
+  }
+  if (self && drawingRecovery) drawingRecovery->watching = true;
 }
 
 Task<void> AppController::WaitForAgreementAsync() {

@@ -25,9 +25,9 @@
 //   13. the handlers wired (playBtn, letsPlimsyBtn, backButton, the gallery's back buttons,
 //       galleryBtn, newPageBtn, the rate-us event, the brush registry's selection);
 //   14. the rate-us controller's Initialize.
-// Then a drawing named on the command line (openAtStart) is opened, as the gallery opens one.
-// A step that later runs once accepted terms are known (recovering an autosaved page) belongs
-// right after step 2.
+// Then a drawing named on the command line (openAtStart) is opened, as the gallery opens one;
+// without one, a drawing a crash or a kill left unsaved (app/recovery.h) comes back in the
+// drawing screen, still unsaved. Only then does the recovery start watching the page.
 //
 // Modes (what each operation shows and hides; "-" leaves an element as it is):
 //   element                OpenMainMenu  CloseMainMenu          SetReplayMode(true/false)
@@ -54,6 +54,7 @@
 #include <string>
 
 #include "app/gallery_controller.h"
+#include "app/recovery.h"
 #include "board/board_controller.h"
 #include "board/drawing_scene.h"
 #include "brushes/brush_drawer_factory.h"
@@ -106,6 +107,8 @@ class AppController : public platform::Component {
   // Opening and re-creating drawings all or nothing (board/drawing_scene.h); it outlives the
   // scene objects.
   DrawingScene* drawingScene = nullptr;
+  // Keeps an unsaved page in a recovery file; it starts watching once the start is through.
+  platform::Ref<DrawingRecovery> drawingRecovery;
   // The friendly messages: a drawing that cannot be opened, a drawing that could not be kept,
   // a page that is full. Each has one button that closes it; the page-full one has a new-page
   // button first (index 0).
@@ -215,6 +218,7 @@ class AppController : public platform::Component {
   platform::Task<void> RunFlow(platform::Task<void> flow);
   platform::Task<void> PhotoImportAsync();
   platform::Task<void> OpenDrawingsPanelAsync(float delay);
+  platform::Task<void> RecoverAsync();
   platform::Task<void> OpenFromGalleryAsync(DrawingItem* item);
   platform::Task<void> OpenDrawingAsync(std::string jsonPath, std::string stem);
   platform::Task<void> ShowMessageAsync(DialogController* message);

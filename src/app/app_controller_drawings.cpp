@@ -201,7 +201,8 @@ Task<void> AppController::OpenDrawingFileAsync(std::string drawingFile) {
 Task<void> AppController::OpenDrawingPathAsync(std::string drawingJson) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(drawingJson, ec)) {
-    platform::LogWarning("there is no drawing file " + Utilities::ShortQuote(drawingJson, 120));
+    platform::LogWarning("the drawing " + Utilities::ShortQuote(drawingJson, 120) +
+                         " could not be opened: there is no such file");
     auto tell = ShowMessageAsync(cannotOpenMessage.Get());
     co_await tell;
     co_return;
@@ -251,7 +252,7 @@ Task<void> AppController::OpenDrawingAsync(std::string jsonPath, std::string ste
     failed = e.pageCleared;
   } catch (const std::exception& e) {
     platform::LogWarning("the drawing " + Utilities::ShortQuote(jsonPath, 120) +
-                         " cannot be opened: " + e.what());
+                         " could not be opened: " + e.what());
     failed = true;
   }
   if (!self) co_return;

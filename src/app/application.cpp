@@ -44,7 +44,8 @@ using namespace plimsy::platform;
 
 const std::string kUsage =
     "usage: plimsy [--data-dir DIR] [--frames N] [--width W] [--height H] [--fullscreen] "
-    "[--vsync] [--debug-window] [--screenshot FILE.png] [--trace-latency] [DRAWING.json]\n"
+    "[--vsync] [--renderer NAME] [--debug-window] [--screenshot FILE.png] [--trace-latency] "
+    "[--trace-frames] [DRAWING.json]\n"
     "       plimsy render DRAWING.json OUT.png [--size WIDTHxHEIGHT]\n"
     "       plimsy convert IN.json OUT.json\n"
     "       " +
@@ -172,6 +173,7 @@ struct WindowOptions {
   std::string dataDir;
   std::string drawing;  // opened once the start-up is through
   bool traceLatency = false;
+  bool traceFrames = false;
   bool debugWindow = false;
 };
 
@@ -210,6 +212,30 @@ struct LatencyLog {
   }
 };
 
+// The work of every frame (events to present, the wait for the next frame not counted) from two
+// seconds after the start on, when the start-up work is over.
+struct FrameLog {
+  std::vector<double> samples;
+  double start = -1;
+
+  void Add(Engine& engine, double work) {
+    double now = engine.backend().NowSeconds();
+    if (start < 0) start = now;
+    if (now - start >= 2) samples.push_back(work);
+  }
+  void Print() const {
+    if (samples.empty()) {
+      Trace("frames: 0\n");
+      return;
+    }
+    std::vector<double> s = samples;
+    std::sort(s.begin(), s.end());
+    double median = s[s.size() / 2];
+    double p99 = s[std::min(s.size() - 1, static_cast<size_t>(s.size() * 0.99))];
+    Trace("frames: %zu, median %.2f ms, p99 %.2f ms\n", s.size(), median * 1000, p99 * 1000);
+  }
+};
+
 int RunWindow(const WindowOptions& options) {
   const char* traceEnv = std::getenv("PLIMSY_TRACE_INPUT");
   const bool trace = traceEnv && std::strcmp(traceEnv, "1") == 0;
@@ -222,7 +248,8 @@ int RunWindow(const WindowOptions& options) {
   if (fonts.regular.empty()) return Fail(error);
   std::unique_ptr<Engine> engine = CreateSdlEngine(options.engine, &error);
   if (!engine) return Fail(error);
-  WorldRenderer::Of(*engine);
+  // Large drawings go into the canvas over several frames rather than freezing one.
+  engine->SetWorkBudget(kWindowWorkBudget);
   ui::UiSystem::Of(*engine).SetFontFiles(fonts.regular, fonts.bold);
 
   std::unique_ptr<DrawingScene> scene;
@@ -231,7 +258,8 @@ int RunWindow(const WindowOptions& options) {
   } catch (const AssetError& e) {
     return Fail(std::string("the application's designer data is damaged: ") + e.what());
   }
-  // The application's screens and its controller, which takes the window from here.
+  // The application's screens and its controller, which takes the window from here (the terms,
+  // the main menu, a drawing named at start or one a crash left unsaved).
   ShellOptions shellOptions;
   shellOptions.showDebugWindow = options.debugWindow || ProductSettings::GetBool("showDebugWindow");
   shellOptions.environment = ProductSettings::GetString("environment");
@@ -264,8 +292,11 @@ int RunWindow(const WindowOptions& options) {
   }
   LatencyLog latency;
   if (options.traceLatency) FireAndForget(latency.Run(*engine), "latency log");
-
+  FrameLog frameLog;
   Engine* e = engine.get();
+  if (options.traceFrames)
+    engine->SetFrameWorkObserver([e, &frameLog](double work) { frameLog.Add(*e, work); });
+
   engine->AddLateUpdateHook([e, trace, frames = options.frames] {
     if (trace && e->FrameCount() == 2) Trace("ready %d %d\n", e->ScreenWidth(), e->ScreenHeight());
     if (frames > 0 && e->FrameCount() >= frames) e->Quit();
@@ -274,6 +305,7 @@ int RunWindow(const WindowOptions& options) {
 
   int status = 0;
   if (options.traceLatency) latency.Print();
+  if (options.traceFrames) frameLog.Print();
   if (!options.screenshot.empty()) {
     Image shot;
     std::vector<uint8_t> png;
@@ -290,6 +322,7 @@ int RunWindow(const WindowOptions& options) {
 
 int ParseWindowArguments(const std::vector<std::string_view>& args) {
   WindowOptions o;
+  if (const char* r = std::getenv("PLIMSY_RENDERER")) o.engine.renderer = r;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view a = args[i];
     auto value = [&](std::string_view& out) {
@@ -311,8 +344,14 @@ int ParseWindowArguments(const std::vector<std::string_view>& args) {
       o.engine.vsync = true;
     } else if (a == "--trace-latency") {
       o.traceLatency = true;
+    } else if (a == "--trace-frames") {
+      o.traceFrames = true;
     } else if (a == "--debug-window") {
       o.debugWindow = true;
+    } else if (a == "--renderer") {
+      if (!value(v) || v.empty())
+        return Usage("--renderer needs a name (auto, software, opengl, ...)");
+      o.engine.renderer = std::string(v);
     } else if (a == "--screenshot" || a == "--data-dir") {
       if (!value(v) || v.empty()) return Usage(std::string(a) + " needs a path");
       (a == "--screenshot" ? o.screenshot : o.dataDir) = std::string(v);

@@ -2,7 +2,8 @@
 // same program.
 //
 //   plimsy [--data-dir DIR] [--frames N] [--width W] [--height H] [--fullscreen] [--vsync]
-//          [--debug-window] [--screenshot FILE.png] [--trace-latency] [DRAWING.json]
+//          [--renderer NAME] [--debug-window] [--screenshot FILE.png] [--trace-latency]
+//          [--trace-frames] [DRAWING.json]
 //   plimsy render DRAWING.json OUT.png [--size WIDTHxHEIGHT]
 //   plimsy convert IN.json OUT.json
 //   plimsy export DRAWING.json OUT.mp4|.webm|.gif|.png [--size WIDTHxHEIGHT] [--fps N]
@@ -10,14 +11,21 @@
 //
 // The window runs the application (app/app_controller.h): the terms gate on the first start,
 // then the main menu; a DRAWING.json given opens in the drawing screen once the start-up is
-// through. --debug-window shows the board's debug window in drawing mode (as the product
-// setting "showDebugWindow" does). With PLIMSY_TRACE_UI=1 the interface trace lists the
-// visible controls by name (platform/ui.h). Closing the window with unsaved strokes asks the
-// save question first; cancelling it keeps the window open.
-// --frames N quits after N frames (tests); --screenshot writes the last frame as a
-// PNG on quitting; --trace-latency prints, on quitting, the input-to-present latency of the
-// frames that showed input (median and 99th percentile). With PLIMSY_TRACE_INPUT=1 in the
-// environment it prints "ready W H" after the first frame and one line per finger callback
+// through (as opening it from the gallery does; the desktop's "open with" passes it so), and
+// without one a drawing a crash left unsaved comes back there. --debug-window shows the board's
+// debug window in drawing mode (as the product setting "showDebugWindow" does). With
+// PLIMSY_TRACE_UI=1 the interface trace lists the visible controls by name (platform/ui.h).
+// Closing the window with unsaved strokes asks the save question first; cancelling it keeps
+// the window open.
+// --frames N quits after N frames (tests); --renderer forces an SDL render driver ("software",
+// "opengl", ...; "auto", the default, picks the fastest that works; PLIMSY_RENDERER in the
+// environment sets the default); --screenshot writes the last frame as a PNG on quitting;
+// --trace-latency prints, on quitting, the latency from each input event (the X server's time
+// of it) to the present of the frame that showed it (median and 99th percentile);
+// --trace-frames prints "frames: N, median X ms, p99 Y ms", the work of each frame from its
+// events to its present without the wait for the next frame, from two seconds after the start.
+// With PLIMSY_TRACE_INPUT=1 in the environment it prints "ready W H" after the first frame and
+// one line per finger callback
 // ("finger down|move|up INDEX X Y", screen pixels with the origin at the bottom-left).
 //
 // render re-creates a drawing as opening it does (a new page, the file's commands replayed

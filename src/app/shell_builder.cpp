@@ -492,6 +492,14 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   holder->SetSiblingIndex(app->tasksToolbar->SiblingIndex());
   app->tasksToolbar->SetParent(holder, false);
   board->tasksBar = holder;
+  auto* recovery = GameObject::Create("Drawing Recovery")->AddComponent<DrawingRecovery>();
+  recovery->board = board;
+  recovery->recorder = scene.recorder;
+  Ref<AppController> stemOf(app);
+  recovery->currentStem = [stemOf] {
+    return stemOf ? stemOf->LastSavedDrawingName() : std::string();
+  };
+  app->drawingRecovery = recovery;
   board->showDebugWindow = options.showDebugWindow;
 
   // ---- The scene's bindings ----

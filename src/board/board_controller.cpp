@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "util/recycling_allocator.h"
+#include "util/utilities.h"
 
 namespace plimsy {
 
@@ -39,7 +40,8 @@ BoardController::BoardController(const BoardController& other)
       background(other.background),
       backgroundColorsAsset(other.backgroundColorsAsset),
       maxImageSize(other.maxImageSize),
-      maxReplaySpeedMultiplier(other.maxReplaySpeedMultiplier) {}
+      maxReplaySpeedMultiplier(other.maxReplaySpeedMultiplier),
+      tapGestures(other.tapGestures) {}
 
 BoardController::~BoardController() = default;
 
@@ -54,13 +56,14 @@ void BoardController::Awake() {
     background->gameObject().SetActive(false);
   }
 
+  gestures_ = TouchGestures(tapGestures);
   platform::Input& input = platform::Engine::Current().input();
   input.EnableTouchTracking();
-  inputCallbacks_.push_back(input.OnFingerDown(
-      [this](const platform::Finger& f) { OnPointerDown(f.screenPosition, f.index); }));
-  inputCallbacks_.push_back(input.OnFingerMove(
-      [this](const platform::Finger& f) { OnPointerMove(f.screenPosition, f.index); }));
-  inputCallbacks_.push_back(input.OnFingerUp([this](const platform::Finger&) { OnPointerUp(); }));
+  inputCallbacks_.push_back(
+      input.OnFingerDown([this](const platform::Finger& f) { OnFingerDown(f); }));
+  inputCallbacks_.push_back(
+      input.OnFingerMove([this](const platform::Finger& f) { OnFingerMove(f); }));
+  inputCallbacks_.push_back(input.OnFingerUp([this](const platform::Finger& f) { OnFingerUp(f); }));
 }
 
 void BoardController::OnDestroy() {
@@ -85,7 +88,81 @@ Vector3 BoardController::ScreenToWorld(Vector2 screenPosition) const {
   return world + Vector3{0, 0, -1} * camera.position.z;
 }
 
+// ---- Taps with several fingers ----------------------------------------------------------------
+
+void BoardController::OnFingerDown(const platform::Finger& finger) {
+  double now = platform::Engine::Current().Time();
+  Vector2 at = finger.screenPosition;
+  bool first = !gestures_.InSession();
+  bool onBoard =
+      first && isActiveAndEnabled() && !IsReplayMode && IsFinite(at) && !IsPointerOverUi(at);
+  bool ordinary = gestures_.Down(finger.index, at, now, onBoard);
+  ConfirmUnlessTap();
+  if (ordinary) StartStroke(at, finger.index, first && gestures_.MayBeTap());
+}
+
+void BoardController::OnFingerMove(const platform::Finger& finger) {
+  bool ordinary =
+      gestures_.Move(finger.index, finger.screenPosition, platform::Engine::Current().Time());
+  ConfirmUnlessTap();
+  if (ordinary) OnPointerMove(finger.screenPosition, finger.index);
+}
+
+void BoardController::OnFingerUp(const platform::Finger& finger) {
+  TouchGestures::Tap tap = gestures_.Up(finger.index, platform::Engine::Current().Time());
+  if (tap != TouchGestures::Tap::None && isActiveAndEnabled() && !IsReplayMode) {
+    if (tentative_) WithdrawTentativeStroke();
+    if (tap == TouchGestures::Tap::Undo) Guarded("undoing by a tap", [&] { Undo(); });
+    if (tap == TouchGestures::Tap::Redo) Guarded("redoing by a tap", [&] { Redo(); });
+  }
+  ConfirmUnlessTap();
+  OnPointerUp();
+}
+
+void BoardController::DisposeRedoSide() {
+  if (brushesToRedo_.empty()) return;
+  for (auto it = brushesToRedo_.rbegin(); it != brushesToRedo_.rend(); ++it)
+    if (BrushDrawerBase* d = it->Get())
+      Guarded("disposing undone strokes", [&] { d->DisposeLeftStrokes(); });
+  brushesToRedo_.clear();
+}
+
+void BoardController::ConfirmTentativeStroke() {
+  if (!tentative_) return;
+  tentative_.reset();
+  DisposeRedoSide();  // a new stroke ends every chance to redo
+}
+
+bool BoardController::WithdrawTentativeStroke() {
+  if (!tentative_) return false;
+  Tentative t = std::move(*tentative_);
+  tentative_.reset();
+  BrushDrawerBase* drawer = t.drawer.Get();
+  bool taken = false;
+  if (drawer) Guarded("taking a stroke back", [&] { taken = drawer->WithdrawStroke(t.stroke); });
+  if (!taken) {  // a drawer that keeps no strokes: the stroke stays, as an ordinary one
+    DisposeRedoSide();
+    return false;
+  }
+  // Drawn nowhere now: if the list could not give it back either, it is at least never
+  // replayed.
+  if (!recorder || !recorder->WithdrawStroke(t.stroke)) t.stroke->SetIsUndone(true);
+  if (!brushesToUndo_.empty() && brushesToUndo_.back().Get() == drawer) brushesToUndo_.pop_back();
+  if (lastStrokeCommand_ == t.stroke) lastStrokeCommand_ = nullptr;
+  IsDirty = t.dirtyBefore;
+  // Its number goes back too, unless a later command took one meanwhile.
+  if (t.stroke->Id() > 0 && Utilities::LastInteger() == t.stroke->Id())
+    Utilities::ResetIntegerGenerator(t.stroke->Id() - 1);
+  return true;
+}
+
+// ---- Pointer entry points ----------------------------------------------------------------------
+
 void BoardController::OnPointerDown(Vector2 screenPosition, int finderIndex) {
+  StartStroke(screenPosition, finderIndex, /*tentative=*/false);
+}
+
+void BoardController::StartStroke(Vector2 screenPosition, int finderIndex, bool tentative) {
   // An inactive board (behind the start-up screens) draws nothing.
   if (!isActiveAndEnabled()) return;
   platform::Engine::Current().input().SetMergeRedundantMoves(!disableRedundantEventsMerging_);
@@ -112,9 +189,12 @@ void BoardController::OnPointerDown(Vector2 screenPosition, int finderIndex) {
     RefuseBecausePageIsFull();
     return;
   }
+  if (tentative_) ConfirmTentativeStroke();
+  bool dirtyBefore = IsDirty;
   brushesToUndo_.emplace_back(drawer);
   lastStrokeCommand_ = stroke;
-  DriveStroke(stroke);
+  if (DriveStroke(stroke, tentative) && tentative)
+    tentative_ = Tentative{stroke, platform::Ref<BrushDrawerBase>(drawer), dirtyBefore};
 }
 
 bool BoardController::IsPageFull() const {
@@ -131,25 +211,21 @@ void BoardController::RefuseBecausePageIsFull() {
   onPageFull.Invoke();
 }
 
-void BoardController::DriveStroke(const std::shared_ptr<StrokeCommand>& stroke) {
+bool BoardController::DriveStroke(const std::shared_ptr<StrokeCommand>& stroke, bool deferRedo) {
   BrushDrawerFactory* factory = brushDrawerFactory.Get();
-  // A new stroke ends every chance to redo.
-  if (!brushesToRedo_.empty()) {
-    for (auto it = brushesToRedo_.rbegin(); it != brushesToRedo_.rend(); ++it)
-      if (BrushDrawerBase* d = it->Get())
-        Guarded("disposing undone strokes", [&] { d->DisposeLeftStrokes(); });
-    brushesToRedo_.clear();
-  }
+  // A new stroke ends every chance to redo (a tentative one only once it is confirmed).
+  if (!deferRedo) DisposeRedoSide();
   BrushDrawerBase* drawer = factory->GetDrawer(stroke->BrushDrawer());
   if (!drawer) {
     // Nothing is drawn, recorded or marked; the entry pushed for it goes too.
     if (!brushesToUndo_.empty()) brushesToUndo_.pop_back();
-    return;
+    return false;
   }
   Guarded("starting a stroke", [&] { drawer->ProccessStroke(stroke); });
   if (DrawInputPoints) PlaceMarker(stroke->DrawnPoint());
   IsDirty = true;
   if (recorder) recorder->CaptureNewStroke(stroke);
+  return true;
 }
 
 void BoardController::OnPointerMove(Vector2 screenPosition, int fingerIndex) {
@@ -194,6 +270,8 @@ void BoardController::PlaceMarker(Vector3 at) {
 // ---- Per frame -------------------------------------------------------------------------------
 
 void BoardController::Update() {
+  gestures_.Tick(platform::Engine::Current().Time());
+  ConfirmUnlessTap();
   DetectStylus();
   EstimateSpeedAndPressure();
 }
@@ -255,6 +333,7 @@ void BoardController::EstimateSpeedAndPressure() {
 // ---- Undo and redo ------------------------------------------------------------------------------
 
 void BoardController::Undo() {
+  ConfirmTentativeStroke();
   // A drawer whose object is gone can undo nothing; drop such entries.
   while (!brushesToUndo_.empty() && !brushesToUndo_.back()) brushesToUndo_.pop_back();
   if (brushesToUndo_.empty()) return;
@@ -269,6 +348,7 @@ void BoardController::Undo() {
 }
 
 void BoardController::Redo() {
+  ConfirmTentativeStroke();
   while (!brushesToRedo_.empty() && !brushesToRedo_.back()) brushesToRedo_.pop_back();
   if (brushesToRedo_.empty()) return;
   platform::Ref<BrushDrawerBase> drawer = brushesToRedo_.back();

@@ -9,6 +9,11 @@
 //   finger move  -> a ProccessPointCommand on the last stroke, recorded only when the drawer's
 //                   distance filter accepted it;
 //   finger up    -> shows the toolbar again.
+// Taps with several fingers (touch_gestures.h): two fingers undo, three redo. Until a touch
+// can no longer be such a tap, the first finger's stroke is tentative: drawn and recorded at
+// once, but the redo side is kept; if the touch ends as a tap the stroke is taken back as if
+// it had never been drawn (not recorded, no undo or redo entry, the dirty flag and the command
+// numbering as they were) before the undo or redo.
 // Finger callbacks arrive in step 1 of the frame, before the board's per-frame step (step 3:
 // stylus detection, then speed and pressure estimation), so a point carries the speed and
 // pressure smoothed up to the previous frame.
@@ -24,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "board/touch_gestures.h"
 #include "brushes/brush_drawer_factory.h"
 #include "commands/commands.h"
 #include "platform/engine.h"
@@ -69,6 +75,8 @@ class BoardController : public platform::Component, public ReplayBoard {
   platform::Event<> onPageFull;
   // Replay.
   int maxReplaySpeedMultiplier = 12;
+  // Taps with several fingers (read when the board wakes up).
+  TouchGestures::Settings tapGestures;
 
   // ---- Fixed constants ----
   static constexpr float minDevicePressure = 0.02f;
@@ -89,6 +97,9 @@ class BoardController : public platform::Component, public ReplayBoard {
     return drawnInputPoints_;
   }
   int k() const { return k_; }
+  // The newest stroke may still be taken back by a tap with several fingers.
+  bool HasTentativeStroke() const { return tentative_.has_value(); }
+  const TouchGestures& Gestures() const { return gestures_; }
   // The page's drawing file has no room for another stroke: finger-downs start nothing and
   // raise onPageFull, and a stroke that reaches the limit ends there.
   bool IsPageFull() const;
@@ -169,7 +180,22 @@ class BoardController : public platform::Component, public ReplayBoard {
  private:
   bool IsPointerOverUi(Vector2 screenPosition) const;
   Vector3 ScreenToWorld(Vector2 screenPosition) const;
-  void DriveStroke(const std::shared_ptr<StrokeCommand>& strokeCommand);
+  // The finger callbacks: the tap recogniser first, then the pointer entry points.
+  void OnFingerDown(const platform::Finger& finger);
+  void OnFingerMove(const platform::Finger& finger);
+  void OnFingerUp(const platform::Finger& finger);
+  void StartStroke(Vector2 screenPosition, int fingerIndex, bool tentative);
+  // Starts the stroke on its drawer; with deferRedo the redo side is kept (a tentative
+  // stroke). False when nothing was started.
+  bool DriveStroke(const std::shared_ptr<StrokeCommand>& strokeCommand, bool deferRedo = false);
+  void DisposeRedoSide();
+  // The tentative stroke becomes an ordinary one (the redo side it kept is disposed).
+  void ConfirmTentativeStroke();
+  // Takes the tentative stroke back; false when it could not be (it is then confirmed).
+  bool WithdrawTentativeStroke();
+  void ConfirmUnlessTap() {
+    if (tentative_ && !gestures_.MayBeTap()) ConfirmTentativeStroke();
+  }
   void RefuseBecausePageIsFull();
   void PlaceMarker(Vector3 at);
   void DetectStylus();
@@ -194,6 +220,13 @@ class BoardController : public platform::Component, public ReplayBoard {
   std::shared_ptr<platform::Sprite> backgroundOriginalSprite_;
   int k_ = 0;
   std::vector<uint64_t> inputCallbacks_;
+  TouchGestures gestures_;
+  struct Tentative {
+    std::shared_ptr<StrokeCommand> stroke;
+    platform::Ref<BrushDrawerBase> drawer;
+    bool dirtyBefore = false;
+  };
+  std::optional<Tentative> tentative_;
   uint64_t debugListener_ = 0;
 };
 

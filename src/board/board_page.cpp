@@ -36,6 +36,7 @@ platform::Task<void> BoardController::NewPageAsync() {
   Color colour = backgroundColorsAsset ? backgroundColorsAsset->GetRandomColor() : Color::White();
   auto page = std::make_shared<PageCommand>(colour);
   lastStrokeCommand_ = nullptr;
+  tentative_.reset();  // the page it was drawn on is gone
   if (background) background->gameObject().SetActive(true);
   auto plain = SetBackgroundImageAsync("");
   co_await plain;

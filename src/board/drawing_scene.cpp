@@ -83,8 +83,12 @@ std::unique_ptr<DrawingScene> DrawingScene::Build(const DrawingSceneOptions& opt
 
 platform::Task<void> DrawingScene::OpenDrawingAsync(std::string path,
                                                     std::function<void()> onPageReplaced) {
+  // The file is read off the main thread, over frames: a new page begun meanwhile wins.
+  const uint64_t before = board->PageGeneration();
   auto read = SerializableRecordedCommands::LoadAsync(path);
   SerializableRecordedCommands commands = co_await read;  // a bad file stops here
+  if (board->PageGeneration() != before)
+    throw OpenDrawingError("the drawing was replaced by another page while it opened", false);
   auto open = OpenCommandsAsync(std::move(commands), std::move(onPageReplaced));
   co_await open;
 }

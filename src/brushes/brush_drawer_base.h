@@ -103,6 +103,13 @@ class BrushDrawerBase : public platform::Component {
   virtual void Hide() = 0;
   virtual void Show() = 0;
   virtual void DisposeLeftStrokes() = 0;
+  // Takes the stroke of this command back as if it had never been drawn: disposed, and in
+  // neither the live nor the undone strokes. Only the drawer's newest live stroke can be taken
+  // back; false (nothing changes) for any other, and for a drawer that keeps no strokes.
+  virtual bool WithdrawStroke(const std::shared_ptr<StrokeCommand>& strokeCommand) {
+    (void)strokeCommand;
+    return false;
+  }
 
   // The minimum distance computed for the latest point (0 for a fresh drawer).
   float CurrentMinDrawDistance() const { return minDrawDistance_; }

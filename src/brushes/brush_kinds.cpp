@@ -23,6 +23,7 @@ std::shared_ptr<PolylineAsset> ReadPolylineAsset(const JsonValue& entry, BrushCa
   a->feather = v.Float("feather", 0.5f, 0, 1);
   a->minWidth = v.Float("minWidth", 0.1f, 0, 5);
   a->maxWidth = v.Float("maxWidth", 0.2f, 0, 5);
+  a->smooth = v.Bool("smooth", false);
   return a;
 }
 
@@ -99,6 +100,10 @@ BrushDrawerBase* BuildMandala(platform::GameObject& obj, const JsonValue& entry,
                               BrushCatalog& catalog) {
   auto* d = obj.AddComponent<Mandala>();
   d->mandalaAsset = ReadPolylineAsset(entry, catalog, "polyline");
+  if (std::optional<JsonValue> rays = entry.Find("guideRays")) {
+    d->guideRayColor = rays->ColorValue("color", d->guideRayColor);
+    d->guideRayWidth = rays->Float("width", d->guideRayWidth, 0, 1);
+  }
   return RequireColours(d, entry, catalog);
 }
 
@@ -116,6 +121,8 @@ BrushDrawerBase* BuildMeshedCorners(platform::GameObject& obj, const JsonValue& 
   a->innerLineTexture = catalog.TextureNamedBy(v, "innerLineTexture", /*optional=*/true);
   a->innerLineTextureOffset = v.Float("innerLineTextureOffset", 0.5f, -1000, 1000);
   a->threshold = v.Float("threshold", 0.7f, 0, 100);
+  a->outerLineAlpha = v.Float("outerLineAlpha", 1, 0, 1);
+  a->smooth = v.Bool("smooth", false);
   auto* d = obj.AddComponent<MeshedCorners>();
   d->meshedCornersAsset = a;
   return RequireColours(d, entry, catalog);
@@ -157,6 +164,7 @@ BrushDrawerBase* BuildSprites(platform::GameObject& obj, const JsonValue& entry,
   a->sizeSpeedIncraseAmount = v.Float("sizeSpeedIncraseAmount", 0.1f, -10, 10);
   auto* d = obj.AddComponent<SpritesBased>();
   d->spritesBasedAsset = a;
+  d->showTouchRing = entry.Bool("isEraser", false);
   return d;
 }
 
@@ -173,6 +181,7 @@ BrushDrawerBase* BuildSpriteShape(platform::GameObject& obj, const JsonValue& en
   renderer->drawOutline = v.Bool("drawOutline", true);
   renderer->outlineWidth = v.Float("outlineWidth", 0.05f, 0, 5);
   renderer->outlineTint = v.ColorValue("outlineTint", Color::White());
+  renderer->dotRadius = v.Float("dotRadius", 0, 0, 5);
 
   auto a = std::make_shared<SpriteShapeBasedAsset>();
   a->name = entry.RequireString("spriteShape");

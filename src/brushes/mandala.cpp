@@ -9,7 +9,6 @@ namespace plimsy {
 namespace {
 constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 constexpr float kGuideFeather = 0.01f;
-constexpr float kGuideWidth = 0.02f;
 constexpr float kGuideLength = 10;  // reaches past the screen's edge (10 world units high)
 }  // namespace
 
@@ -43,9 +42,9 @@ void Mandala::DrawMirrorAxis() {
   for (int i = 0; i < reflectionAxisCount_; ++i) {
     float a = static_cast<float>(i * (360 / reflectionAxisCount_)) * kDegreesToRadians;
     auto& axis = mirrorAxisDrawables_[static_cast<size_t>(i)];
-    axis->AddVertex({0, 0, 0}, Color::White(), kGuideWidth);
-    axis->AddVertex(Vector3{std::cos(a), std::sin(a), 0} * kGuideLength, Color::White(),
-                    kGuideWidth);
+    axis->AddVertex({0, 0, 0}, guideRayColor, guideRayWidth);
+    axis->AddVertex(Vector3{std::cos(a), std::sin(a), 0} * kGuideLength, guideRayColor,
+                    guideRayWidth);
   }
 }
 
@@ -58,8 +57,10 @@ void Mandala::InitializeNewStroke(const std::shared_ptr<StrokeCommand>& cmd) {
 std::vector<std::shared_ptr<platform::Polyline>> Mandala::CreateNewDrawables(int layer) {
   std::vector<std::shared_ptr<platform::Polyline>> copies;
   copies.reserve(static_cast<size_t>(2 * reflectionAxisCount_));
-  for (int i = 0; i < 2 * reflectionAxisCount_; ++i)
+  for (int i = 0; i < 2 * reflectionAxisCount_; ++i) {
     copies.push_back(CreatePolyline(mandalaAsset->feather, mandalaAsset->transparent, layer));
+    copies.back()->SetSmooth(mandalaAsset->smooth);
+  }
   return copies;
 }
 

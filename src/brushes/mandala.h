@@ -22,10 +22,18 @@ class Mandala : public UndoableBrush<MultiDrawablesStrokes<platform::Polyline>> 
   PLIMSY_COMPONENT(Mandala)
   Mandala() = default;
   // A copy (a drawer made from its template) takes the settings; Initialize builds the rest.
-  Mandala(const Mandala& other) : UndoableBrush(other), mandalaAsset(other.mandalaAsset) {}
+  Mandala(const Mandala& other)
+      : UndoableBrush(other),
+        mandalaAsset(other.mandalaAsset),
+        guideRayColor(other.guideRayColor),
+        guideRayWidth(other.guideRayWidth) {}
 
   // Designer-set, required: feather, transparency and width range of the copies.
   std::shared_ptr<PolylineAsset> mandalaAsset;
+  // Designer-set look of the guide rays (white and 0.02 wide unless the data says otherwise;
+  // a colour that shows on pale pages is wanted there).
+  Color guideRayColor{1, 1, 1, 1};
+  float guideRayWidth = 0.02f;
 
   // The twelve polylines of the current stroke.
   const std::vector<std::shared_ptr<platform::Polyline>>& CurrentDrawables() const {

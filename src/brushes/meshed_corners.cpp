@@ -25,6 +25,7 @@ std::shared_ptr<platform::Polyline> MeshedCorners::CreateNewPolyline(int layer) 
   p->SetWidthMultiplier(1);
   p->SetWidthMode(platform::LineWidthMode::WorldXY);
   p->SetRenderOrder(layer);
+  p->SetSmooth(meshedCornersAsset->smooth);
   return p;
 }
 
@@ -56,7 +57,9 @@ void MeshedCorners::DrawPoint(ProccessPointCommand& cmd) {
 }
 
 void MeshedCorners::DrawPoint(Vector3 position, Color color, float speed, float pressure) {
-  currentPolyline_->AddVertex(position, color, GetOuterLineWidth(speed, pressure));
+  Color outer = color;
+  outer.a *= meshedCornersAsset->outerLineAlpha;
+  currentPolyline_->AddVertex(position, outer, GetOuterLineWidth(speed, pressure));
   drawnPoints_.push_back(position);
 
   // The chord slot equals the index of the chord's start point. The cap on drawn points is

@@ -29,6 +29,11 @@ struct MeshedCornersAsset {
   std::shared_ptr<platform::Texture> innerLineTexture;
   float innerLineTextureOffset = 0.5f;
   float threshold = 0.7f;  // minimum chord length, world units
+  // Opacity of the outer line (its colour's alpha is multiplied by it): below 1 a wide outer
+  // line lets the chords on it show as a web.
+  float outerLineAlpha = 1;
+  // Draw the outer line along a smooth curve through the drawn points (platform/lines.h).
+  bool smooth = false;
 
   float GetOuterLineWidth(float speed, float pressure) const {
     return outerLineMinWidth +

@@ -18,7 +18,9 @@ std::shared_ptr<platform::Polyline> CreatePolyline(float feather, bool transpare
 }
 
 std::shared_ptr<platform::Polyline> PolylineBased::CreateNewDrawable(int layer) {
-  return CreatePolyline(polylineAsset->feather, polylineAsset->transparent, layer);
+  auto p = CreatePolyline(polylineAsset->feather, polylineAsset->transparent, layer);
+  p->SetSmooth(polylineAsset->smooth);
+  return p;
 }
 
 std::shared_ptr<DrawableStroke<platform::Polyline>> PolylineBased::CreateNewStroke(

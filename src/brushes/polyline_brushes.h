@@ -21,6 +21,9 @@ struct PolylineAsset {
   float feather = 0.5f;
   float minWidth = 0.1f;
   float maxWidth = 0.2f;
+  // Draw the stroke along a smooth curve through its points (platform/lines.h): a fast stroke
+  // has no corners. Off unless the designer data turns it on.
+  bool smooth = false;
 
   // minWidth + clamp((speed + pressure) / 2, 0, 1) * (maxWidth - minWidth)
   float GetWidth(float speed, float pressure) const {

@@ -57,6 +57,14 @@ void SpriteShapeBased::DrawStartPoint(const std::shared_ptr<StrokeCommand>& cmd)
 void SpriteShapeBased::DrawPoint(ProccessPointCommand& cmd) {
   platform::SpriteShapeController* shape = CurrentShape();
   if (!shape) return;
+  // A finger coming back to where the outline began closes it: the outline closes by itself,
+  // and a point pushed away from the start would stand out as a bump there.
+  const platform::Spline& spline = shape->spline;
+  float safe = fillRateAsset->minDrawDistance;
+  if (spline.GetPointCount() >= 3) {
+    Vector3 d = cmd.DrawnPoint() - spline.GetPosition(0);
+    if (d.x * d.x + d.y * d.y < safe * safe) return;
+  }
   SafeSequentialInsertPointIntoSpline(shape->spline.GetPointCount(), cmd.DrawnPoint(),
                                       fillRateAsset->minDrawDistance, *shape);
 }

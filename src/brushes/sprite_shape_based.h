@@ -1,7 +1,9 @@
 // brushes/sprite_shape_based.h: the filled-shape brush. Each stroke grows one sprite-shape object
 // (a closed spline that the shape renderer fills and outlines): every drawn point is appended to
 // the spline, kept a safe distance from both of its neighbours on the closed outline, the
-// previous point and the first one.
+// previous point and the first one. A point that comes back within that distance of the first
+// point of an outline of three points or more closes the outline and is not added (pushed
+// away, it would stand out as a bump where the outline meets its start).
 // Main thread only. The shape object is a copy of the designer's template, a child of the
 // drawer's object; it stays visible until deactivated, so the stroke record
 // (ComponentsListStroke) switches it off on undo, on again on redo and destroys it on disposal.

@@ -171,6 +171,15 @@ class UndoableBrush : public BrushDrawerBase {
     DisposeLeftStrokes();
   }
 
+  bool WithdrawStroke(const std::shared_ptr<StrokeCommand>& cmd) override {
+    if (!cmd || strokes_.empty() || strokes_.back()->Command() != cmd) return false;
+    if (cmd == CurrentStrokeCommand()) this->EndStrokeInHand();
+    std::shared_ptr<S> s = strokes_.back();
+    strokes_.pop_back();
+    s->Dispose();
+    return true;
+  }
+
   void DisposeLeftStrokes() override {
     for (auto it = undoneStrokes_.rbegin(); it != undoneStrokes_.rend(); ++it) (*it)->Dispose();
     undoneStrokes_.clear();

@@ -34,7 +34,7 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
 }
 
 bool Camera::CaptureScreen(Image& out) const {
-  return engine_.backend().ReadPixels(out);
+  return engine_.backend().ReadPixels(engine_, out);
 }
 
 }  // namespace plimsy::platform

@@ -31,8 +31,9 @@ class Camera {
   int PixelWidth() const;
   int PixelHeight() const;
 
-  // The composed screen of the last rendered frame (world and UI), read back from the
-  // renderer. False when the engine has no renderer.
+  // The composed screen of the last rendered frame (world and UI), whole and opaque (alpha
+  // 255), read back from the renderer; a backend that does not keep its frames draws the last
+  // one again for it (EngineBackend::ReadPixels). False when the engine has no renderer.
   bool CaptureScreen(Image& out) const;
 
  private:

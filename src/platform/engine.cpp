@@ -53,6 +53,7 @@ void Engine::SetVSync(bool on) {
 void Engine::RunFrame(double deltaSeconds) {
   // 1. Events and finger callbacks.
   step_ = 1;
+  frameStart_ = backend_->NowSeconds();
   backend_->PumpEvents(*this);
   input_->DeliverFrame();
   for (size_t i = 0; i < inputHooks_.size(); ++i) inputHooks_[i].plain();
@@ -93,7 +94,9 @@ void Engine::RunFrame(double deltaSeconds) {
 
   // 6. Render and present.
   step_ = 6;
+  frameComplete_ = true;
   backend_->Render(*this);
+  lastFrameComplete_ = frameComplete_;
 
   // 7. End of frame.
   step_ = 7;
@@ -104,7 +107,12 @@ void Engine::RunFrame(double deltaSeconds) {
 
 void Engine::Run() {
   double last = backend_->NowSeconds();
+  double due = last;
   while (!quit_ && !backend_->QuitRequested()) {
+    // Wait first, then pump: what arrives during the wait is read by this frame, not the next.
+    bool capped = !vsync_ && targetFrameRate_ > 0;
+    if (capped) backend_->WaitForFrame(due, last + 0.5 / targetFrameRate_);
+    if (quit_ || backend_->QuitRequested()) break;
     double frameStart = backend_->NowSeconds();
     double dt = frameStart - last;
     last = frameStart;
@@ -112,11 +120,10 @@ void Engine::Run() {
     // as one nominal frame so that waits and smoothing do not jump.
     if (dt <= 0 || dt > 0.25) dt = 1.0 / (targetFrameRate_ > 0 ? targetFrameRate_ : 60);
     RunFrame(dt);
-    if (!vsync_ && targetFrameRate_ > 0) {
-      double budget = 1.0 / targetFrameRate_;
-      double spent = backend_->NowSeconds() - frameStart;
-      if (spent < budget) backend_->SleepSeconds(budget - spent);
-    }
+    lastFrameWork_ = backend_->NowSeconds() - frameStart;
+    if (frameWorkObserver_) frameWorkObserver_(lastFrameWork_);
+    // The next frame is due one frame after this one began; a late frame is not made up for.
+    if (capped) due = std::max(frameStart + 1.0 / targetFrameRate_, frameStart + lastFrameWork_);
   }
 }
 

@@ -303,10 +303,13 @@ struct RenderContext {
   TextureCache* textures = nullptr;  // GPU copies of textures for `renderer`
   int width = 0, height = 0;         // pixels of the render target
   Engine* engine = nullptr;
-  // The render target the passes draw into: null for the window itself, or the texture in
-  // which the SDL backend composes the frame (so that it can be read back after present). A
-  // pass that switches render targets restores this one when it is done.
+  // The render target the passes draw into: null for the window (or the headless surface)
+  // itself, or the texture a capture is drawn into. A pass that switches render targets
+  // restores this one when it is done.
   SDL_Texture* target = nullptr;
+  // The last frame drawn again to be read back (Camera::CaptureScreen): passes draw it whole,
+  // with nothing left for later frames, and change nothing the next frame depends on.
+  bool capture = false;
 };
 inline constexpr int kWorldPass = 0;
 inline constexpr int kUiPass = 100;
@@ -326,8 +329,17 @@ class EngineBackend {
   virtual void SetVSync(bool) {}
   virtual double NowSeconds() const = 0;  // a monotonic clock
   virtual void SleepSeconds(double) {}
-  // The composed picture of the last rendered frame; false when there is none.
-  virtual bool ReadPixels(Image& out) const {
+  // Waits until `deadline` (NowSeconds), the time the next frame is due. A backend that reads
+  // input may start the frame early, once `earliest` has passed, when a finger event arrives.
+  virtual void WaitForFrame(double deadline, double earliest) {
+    (void)earliest;
+    SleepSeconds(deadline - NowSeconds());
+  }
+  // The picture of the last rendered frame, whole and opaque; false when there is none. A
+  // backend that does not keep the frame (or whose last frame was not whole, see
+  // Engine::LastFrameComplete) draws it again into a texture to read it (RenderContext::capture).
+  virtual bool ReadPixels(Engine& engine, Image& out) {
+    (void)engine;
     (void)out;
     return false;
   }
@@ -340,6 +352,9 @@ struct EngineOptions {
   bool vsync = false;
   int targetFrameRate = 60;  // 0 or less: uncapped
   std::string title = "Plimsy";
+  // The SDL render driver to use ("software", "opengl", "opengles2", ...); empty or "auto" lets
+  // the backend choose the fastest that works (platform/sdl_engine.h).
+  std::string renderer;
 };
 
 // ---- The engine ------------------------------------------------------------------------------
@@ -358,7 +373,9 @@ class Engine {
   // One whole frame (steps 1 to 7) with the given delta time in seconds.
   void RunFrame(double deltaSeconds);
   // Runs frames until the backend reports a quit or Quit() is called: measures delta time,
-  // caps the frame rate at targetFrameRate (when vsync is off).
+  // caps the frame rate at targetFrameRate (when vsync is off). The wait for the next frame
+  // comes before the frame's events are pumped, so input that arrives while waiting is read
+  // at once (and may start the frame early, see EngineBackend::WaitForFrame).
   void Run();
   void Quit() { quit_ = true; }
 
@@ -367,6 +384,28 @@ class Engine {
   int64_t FrameCount() const { return frameCount_; }
   // Which numbered step of the frame is running (0 between frames).
   int CurrentStep() const { return step_; }
+  // When the current (or last) frame began, on the backend's clock (EngineBackend::NowSeconds).
+  double FrameStartSeconds() const { return frameStart_; }
+  // The time a frame gives to work that can wait for the next frames (drawing a large drawing
+  // into the world renderer's canvas, re-creating a drawing just opened): such work stops for
+  // the frame once the frame has run this long. 0 (the default) for no limit.
+  void SetWorkBudget(double seconds) { workBudget_ = seconds > 0 ? seconds : 0; }
+  double WorkBudget() const { return workBudget_; }
+  // Whether the current frame has run past its work budget.
+  bool OverWorkBudget() const {
+    return workBudget_ > 0 && backend_->NowSeconds() - frameStart_ >= workBudget_;
+  }
+  // Seconds the last frame of Run() took from step 1 to the present (the wait not counted).
+  double LastFrameWorkSeconds() const { return lastFrameWork_; }
+  // Called by Run() after every frame with LastFrameWorkSeconds().
+  void SetFrameWorkObserver(std::function<void(double)> observer) {
+    frameWorkObserver_ = std::move(observer);
+  }
+
+  // A render pass that spread its work over frames (the world renderer catching up with a large
+  // drawing) reports that this frame's picture is not whole yet; a capture then draws it whole.
+  void ReportIncompleteFrame() { frameComplete_ = false; }
+  bool LastFrameComplete() const { return lastFrameComplete_; }
 
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
   int TargetFrameRate() const { return targetFrameRate_; }
@@ -441,6 +480,11 @@ class Engine {
   float deltaTime_ = 0;
   int64_t frameCount_ = 0;
   int step_ = 0;
+  double lastFrameWork_ = 0;
+  double frameStart_ = 0;
+  double workBudget_ = 0;
+  std::function<void(double)> frameWorkObserver_;
+  bool frameComplete_ = true, lastFrameComplete_ = true;
   int targetFrameRate_ = 60;
   bool vsync_ = false;
   bool quit_ = false;

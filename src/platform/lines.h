@@ -61,6 +61,11 @@ class LineDrawable : public std::enable_shared_from_this<LineDrawable> {
   void SetTexture(std::shared_ptr<Texture> texture);
   float textureOffset() const { return textureOffset_; }
   void SetTextureOffset(float offset);
+  // An overlay (a pointer's ring, a guide) is drawn above the whole world after every other
+  // item, by render order among overlays, and is no part of the picture the renderer keeps:
+  // showing, moving or dropping it never redraws what lies under it.
+  bool overlay() const { return overlay_; }
+  void SetOverlay(bool overlay);
 
   // Draw this drawable in the current frame.
   void Submit();
@@ -74,6 +79,12 @@ class LineDrawable : public std::enable_shared_from_this<LineDrawable> {
   // The renderer's cache of this drawable's mesh (owned here, built by platform/lines/).
   LineMeshCache* meshCache() const { return mesh_.get(); }
   LineMeshCache& EnsureMeshCache();
+  // Frees the mesh (the renderer does so once the drawable's picture is in its canvas); the
+  // next draw that needs it builds it again.
+  void ReleaseMeshCache();
+  // The renderer's memory of this drawable: its signature when it was last drawn (kept when
+  // the mesh is released).
+  uint64_t* SeenSignature() { return &seenSignature_; }
   // True after a change of a property that affects the whole mesh (feather, width mode, ...),
   // until the mesh builder clears it.
   bool WholeMeshStale() const { return wholeMeshStale_; }
@@ -93,11 +104,13 @@ class LineDrawable : public std::enable_shared_from_this<LineDrawable> {
   int renderOrder_ = 0;
   std::shared_ptr<Texture> texture_;
   float textureOffset_ = 0;
+  bool overlay_ = false;
   bool disposed_ = false;
   bool warned_ = false;
   bool wholeMeshStale_ = true;
   uint64_t id_;
   uint64_t version_ = 1;
+  uint64_t seenSignature_ = 0;
   std::unique_ptr<LineMeshCache> mesh_;
 };
 
@@ -111,6 +124,11 @@ struct PolylineVertex {
 class Polyline : public LineDrawable {
  public:
   static std::shared_ptr<Polyline> Create() { return std::make_shared<Polyline>(); }
+
+  // Drawn along a smooth curve through the vertices instead of straight from one to the next
+  // (platform/lines/polyline_mesh.h): a fast, sparse stroke has no corners.
+  bool smooth() const { return smooth_; }
+  void SetSmooth(bool smooth);
 
   // Appends a vertex (O(1): extends the cached mesh). Non-finite input is skipped.
   void AddVertex(Vector3 position, Color color, float width);
@@ -128,6 +146,7 @@ class Polyline : public LineDrawable {
  private:
   std::vector<PolylineVertex> vertices_;
   size_t stable_ = 0;
+  bool smooth_ = false;
 };
 
 struct LineSetLine {
@@ -137,7 +156,8 @@ struct LineSetLine {
   bool set = false;  // unset slots draw nothing
 };
 
-// A fixed number of independent straight lines ("slots").
+// A fixed number of independent straight lines ("slots"). Memory is taken as slots are set:
+// up to the highest slot set so far, so a set of a thousand slots that holds a few costs a few.
 class LineSet : public LineDrawable {
  public:
   explicit LineSet(int lineCount);
@@ -145,15 +165,21 @@ class LineSet : public LineDrawable {
     return std::make_shared<LineSet>(lineCount);
   }
 
-  int LineCount() const { return static_cast<int>(lines_.size()); }
+  int LineCount() const { return lineCount_; }
   // Sets one slot; only that slot's part of the mesh is rebuilt. Out-of-range slots are ignored.
   void SetLine(int index, Vector3 from, Vector3 to, Color color, float width);
-  const LineSetLine& Line(int index) const { return lines_[static_cast<size_t>(index)]; }
+  const LineSetLine& Line(int index) const {
+    static const LineSetLine unset{};
+    return static_cast<size_t>(index) < lines_.size() ? lines_[static_cast<size_t>(index)] : unset;
+  }
+  // One more than the highest slot ever set (slots from there on are unset).
+  int UsedLineCount() const { return static_cast<int>(lines_.size()); }
   // Slots changed since the mesh was last built.
   const std::vector<int>& DirtySlots() const { return dirty_; }
   void MarkMeshBuilt() { dirty_.clear(); }
 
  private:
+  int lineCount_;
   std::vector<LineSetLine> lines_;
   std::vector<int> dirty_;
 };

@@ -12,8 +12,13 @@ namespace plimsy::platform {
 // ---- Affine --------------------------------------------------------------------------------
 
 Affine Affine::FromTRS(const TransformData& t) {
-  float rad = t.localRotationZ * std::numbers::pi_v<float> / 180.0f;
-  float cs = std::cos(rad), sn = std::sin(rad);
+  // Most objects are not rotated; sin and cos of 0 are exact, so skipping them changes nothing.
+  float cs = 1, sn = 0;
+  if (t.localRotationZ != 0) {
+    float rad = t.localRotationZ * std::numbers::pi_v<float> / 180.0f;
+    cs = std::cos(rad);
+    sn = std::sin(rad);
+  }
   Affine m;
   m.a = cs * t.localScale.x;
   m.b = sn * t.localScale.x;

@@ -7,11 +7,17 @@
 // to Input have their origin at the bottom-left corner with y up (platform/camera.h): SDL's
 // top-left y is flipped as a continuous coordinate, y = height - sdlY.
 //
-// Renderer: an accelerated one where one exists, otherwise SDL's software renderer
-// (SDL_VIDEODRIVER=dummy gives a window without a display, drawn in software). On an
-// accelerated renderer each frame is composed in a target texture and then copied to the window,
-// so Camera::CaptureScreen can read the last frame back after it was presented; the software
-// renderer's window surface keeps the frame by itself.
+// Renderer (EngineOptions::renderer): a named SDL render driver when one is asked for, else the
+// fastest that works: an accelerated one, except that an OpenGL drawn by the CPU (Mesa's
+// llvmpipe, as under Xvfb or without a graphics driver) gives way to SDL's software renderer,
+// which draws the same frame several times faster; SDL_RENDER_DRIVER in the environment is
+// obeyed as SDL does. The software renderer draws into the window's own pixels (SDL's
+// framebuffer acceleration, an OpenGL upload of them every frame, is switched off).
+// SDL_VIDEODRIVER=dummy gives a window without a display, drawn in software.
+//
+// Frames are drawn straight into the window; none is kept for reading back.
+// Camera::CaptureScreen draws the last frame again into a texture and reads that (the software
+// renderer reads its window surface when the frame there is whole).
 //
 // Input (step 1 of the frame, platform/engine.h):
 //   - touch: SDL_FINGERDOWN/MOTION/UP, normalised positions scaled to drawable pixels, with the
@@ -24,7 +30,9 @@
 //   - the mouse wheel (SDL_MOUSEWHEEL, at the pointer's position, with SDL's fractional
 //     amounts and its flipped direction undone) reaches Input::OnWheel;
 //   - each push carries the event's timestamp in seconds on the backend's clock
-//     (EngineBackend::NowSeconds);
+//     (EngineBackend::NowSeconds): for X pointer events the X server's time of the event (read
+//     from SDL's window-manager messages), so that the time it waited in the queue counts;
+//     otherwise the time SDL pumped it;
 //   - closing the window makes Engine::Run return, unless a close-request handler keeps it
 //     open (SetCloseRequestHandler); SDL_QUIT (which SDL raises on SIGINT and SIGTERM) always
 //     does.

@@ -1,5 +1,7 @@
 #include "platform/sprites.h"
 
+#include <cmath>
+
 #include "platform/world_renderer.h"
 
 namespace plimsy::platform {
@@ -25,6 +27,14 @@ void EnsureWorldRenderer() {
 void SpriteRenderer::OnEnable() {
   EnsureWorldRenderer();
 }
+void SpriteTrailRenderer::OnEnable() {
+  EnsureWorldRenderer();
+}
+void SpriteTrailRenderer::AddStamp(Vector3 localPosition, float scale) {
+  if (!IsFinite(localPosition) || !std::isfinite(scale)) return;
+  stamps_.push_back({localPosition, scale});
+  ++version_;
+}
 void SpriteShapeRenderer::OnEnable() {
   EnsureWorldRenderer();
 }
@@ -36,10 +46,12 @@ void Spline::SetPosition(int index, Vector3 p) {
   if (index < 0 || index >= GetPointCount()) return;
   points_[static_cast<size_t>(index)] = p;
   ++version_;
+  ++generation_;
 }
 
 void Spline::InsertPointAt(int index, Vector3 p) {
   if (index < 0 || index > GetPointCount() || !IsFinite(p)) return;
+  if (index != GetPointCount()) ++generation_;
   points_.insert(points_.begin() + index, p);
   ++version_;
 }
@@ -48,11 +60,13 @@ void Spline::RemovePointAt(int index) {
   if (index < 0 || index >= GetPointCount()) return;
   points_.erase(points_.begin() + index);
   ++version_;
+  ++generation_;
 }
 
 void Spline::Clear() {
   points_.clear();
   ++version_;
+  ++generation_;
 }
 
 }  // namespace plimsy::platform

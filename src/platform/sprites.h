@@ -1,6 +1,7 @@
 // platform/sprites.h: sprites and the retained world components that draw them: sprite
-// renderers (tint, material: normal or eraser), sprite shapes (a closed spline, filled and
-// outlined, with a render queue) and a simple line renderer.
+// renderers (tint, material: normal or eraser), sprite trails (many stamps of one sprite on one
+// object), sprite shapes (a closed spline, filled and outlined, with a render queue) and a
+// simple line renderer.
 // Main thread only. Backends: [x] sdl  [x] headless (drawn by platform/world_renderer.h)
 //
 // Unlike line drawables these are retained: they draw in every frame while their object is
@@ -42,6 +43,17 @@ struct Sprite {
 
 enum class SpriteMaterial { Normal, Eraser };
 
+// What the world renderer keeps for a component it draws (its meshes, and what it saw last),
+// owned by the component so that it goes when the component goes. A copy of the component
+// starts without one.
+class RenderCacheSlot {
+ public:
+  RenderCacheSlot() = default;
+  RenderCacheSlot(const RenderCacheSlot&) {}
+  RenderCacheSlot& operator=(const RenderCacheSlot&) { return *this; }
+  std::shared_ptr<void> value;
+};
+
 class SpriteRenderer : public Component {
  public:
   PLIMSY_COMPONENT(SpriteRenderer)
@@ -69,6 +81,8 @@ class SpriteRenderer : public Component {
   }
   uint64_t version() const { return version_; }
 
+  RenderCacheSlot renderCache;  // the world renderer's (platform/world_renderer.h)
+
  protected:
   void OnEnable() override;  // makes sure the world renderer exists
 
@@ -78,6 +92,65 @@ class SpriteRenderer : public Component {
   SpriteMaterial material_ = SpriteMaterial::Normal;
   bool isPageBackground_ = false;
   uint64_t version_ = 1;
+};
+
+// Stamps of one sprite laid along a trail, all on one scene object: a stamp brush's stroke
+// costs one object and a few bytes per stamp, where one sprite renderer per stamp would cost
+// kilobytes. Each stamp is the sprite at a position in the object's space, scaled uniformly;
+// tint and material apply to all of them as for SpriteRenderer. Stamps are only ever added, so
+// the renderer can draw a growing trail a few stamps at a time. Its depth (layer) is that of
+// its first stamp: a stroke's stamps lie on its layer.
+class SpriteTrailRenderer : public Component {
+ public:
+  PLIMSY_COMPONENT(SpriteTrailRenderer)
+
+  struct Stamp {
+    Vector3 position{};  // in the object's space
+    float scale = 1;
+  };
+
+  const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
+  void SetSprite(std::shared_ptr<Sprite> sprite) {
+    sprite_ = std::move(sprite);
+    Changed();
+  }
+  Color color() const { return color_; }
+  void SetColor(Color color) {
+    color_ = color;
+    Changed();
+  }
+  SpriteMaterial material() const { return material_; }
+  void SetMaterial(SpriteMaterial material) {
+    material_ = material;
+    Changed();
+  }
+  // Non-finite input is ignored.
+  void AddStamp(Vector3 localPosition, float scale);
+  size_t StampCount() const { return stamps_.size(); }
+  // Gives back the room kept for more stamps (when the stroke is over).
+  void ShrinkToFit() { stamps_.shrink_to_fit(); }
+  const std::vector<Stamp>& stamps() const { return stamps_; }
+  // Bumps with every change; generation() only with a change that is not a stamp added at the
+  // end (the renderer then draws the trail again from its start).
+  uint64_t version() const { return version_; }
+  uint64_t generation() const { return generation_; }
+
+  RenderCacheSlot renderCache;  // the world renderer's (platform/world_renderer.h)
+
+ protected:
+  void OnEnable() override;  // makes sure the world renderer exists
+
+ private:
+  void Changed() {
+    ++version_;
+    ++generation_;
+  }
+  std::shared_ptr<Sprite> sprite_;
+  Color color_{1, 1, 1, 1};
+  SpriteMaterial material_ = SpriteMaterial::Normal;
+  std::vector<Stamp> stamps_;
+  uint64_t version_ = 1;
+  uint64_t generation_ = 1;
 };
 
 // A closed spline through its points; the curve runs smoothly through every point
@@ -93,11 +166,14 @@ class Spline {
   void Clear();
   const std::vector<Vector3>& Points() const { return points_; }
   bool isOpenEnded = false;
+  // Bumps with every change; generation() only with one that is not a point added at the end.
   uint64_t version() const { return version_; }
+  uint64_t generation() const { return generation_; }
 
  private:
   std::vector<Vector3> points_;
   uint64_t version_ = 1;
+  uint64_t generation_ = 1;
 };
 
 class SpriteShapeController : public Component {
@@ -128,7 +204,13 @@ class SpriteShapeRenderer : public Component {
   bool drawOutline = true;
   float outlineWidth = 0.05f;     // world units
   Color outlineTint{1, 1, 1, 1};  // multiplied with color()
+  // A closed shape of fewer than three points (a tap, a tiny dab) has no area of its own: with
+  // a radius above 0 it is drawn as a round dab of that radius (world units) about its points,
+  // filled and outlined like any shape; with 0 only its outline is drawn.
+  float dotRadius = 0;
   uint64_t version() const { return version_; }
+
+  RenderCacheSlot renderCache;  // the world renderer's (platform/world_renderer.h)
 
  protected:
   void OnEnable() override;  // makes sure the world renderer exists
@@ -167,6 +249,8 @@ class LineRenderer : public Component {
   }
   int sortingOrder = 0;  // its sort key among world items
   uint64_t version() const { return version_; }
+
+  RenderCacheSlot renderCache;  // the world renderer's (platform/world_renderer.h)
 
  protected:
   void OnEnable() override;  // makes sure the world renderer exists

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "util/utilities.h"
 
@@ -16,6 +17,7 @@ CommandsRecorder::CommandsRecorder(const CommandsRecorder& other)
 
 void CommandsRecorder::CaptureNewPage(std::shared_ptr<PageCommand> pageCommand) {
   recordedCommands_->ClearAndCapturePageCommand(pageCommand);
+  newestStroke_ = nullptr;
   sizeBound_ = DrawingSizeBound(SerializableRecordedCommands::ModuleTag());
   sizeBound_.Add(*pageCommand);
 }
@@ -31,8 +33,27 @@ void CommandsRecorder::CaptureChangingBackgroundImage(const std::string& backgro
 }
 
 void CommandsRecorder::CaptureNewStroke(std::shared_ptr<StrokeCommand> strokeCommand) {
+  DrawingSizeBound before = sizeBound_;
   recordedCommands_->CaptureStokeCommand(strokeCommand);
+  sizeBeforeNewestStroke_ = before;
+  newestStroke_ = strokeCommand.get();
+  newestStrokeIndex_ = recordedCommands_->CapturedCommands().size() - 1;
   sizeBound_.Add(*strokeCommand);
+}
+
+bool CommandsRecorder::WithdrawStroke(const std::shared_ptr<StrokeCommand>& strokeCommand) {
+  const auto& list = recordedCommands_->CapturedCommands();
+  if (!strokeCommand || strokeCommand.get() != newestStroke_ || newestStrokeIndex_ >= list.size() ||
+      list[newestStrokeIndex_].get() != newestStroke_)
+    return false;
+  for (std::size_t i = newestStrokeIndex_ + 1; i < list.size(); ++i) {
+    auto* point = dynamic_cast<const ProccessPointCommand*>(list[i].get());
+    if (!point || point->Stroke().get() != newestStroke_) return false;
+  }
+  recordedCommands_->RemoveCommandsFrom(newestStrokeIndex_);
+  sizeBound_ = sizeBeforeNewestStroke_;
+  newestStroke_ = nullptr;
+  return true;
 }
 
 void CommandsRecorder::CapturePointProccess(
@@ -91,6 +112,10 @@ platform::Task<void> CommandsRecorder::RunReplayLoop(bool fromDrawingFile) {
   // The list object in hand: loading a drawing replaces the recorder's list, never this one.
   std::shared_ptr<SerializableRecordedCommands> list = recordedCommands_;
   const auto& commands = list->CapturedCommands();
+  // An opened drawing is re-created over as many frames as the engine's work budget asks for
+  // (none in tests and on the command line), without what is drawn meanwhile (that comes after
+  // it in the list).
+  size_t opened = commands.size();
   int counter = 0;
   bool skipped = false;
   int32_t lastId = commands.empty() ? 0 : commands.back()->Id();
@@ -117,6 +142,15 @@ platform::Task<void> CommandsRecorder::RunReplayLoop(bool fromDrawingFile) {
   bool stopped = false;
   for (size_t i = 0; i < commands.size(); ++i) {
     while (shouldPauseReplay_) co_await platform::WaitSeconds(0.05);
+    if (fromDrawingFile) {
+      if (i >= opened) break;  // what was drawn meanwhile is no part of the opened drawing
+      // Waits for the next frame only where no point goes on the stroke in hand, so that a
+      // point is never drawn onto a stroke begun in between.
+      auto* point = dynamic_cast<ProccessPointCommand*>(commands[i].get());
+      bool continues = point && inHand && point->Stroke() == inHand;
+      platform::Engine* engine = platform::Engine::CurrentOrNull();
+      if (!continues && engine && engine->OverWorkBudget()) co_await platform::NextFrame();
+    }
     // A stop asked for during the pause: the replay ends here, drawing nothing more.
     if (shouldStopReplay_ || i >= commands.size()) {
       stopped = true;
@@ -188,6 +222,7 @@ platform::Task<void> CommandsRecorder::DeSerializeReplaysAsync(std::string path)
 
 void CommandsRecorder::SetRecordedCommands(SerializableRecordedCommands commands) {
   recordedCommands_ = std::make_shared<SerializableRecordedCommands>(std::move(commands));
+  newestStroke_ = nullptr;
   sizeBound_ = DrawingSizeBound(SerializableRecordedCommands::ModuleTag());
   for (const auto& command : recordedCommands_->CapturedCommands()) sizeBound_.Add(*command);
 }

@@ -86,6 +86,10 @@ class CommandsRecorder : public platform::Component {
   void CaptureChangingBackgroundImage(const std::string& backgroundImagePath);
   void CaptureNewStroke(std::shared_ptr<StrokeCommand> strokeCommand);
   void CapturePointProccess(std::shared_ptr<ProccessPointCommand> proccessPointCommand);
+  // Takes the newest stroke back out of the list as if it had never been captured: the stroke
+  // and its points, when they are the end of the list and nothing else was captured after
+  // them. False (and nothing changes) otherwise.
+  bool WithdrawStroke(const std::shared_ptr<StrokeCommand>& strokeCommand);
 
   // Runs the replay loop and completes when it ends. If a loop is running and was not asked
   // to stop, completes at once without starting another (the running one is resumed). If the
@@ -121,6 +125,10 @@ class CommandsRecorder : public platform::Component {
   std::shared_ptr<SerializableRecordedCommands> recordedCommands_ =
       std::make_shared<SerializableRecordedCommands>();
   DrawingSizeBound sizeBound_{SerializableRecordedCommands::ModuleTag()};
+  // The newest stroke's place in the list and the size bound before it (for WithdrawStroke).
+  const StrokeCommand* newestStroke_ = nullptr;
+  std::size_t newestStrokeIndex_ = 0;
+  DrawingSizeBound sizeBeforeNewestStroke_{SerializableRecordedCommands::ModuleTag()};
   bool randomizeBrushesOnReplay_ = false;
   bool shouldStopReplay_ = false;
   bool shouldPauseReplay_ = false;

@@ -1,6 +1,7 @@
 #include "recording/serializable_recorded_commands.h"
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_set>
@@ -8,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/worker.h"
 #include "util/utilities.h"
 
 namespace plimsy {
@@ -51,6 +53,12 @@ void SerializableRecordedCommands::CaptureProccessPointCommand(
   if (!proccessPointCommand)
     throw std::invalid_argument("CaptureProccessPointCommand: no point command");
   capturedCommands_.push_back(std::move(proccessPointCommand));
+}
+
+void SerializableRecordedCommands::RemoveCommandsFrom(std::size_t index) {
+  if (index < capturedCommands_.size())
+    capturedCommands_.erase(capturedCommands_.begin() + static_cast<std::ptrdiff_t>(index),
+                            capturedCommands_.end());
 }
 
 void SerializableRecordedCommands::RemoveUndoneCommands() {
@@ -109,8 +117,14 @@ platform::Task<SerializableRecordedCommands> SerializableRecordedCommands::LoadA
   }
   std::vector<std::shared_ptr<Command>> commands;
   try {
-    DrawingJsonReader reader;
-    commands = reader.ReadInPlace(file.data, ModuleTag());
+    // Parsed on the worker thread: a large drawing takes longer than a frame to read.
+    std::function<std::vector<std::shared_ptr<Command>>()> parse = [text = std::move(file.data),
+                                                                    tag = ModuleTag()] {
+      DrawingJsonReader reader;
+      return reader.ReadInPlace(text, tag);
+    };
+    auto parsing = platform::RunOnWorkerAsync(std::move(parse));
+    commands = co_await parsing;
   } catch (const DrawingFileError& e) {
     throw DrawingFileError("drawing file \"" + Utilities::ShortQuote(path, 120) +
                            "\": " + e.what());

@@ -49,6 +49,8 @@ class SerializableRecordedCommands {
   // Removes every stroke command whose IsUndone is true and every point command whose Stroke is
   // one of those very objects (identity, not equal values), keeping the order of the rest.
   void RemoveUndoneCommands();
+  // Drops every command from `index` on (nothing when the list is shorter).
+  void RemoveCommandsFrom(std::size_t index);
 
   // Writes the list as a drawing file at path (see above). True when written.
   platform::Task<bool> SerializeRecordedCommandsAsync(std::string path) const;

@@ -24,6 +24,9 @@ int32_t GetNextInteger() {
 void ResetIntegerGenerator(int32_t newStart) {
   lastInt = newStart;
 }
+int32_t LastInteger() {
+  return lastInt;
+}
 
 // ---- Random ----
 

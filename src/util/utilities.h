@@ -27,6 +27,8 @@ namespace plimsy::Utilities {
 int32_t GetNextInteger();
 // The next GetNextInteger returns newStart + 1.
 void ResetIntegerGenerator(int32_t newStart);
+// The value GetNextInteger returned last (0 after a reset to 0).
+int32_t LastInteger();
 
 // ---- The shared random generator ----
 // Seeds are mixed (splitmix32) before they fill the generator's state, so neighbouring seeds

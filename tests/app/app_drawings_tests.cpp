@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/drawing_files.h"
+#include "app/recovery.h"
 #include "app/shell_support.h"
 #include "brushes/polyline_brushes.h"
 #include "platform/camera.h"
@@ -367,6 +368,27 @@ TEST(AppOpening, ADrawingNamedAtStartThatIsNotThereIsToldOverTheMainMenu) {
   ASSERT_TRUE(s.Tap("dialog:cannotOpen:0"));
   ASSERT_TRUE(s.Settle());
   EXPECT_TRUE(s.InMainMenu());
+}
+
+TEST(AppOpening, ADrawingACrashLeftUnsavedComesBackInTheDrawingScreenStillUnsaved) {
+  ShellAppOptions o;
+  o.startUp = false;
+  ShellApp s(o);
+  std::filesystem::create_directories(s.File(kRecoveryFolder));
+  const std::string name = RecoveryFileName("Drawing-earlier");  // "<stem of the file>.json"
+  WriteDrawing(s.File(kRecoveryFolder), name.substr(0, name.size() - 5), 2, "Marker", false);
+  ASSERT_TRUE(std::filesystem::exists(
+      s.File(std::string(kRecoveryFolder) + "/" + RecoveryFileName("Drawing-earlier"))));
+  ASSERT_TRUE(s.StepUntil([&] { return s.app->IsStartedUp(); }));
+  ASSERT_TRUE(s.Settle());
+  EXPECT_TRUE(s.InDrawingMode());
+  EXPECT_EQ(MarkerStrokes(s), 2u);
+  EXPECT_TRUE(s.shell->scene->board->IsDirty);
+  EXPECT_EQ(s.app->LastSavedDrawingName(), "Drawing-earlier");
+  EXPECT_TRUE(s.app->drawingRecovery->watching);
+  // Back asks whether to keep it.
+  ASSERT_TRUE(s.Tap("backButton"));
+  EXPECT_TRUE(s.StepUntil([&] { return s.Visible("dialog:saveDialog:0"); }));
 }
 
 // ---- Photo import -------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "platform/input.h"
 #include "platform/world_renderer.h"
 #include "recording/drawing_json.h"
+#include "recording/serializable_recorded_commands.h"
 #include "support/test_support.h"
 #include "util/utilities.h"
 
@@ -327,6 +328,145 @@ TEST(App, AColourMatchingNoPaletteEntryOnBrushesWithNoPreferredColourDrawsInThat
       dynamic_cast<ColoredPolylineAtEachStroke*>(app.scene->factory->GetDrawer("Marker"));
   ASSERT_NE(marker, nullptr);
   EXPECT_EQ(marker->CurrentStroke()->Element()->Vertex(3).color, odd);
+}
+
+// The preferences of a family that accepted the terms and gave a rating on an earlier run.
+void SeedEarlierRun(const std::string& dataFolder) {
+  std::filesystem::create_directories(dataFolder);
+  testing::WriteRaw(dataFolder + "/prefs.json",
+                    R"({"ints":{"WasAcceptedAgreement":1,"WasRatedBefore":1},"floats":{},)"
+                    R"("strings":{}})");
+}
+
+// Product settings whose probe answers at once without the network (a development host).
+std::string OfflineSettings(const testing::TempDir& dir) {
+  std::string path = dir.File("product.json");
+  testing::WriteRaw(path, R"({"developmentHost": true})");
+  return path;
+}
+
+platform::Image Crop(const platform::Image& image, int x, int y, int w, int h) {
+  platform::Image out(w, h, Color::Clear());
+  for (int row = 0; row < h; ++row)
+    for (int col = 0; col < w; ++col) out.SetPixel(col, row, image.GetPixel(x + col, y + row));
+  return out;
+}
+
+TEST(App, ADrawingNamedOnTheCommandLineIsOpenedAtStartAndFramesAreTraced) {
+  testing::TempDir dir;
+  {
+    App app(1280, 800);
+    app.Wave(200, 400, 800, 120);
+    ASSERT_TRUE(app.Await(app.scene->recorder->SerializeReplaysAsync(dir.File("d.json"))));
+  }
+  ASSERT_EQ(
+      Plimsy("render '" + dir.File("d.json") + "' '" + dir.File("rendered.png") + "'", dir).status,
+      0);
+  // The window (SDL's dummy driver), 150 frames at 60 a second, for a family that accepted the
+  // terms before; offline at once.
+  SeedEarlierRun(dir.File("data"));
+  std::string out = dir.File("stdout.txt");
+  std::string command = std::string("PLIMSY_PRODUCT_SETTINGS='") + OfflineSettings(dir) +
+                        "' SDL_VIDEODRIVER=dummy '" + PLIMSY_EXE + "' --data-dir '" +
+                        dir.File("data") + "' --frames 150 --trace-frames --screenshot '" +
+                        dir.File("shown.png") + "' '" + dir.File("d.json") + "' >'" + out +
+                        "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  auto shown = platform::LoadImageFile(dir.File("shown.png"), 0);
+  auto rendered = platform::LoadImageFile(dir.File("rendered.png"), 0);
+  ASSERT_TRUE(shown && rendered);
+  // The drawing screen's controls lie along the top and the right edge.
+  EXPECT_TRUE(testing::ImagesEqual(Crop(*rendered, 0, 160, 1020, 640),
+                                   Crop(*shown, 0, 160, 1020, 640), 2, false))
+      << "the drawing is on the board";
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  int frames = 0;
+  double median = -1, p99 = -1;
+  ASSERT_EQ(std::sscanf(text.str().c_str(), "frames: %d, median %lf ms, p99 %lf ms", &frames,
+                        &median, &p99),
+            3)
+      << text.str();
+  EXPECT_GT(frames, 0);
+  EXPECT_LT(frames, 150) << "the first two seconds are left out";
+  EXPECT_GE(p99, median);
+  EXPECT_GE(median, 0);
+}
+
+TEST(App, ADrawingThatCannotBeOpenedAtStartLeavesTheEmptyPageAndSaysSo) {
+  testing::TempDir dir;
+  std::string err = dir.File("stderr.txt");
+  SeedEarlierRun(dir.File("data"));
+  std::string command = std::string("PLIMSY_PRODUCT_SETTINGS='") + OfflineSettings(dir) +
+                        "' SDL_VIDEODRIVER=dummy '" + PLIMSY_EXE + "' --data-dir '" +
+                        dir.File("data") + "' --frames 120 '" + dir.File("missing.json") + "' 2>'" +
+                        err + "' >/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(err);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("could not be opened"), std::string::npos) << text.str();
+  ProgramRun two = Plimsy("a.json b.json", dir);
+  EXPECT_EQ(two.status, 2);
+  EXPECT_NE(two.err.find("only one drawing"), std::string::npos) << two.err;
+}
+
+// A band scrubbed thoroughly with the eraser: every pixel in it lies under many stamps.
+void Scrub(App& app, float x0, float x1, float y0, float y1) {
+  platform::Input& input = app.engine.input();
+  input.PushFingerDown(2, {x0, y0}, 0.055f, 0);
+  app.engine.Step(1.0 / 60);
+  bool right = true;
+  for (float y = y0; y <= y1; y += 4) {
+    for (int i = 1; i <= 12; ++i) {
+      float t = i / 12.0f;
+      input.PushFingerMove(2, {right ? x0 + (x1 - x0) * t : x1 - (x1 - x0) * t, y}, 0.055f, 0);
+      app.engine.Step(1.0 / 60);
+    }
+    right = !right;
+  }
+  input.PushFingerUp(2, {x0, y1}, 0);
+  app.engine.Step(1.0 / 60);
+}
+
+TEST(App, AnErasedStrokeLeavesExactlyThePageAndPicturesAreOpaque) {
+  testing::TempDir dir;
+  platform::Image shown;
+  {
+    App app(640, 400);
+    app.scene->factory->SelectDrawerForDrawing("Marker");
+    app.Wave(120, 200, 400, 30);
+    app.scene->factory->SelectDrawerForDrawing("Eraser");
+    Scrub(app, 80, 560, 150, 250);
+    shown = app.Capture();
+    ASSERT_TRUE(app.Await(app.scene->recorder->SerializeReplaysAsync(dir.File("d.json"))));
+    // The same page with nothing drawn on it.
+    const auto& list = app.scene->recorder->recordedCommands().CapturedCommands();
+    testing::WriteRaw(dir.File("page.json"),
+                      WriteDrawingJson({list.front()}, SerializableRecordedCommands::ModuleTag()));
+  }
+  for (const char* name : {"d", "page"}) {
+    ProgramRun run = Plimsy("render '" + dir.File(std::string(name) + ".json") + "' '" +
+                                dir.File(std::string(name) + ".png") + "' --size 640x400",
+                            dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  auto rendered = platform::LoadImageFile(dir.File("d.png"), 0);
+  auto page = platform::LoadImageFile(dir.File("page.png"), 0);
+  ASSERT_TRUE(rendered && page);
+  for (const platform::Image* picture : {&shown, &*rendered}) {
+    int translucent = 0, ghost = 0;
+    for (int y = 0; y < picture->height; ++y)
+      for (int x = 0; x < picture->width; ++x) {
+        translucent += picture->rgba[(static_cast<size_t>(y) * picture->width + x) * 4 + 3] != 255;
+        // Well inside the scrubbed band (screen y up, image rows down).
+        if (x >= 130 && x < 510 && y >= 400 - 235 && y < 400 - 165)
+          ghost += !(picture->GetPixel(x, y) == page->GetPixel(x, y));
+      }
+    EXPECT_EQ(translucent, 0) << "every pixel of a picture is opaque";
+    EXPECT_EQ(ghost, 0) << "the erased stroke shows through at " << ghost << " pixels";
+  }
 }
 
 TEST(App, EveryDateAndTimeGivesAZeroPaddedDrawingName) {

@@ -19,7 +19,10 @@ using testing::BoardScene;
 
 void RunToEnd(BoardScene& s, platform::Task<void>& t) {
   t.Start();
-  for (int i = 0; i < 200 && !t.IsDone(); ++i) s.Frame();
+  for (int i = 0; i < 2000 && !t.IsDone(); ++i) {
+    s.Frame();
+    if (i > 10 && !t.IsDone()) SDL_Delay(1);  // a drawing file is read on the worker thread
+  }
   ASSERT_TRUE(t.IsDone());
   t.Get();
 }

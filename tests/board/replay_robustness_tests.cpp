@@ -170,9 +170,11 @@ TEST(ReplayRobustness, StampsOfPointsOffTheirLayerStayBetweenTheFingersPositions
   s.Open(list);
   auto* eraser = dynamic_cast<SpritesBased*>(s.Drawer("Eraser"));
   ASSERT_NE(eraser, nullptr);
-  const auto& stamps = eraser->CurrentStroke()->Element();
-  EXPECT_LT(stamps.size(), 100u);  // 6 units at 0.07 apart
-  for (const auto& stamp : stamps) EXPECT_LE(stamp->gameObject().position().x, 3.0f + 1e-4f);
+  ASSERT_EQ(eraser->CurrentStroke()->Element().size(), 1u);  // the stroke's one trail
+  const platform::SpriteTrailRenderer& trail = *eraser->CurrentStroke()->Element().front();
+  EXPECT_LT(trail.StampCount(), 100u);  // 6 units at 0.07 apart
+  platform::Affine toWorld = trail.gameObject().LocalToWorld();
+  for (const auto& stamp : trail.stamps()) EXPECT_LE(toWorld.Apply(stamp.position).x, 3.0f + 1e-4f);
 }
 
 // Speeds and pressures from a file may be anything finite: what a brush sizes by them stays
@@ -192,9 +194,11 @@ TEST(ReplayRobustness, ExtremeSpeedsAndPressuresDrawWithinTheBrushesSizes) {
     auto* drawer = dynamic_cast<SpritesBased*>(s.Drawer(brush));
     ASSERT_NE(drawer, nullptr);
     const SpritesBasedAsset& a = *drawer->spritesBasedAsset;
-    ASSERT_GT(drawer->CurrentStroke()->Element().size(), 4u);
-    for (const auto& stamp : drawer->CurrentStroke()->Element()) {
-      float scale = stamp->gameObject().localScale().x;
+    ASSERT_EQ(drawer->CurrentStroke()->Element().size(), 1u);  // the stroke's one trail
+    const platform::SpriteTrailRenderer& trail = *drawer->CurrentStroke()->Element().front();
+    ASSERT_GT(trail.StampCount(), 4u);
+    for (const auto& stamp : trail.stamps()) {
+      float scale = stamp.scale;
       EXPECT_GE(scale, a.brushScale - 1e-6f) << brush;
       EXPECT_LE(scale, a.brushScale + a.sizeSpeedIncraseAmount + 1e-6f) << brush;
     }

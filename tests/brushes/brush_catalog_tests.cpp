@@ -120,17 +120,42 @@ TEST_F(CatalogTest, TheShippedBrushesFollowThePolylineBrushesWithTheirKindsAndSe
   EXPECT_FALSE(flowers->useColors);
   EXPECT_EQ(flowers->dotsAtlas->RectangleCount(), 4);
 
+  // Every polyline brush draws smooth curves.
+  for (size_t i : {0u, 1u, 2u, 3u}) {
+    auto* line = dynamic_cast<PolylineBased*>(drawer(i));
+    ASSERT_NE(line, nullptr) << names[i];
+    EXPECT_TRUE(line->polylineAsset->smooth) << names[i];
+  }
   auto* web = dynamic_cast<MeshedCorners*>(drawer(8));
   ASSERT_NE(web, nullptr);
+  EXPECT_TRUE(web->meshedCornersAsset->smooth);
+  EXPECT_TRUE(dynamic_cast<Mandala*>(drawer(9))->mandalaAsset->smooth);
   EXPECT_EQ(web->meshedCornersAsset->innerLineTexture->name(), "textures/web_chord");
-  ASSERT_NE(dynamic_cast<Mandala*>(drawer(9)), nullptr);
-  EXPECT_NE(dynamic_cast<Mandala*>(drawer(9))->brushColorsAsset, nullptr);
+  EXPECT_LT(web->meshedCornersAsset->outerLineAlpha, 1.0f) << "the chords show on the band";
+  auto* mandala = dynamic_cast<Mandala*>(drawer(9));
+  ASSERT_NE(mandala, nullptr);
+  EXPECT_NE(mandala->brushColorsAsset, nullptr);
+  EXPECT_LT(mandala->guideRayColor.r, 0.6f) << "guide rays that show on pale pages";
+  EXPECT_GT(mandala->guideRayWidth, 0.02f);
+  // Chalk draws with a grain texture of its palette colour.
+  auto* chalk = dynamic_cast<TexturedLineAtEachStroke*>(drawer(1));
+  ASSERT_NE(chalk, nullptr);
+  ASSERT_NE(chalk->brushColorsAsset, nullptr);
+  for (const auto& c : chalk->brushColorsAsset->GetAllColors()) {
+    ASSERT_NE(c->texture, nullptr);
+    EXPECT_EQ(c->texture->name().rfind("textures/chalk_", 0), 0u) << c->texture->name();
+  }
+  // No white among the colours confetti picks by itself.
+  for (const auto& c : confetti->GetAllColors())
+    EXPECT_FALSE(c->color.r > 0.95f && c->color.g > 0.95f && c->color.b > 0.95f);
   auto* paws = dynamic_cast<SpritesBased*>(drawer(10));
   auto* eraser = dynamic_cast<SpritesBased*>(drawer(12));
   ASSERT_TRUE(paws && eraser);
   EXPECT_EQ(paws->spritesBasedAsset->eraserMaterial, platform::SpriteMaterial::Normal);
   EXPECT_EQ(eraser->spritesBasedAsset->eraserMaterial, platform::SpriteMaterial::Eraser);
   EXPECT_EQ(eraser->spritesBasedAsset->sprite->texture->name(), "stamps/eraser");
+  EXPECT_TRUE(eraser->showTouchRing);
+  EXPECT_FALSE(paws->showTouchRing);
   auto* blob = dynamic_cast<SpriteShapeBased*>(drawer(11));
   ASSERT_NE(blob, nullptr);
   platform::GameObject* shape = blob->spriteShapeBasedAsset->spriteShapeTemplate.Get();
@@ -140,6 +165,8 @@ TEST_F(CatalogTest, TheShippedBrushesFollowThePolylineBrushesWithTheirKindsAndSe
   ASSERT_NE(shape->GetComponent<platform::SpriteShapeRenderer>(), nullptr);
   EXPECT_EQ(shape->GetComponent<platform::SpriteShapeRenderer>()->fillTexture->name(),
             "textures/blob_fill");
+  EXPECT_GT(shape->GetComponent<platform::SpriteShapeRenderer>()->dotRadius, 0.1f)
+      << "a tap of the blob is a round dab";
   auto* debug = dynamic_cast<DebugBrushRenderer*>(drawer(13));
   ASSERT_NE(debug, nullptr);
   EXPECT_EQ(debug->DrawerAsset, debug->fillRateAsset);
@@ -181,7 +208,7 @@ TEST_F(BadAssetTest, OutOfRangeOrMissingValuesAreRefusedNamingTheFileAndField) {
     const char* expected;  // a part of the message
   };
   const Case cases[] = {
-      {"brushes.json", R"("minWidth": 0.14)", R"("minWidth": -1)",
+      {"brushes.json", R"("minWidth": 0.36)", R"("minWidth": -1)",
        "assets/brushes.json: polylines.Marker.minWidth: must lie between"},
       {"palettes.json", R"("Rainbow": \[[\s\S]*?\}\s*\])", R"("Rainbow": [])",
        "assets/palettes.json: palettes.Rainbow: a palette needs at least one colour"},
@@ -189,7 +216,7 @@ TEST_F(BadAssetTest, OutOfRangeOrMissingValuesAreRefusedNamingTheFileAndField) {
        "colour components lie between 0 and 1"},
       {"brushes.json", R"("palette": "Bright")", R"("palette": "Nope")",
        "colorSettings.MarkerColors.palette: no palette named \"Nope\""},
-      {"brushes.json", R"("kind": "PolylineBased")", R"("kind": "Sponge")",
+      {"brushes.json", R"("kind": "TexturedLineAtEachStroke")", R"("kind": "Sponge")",
        "brushes[1].kind: unknown brush kind \"Sponge\""},
       {"brushes.json", R"("name": "Chalk")", R"("name": "Marker")",
        "brushes[1].name: two brushes are named \"Marker\""},
@@ -201,7 +228,8 @@ TEST_F(BadAssetTest, OutOfRangeOrMissingValuesAreRefusedNamingTheFileAndField) {
       {"brushes.json", R"("DotRectangleIndex": 0, "DotEndRectangleIndex": 8)",
        R"("DotRectangleIndex": 5, "DotEndRectangleIndex": 3)",
        "colorSettings.ConfettiDots.DotEndRectangleIndex: must not be below DotRectangleIndex"},
-      {"brushes.json", R"("defaultDotSize": 0.2,)", R"("defaultDotSize": -0.2,)",
+      {"brushes.json", R"("defaultDotSize": 0.4, "multiSize")",
+       R"("defaultDotSize": -0.2, "multiSize")",
        "colorSettings.ConfettiDots.defaultDotSize: must lie between 0"},
       {"brushes.json", R"("maxDotSize": 0.95)", R"("maxDotSize": -1)",
        "colorSettings.BubbleDots.maxDotSize: must lie between 0"},
@@ -218,6 +246,11 @@ TEST_F(BadAssetTest, OutOfRangeOrMissingValuesAreRefusedNamingTheFileAndField) {
        "sprites.Eraser.eraserMaterial: must be"},
       {"brushes.json", R"("threshold": 0.8)", R"("threshold": -0.8)",
        "meshedCorners.Web.threshold: must lie between"},
+      {"brushes.json", R"("outerLineAlpha": 0.8)", R"("outerLineAlpha": 1.5)",
+       "meshedCorners.Web.outerLineAlpha: must lie between"},
+      {"brushes.json", R"("dotRadius": 0.2)", R"("dotRadius": -1)",
+       "spriteShapes.Blob.dotRadius: must lie between"},
+      {"brushes.json", R"("width": 0.04)", R"("width": 3)", "guideRays.width: must lie between"},
       {"brushes.json", R"("spriteShape": "Blob")", R"("spriteShape": "Square")",
        "brushes[11].spriteShape: no \"spriteShapes\" settings named \"Square\""},
       {"brushes.json", R"("segmentSize": 0.1)", R"("segmentSize": 0)",

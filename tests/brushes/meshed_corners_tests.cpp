@@ -162,3 +162,41 @@ TEST_F(MeshedCornersTest, UndoRemovesOuterLineAndChordsFromTheNextFrame) {
 
 }  // namespace
 }  // namespace plimsy
+
+namespace plimsy {
+namespace {
+
+TEST(MeshedCornersOuterLine, ItsAlphaSettingScalesTheOuterLineOnlyAndDefaultsToOpaque) {
+  platform::HeadlessEngine engine;
+  testing::TestRegistry registry;
+  auto asset = std::make_shared<MeshedCornersAsset>();
+  EXPECT_EQ(asset->outerLineAlpha, 1.0f);
+  asset->outerLineAlpha = 0.5f;
+  asset->threshold = 0.5f;
+  auto colors = std::make_shared<ColorsAsset>();
+  colors->colorsDescriptorsAsset = testing::MakePalette({{0, 0.5f, 1, 1}});
+  colors->PrefferedStrokeColor = colors->colorsDescriptorsAsset->colorsDescriptors[0];
+  auto fill = std::make_shared<FillRateAsset>();
+  fill->minDrawDistance = 0.01f;
+  auto* t = registry.AddTemplate<MeshedCorners>("Web", fill);
+  t->meshedCornersAsset = asset;
+  t->brushColorsAsset = colors;
+  auto* drawer = registry.ForDrawing<MeshedCorners>("Web");
+  auto s = testing::MakeStroke("Web", {0, 0, 0});
+  drawer->ProccessStroke(s);
+  for (int i = 1; i <= 4; ++i) {
+    auto p = testing::MakePoint(s, {0.3f * static_cast<float>(i), 0, 0}, 0, 0);
+    drawer->ProccessPoint(p);
+  }
+  const auto& line = *drawer->CurrentPolyline();
+  ASSERT_EQ(line.VertexCount(), 5u);
+  for (size_t i = 0; i < line.VertexCount(); ++i) {
+    EXPECT_FLOAT_EQ(line.Vertex(i).color.a, 0.5f);
+    EXPECT_FLOAT_EQ(line.Vertex(i).color.b, 1.0f);
+  }
+  ASSERT_TRUE(drawer->InnerLines()->Line(0).set);
+  EXPECT_FLOAT_EQ(drawer->InnerLines()->Line(0).color.a, 1.0f);
+}
+
+}  // namespace
+}  // namespace plimsy

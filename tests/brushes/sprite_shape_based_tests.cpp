@@ -90,7 +90,7 @@ TEST_F(SpriteShapeTest, AStrokeIsOneShapeCopiedFromTheTemplateOnTheStrokesDepthA
   EXPECT_EQ(drawer->gameObject().ChildCount(), 1u);
 }
 
-TEST_F(SpriteShapeTest, APointClosingOnTheFirstOneIsPushedAwayByTheMinimumDistance) {
+TEST_F(SpriteShapeTest, TheSafeInsertionPushesAPointNearTheFirstAwayButTheDrawerClosesTheLoop) {
   auto* spline = TestSpline({{0, 0, 0}, {1, 1, 0}});
   auto& c = *spline->GetComponent<platform::SpriteShapeController>();
   SpriteShapeBased::SafeSequentialInsertPointIntoSpline(2, {0, 0.1f, 0}, 0.3f, c);
@@ -99,13 +99,17 @@ TEST_F(SpriteShapeTest, APointClosingOnTheFirstOneIsPushedAwayByTheMinimumDistan
   EXPECT_NEAR(c.spline.GetPosition(2).x, -0.27405f, 1e-4);
   EXPECT_NEAR(c.spline.GetPosition(2).y, 0.22205f, 1e-4);
 
-  // Through the drawer: a stroke drawn back onto its start.
+  // Through the drawer: a stroke drawn back onto its start closes its outline there. The
+  // point that comes within the safe distance of the start is not added (pushed away, it
+  // stood out as a bump where the outline meets its start); the points before it stay.
   auto s = Draw({0, 0, 0}, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0.65f, 0}, {0.1f, 0.2f, 0}});
   const platform::Spline& drawn = Shape().spline;
-  ASSERT_EQ(drawn.GetPointCount(), 6);
-  Vector3 last = drawn.GetPosition(5), first = drawn.GetPosition(0);
-  EXPECT_NEAR(Vector3::Distance(last, {0.1f, 0.2f, last.z}), 0.3f, 1e-5) << "moved by 0.3";
-  EXPECT_GT(Vector3::Distance(last, first), Vector3::Distance({0.1f, 0.2f, first.z}, first));
+  ASSERT_EQ(drawn.GetPointCount(), 5);
+  EXPECT_NEAR(drawn.GetPosition(4).y, 0.65f, 1e-5);
+  // A finger that goes on round, out of the start's reach, adds its points again.
+  auto on = MakePoint(s, {0.6f, 0.1f, 0});
+  ASSERT_TRUE(drawer->ProccessPoint(on));
+  EXPECT_EQ(drawn.GetPointCount(), 6);
 }
 
 TEST_F(SpriteShapeTest, TheSafeInsertionKeepsItsRulesAtTheEdges) {

@@ -3,8 +3,9 @@
 # terms accepted on an earlier run) it presses play, drags the mouse across the board with
 # xdotool and checks the traced finger callbacks, checks in a screenshot that a stroke
 # of the Marker's colour lies where the mouse went, that Ctrl+Z removes it and Ctrl+Y brings it
-# back, that the program's own read-back of its last frame matches the screen, and that it ends
-# cleanly (on a signal, after --frames, and with no display at all).
+# back, that the eraser rubs it out to the page and undoing that brings it back, that the
+# program's own read-back of its last frame matches the screen, and that it ends cleanly (on a
+# signal, after --frames, and with no display at all).
 #   tests/e2e/draw_in_window.sh BUILD_DIR
 # Exits non-zero on the first failure. Time-outs are generous for slow CI machines.
 set -euo pipefail
@@ -150,6 +151,32 @@ c=$(pixel "$work/redone.png" 600 400)
 is_red "$c" || fail "after Ctrl+Y the stroke did not come back ($c)"
 echo "draw_in_window: Ctrl+Y brought it back"
 
+# The eraser (Shift+4, the last brush of the panel) rubbed along the stroke leaves the page.
+xdotool key --window "$wid" shift+4
+sleep 0.2
+for y in 392 400 408; do
+  xdotool mousemove --window "$wid" 350 "$y"
+  sleep 0.05
+  xdotool mousedown 1
+  for x in 450 550 650 750 850; do
+    sleep 0.03
+    xdotool mousemove --window "$wid" "$x" "$y"
+  done
+  sleep 0.03
+  xdotool mouseup 1
+done
+shot "$work/erased.png"
+for x in 500 600 700; do
+  c=$(pixel "$work/erased.png" "$x" 400)
+  near "$c" "$page" 6 || fail "at ($x, 400) the erased stroke should show the page ($page), is ($c)"
+done
+echo "draw_in_window: the eraser took the stroke away"
+xdotool key --window "$wid" ctrl+z ctrl+z ctrl+z
+shot "$work/unerased.png"
+c=$(pixel "$work/unerased.png" 600 400)
+is_red "$c" || fail "after undoing the eraser the stroke should be back ($c)"
+echo "draw_in_window: undoing the eraser brought the stroke back"
+
 # A clean end on SIGTERM (SDL turns it into a quit), with the last frame read back.
 kill -TERM "$pid"
 status=0
@@ -160,7 +187,7 @@ pid=
 [ -s "$work/own.png" ] || fail "the program wrote no screenshot of its own"
 for spot in "600 400" "600 600" "100 100"; do
   read -r x y <<<"$spot"
-  a=$(pixel "$work/redone.png" "$x" "$y")
+  a=$(pixel "$work/unerased.png" "$x" "$y")
   b=$(pixel "$work/own.png" "$x" "$y")
   near "$a" "$b" 3 || fail "at ($x, $y) the screen shows ($a) but the program read back ($b)"
 done

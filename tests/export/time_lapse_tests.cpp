@@ -87,11 +87,27 @@ TEST(TimeLapse, RunsFromTheEmptyPageToTheRenderedDrawingAndNeverLosesPaint) {
   EXPECT_TRUE(testing::ImagesEqual(page, frames.front(), 0, false));
   EXPECT_TRUE(testing::ImagesEqual(Rendered(path, w, h), frames.back(), 0, false));
 
+  // Paint never vanishes. The newest end of a stroke may shift by a pixel or two from one
+  // frame to the next (its end cap becomes a join, its last piece of curve is drawn again
+  // through the next point), so a pixel painted before must still have paint within 3 pixels.
+  auto paintNear = [&](const std::vector<bool>& painted, int x, int y) {
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx) {
+        int px = x + dx, py = y + dy;
+        if (px >= 0 && py >= 0 && px < w && py < h && painted[static_cast<size_t>(py * w + px)])
+          return true;
+      }
+    return false;
+  };
   std::vector<bool> before = testing::PaintedPixels(frames[0], page, 8);
   size_t changes = 0;
   for (size_t i = 1; i < frames.size(); ++i) {
     std::vector<bool> now = testing::PaintedPixels(frames[i], page, 8);
-    for (size_t p = 0; p < now.size(); ++p) EXPECT_FALSE(before[p] && !now[p]) << "frame " << i;
+    for (size_t p = 0; p < now.size(); ++p) {
+      if (!before[p] || now[p]) continue;
+      int x = static_cast<int>(p % w), y = static_cast<int>(p / w);
+      EXPECT_TRUE(paintNear(now, x, y)) << "frame " << i << " lost the paint at " << x << ", " << y;
+    }
     changes += now != before;
     before = std::move(now);
   }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,6 +197,83 @@ TEST_F(EngineTest, SetParentKeepsTheWorldPositionAndSiblingOrder) {
   c->SetSiblingIndex(0);
   EXPECT_EQ(p->Child(0), c);
   EXPECT_EQ(p->Child(1), first);
+}
+
+// A backend on a clock of its own: waiting and sleeping move the clock, a frame's work takes
+// `work` seconds, and input can be made to arrive during a wait.
+class ClockedBackend : public EngineBackend {
+ public:
+  void PumpEvents(Engine& engine) override {
+    log.push_back("pump " + std::to_string(now));
+    if (engine.FrameCount() + 1 >= frames) engine.Quit();
+  }
+  void Render(Engine&) override { now += work; }
+  int Width() const override { return 64; }
+  int Height() const override { return 64; }
+  double NowSeconds() const override { return now; }
+  void SleepSeconds(double s) override { now += std::max(s, 0.0); }
+  void WaitForFrame(double deadline, double earliest) override {
+    waits.push_back({now, deadline, earliest});
+    // Input arrives `inputAfter` seconds into the wait and starts the frame once allowed.
+    if (inputAfter >= 0) {
+      double start = std::max(now + inputAfter, earliest);
+      if (start < deadline) {
+        now = std::max(now, start);
+        return;
+      }
+    }
+    now = std::max(now, deadline);
+  }
+  struct Wait {
+    double at, deadline, earliest;
+  };
+  std::vector<Wait> waits;
+  std::vector<std::string> log;
+  double now = 100, work = 0.004, inputAfter = -1;
+  int64_t frames = 6;
+};
+
+TEST(EngineRun, EachFrameWaitsBeforeItPumpsAndStartsOneFrameAfterTheLast) {
+  auto backend = std::make_unique<ClockedBackend>();
+  ClockedBackend& b = *backend;
+  Engine engine(std::move(backend));
+  std::vector<double> work;
+  engine.SetFrameWorkObserver([&](double w) { work.push_back(w); });
+  engine.Run();
+  ASSERT_EQ(b.log.size(), 6u);
+  ASSERT_EQ(b.waits.size(), 6u);
+  for (size_t i = 1; i < b.log.size(); ++i) {
+    // The frame began right after its wait, 1/60 s after the one before.
+    EXPECT_NEAR(b.waits[i].deadline - b.waits[i - 1].deadline, 1.0 / 60, 1e-9);
+    EXPECT_EQ(b.log[i], "pump " + std::to_string(b.waits[i].deadline));
+    // A finger may start it early, but not before half a frame has passed.
+    EXPECT_NEAR(b.waits[i].earliest - (b.waits[i].deadline - 1.0 / 60), 0.5 / 60, 1e-9);
+  }
+  ASSERT_EQ(work.size(), 6u);
+  EXPECT_NEAR(work.back(), 0.004, 1e-9) << "the work of a frame, the wait not counted";
+  EXPECT_NEAR(engine.LastFrameWorkSeconds(), 0.004, 1e-9);
+}
+
+TEST(EngineRun, InputThatStartsAFrameEarlyMovesTheNextOneWithIt) {
+  auto backend = std::make_unique<ClockedBackend>();
+  ClockedBackend& b = *backend;
+  b.inputAfter = 0;  // a finger is always moving
+  Engine engine(std::move(backend));
+  engine.Run();
+  ASSERT_EQ(b.waits.size(), 6u);
+  for (size_t i = 2; i < b.waits.size(); ++i)
+    EXPECT_NEAR(b.waits[i].at - b.waits[i - 1].at, 0.5 / 60, 1e-9)
+        << "frames at most twice as often while input flows";
+}
+
+TEST(EngineRun, AFrameThatTookLongerThanAFrameIsFollowedAtOnce) {
+  auto backend = std::make_unique<ClockedBackend>();
+  ClockedBackend& b = *backend;
+  b.work = 0.05;
+  Engine engine(std::move(backend));
+  engine.Run();
+  for (size_t i = 1; i < b.waits.size(); ++i)
+    EXPECT_LE(b.waits[i].deadline, b.waits[i].at + 1e-9) << "no wait after a late frame";
 }
 
 TEST(Engine, AnEngineOnAnotherThreadHasItsOwnSceneClockAndWaits) {

@@ -6,7 +6,9 @@
 
 #include "platform/lines.h"
 #include "platform/lines/background_image.h"
+#include "platform/lines/eraser_mask.h"
 #include "platform/lines/line_mesh_cache.h"
+#include "platform/lines/shape_fill.h"
 #include "platform/lines/shape_mesh.h"
 #include "platform/lines/sprite_mesh.h"
 #include "platform/mesh_checks.h"
@@ -214,28 +216,124 @@ TEST(SpriteMesh, AQuadFollowsItsRectanglePivotScaleAndRotation) {
   EXPECT_TRUE(none.Empty());
 }
 
-TEST(SpriteMesh, AnEraserStampCarriesTheSpritesAlphaAsCoverage) {
+// ---- The eraser's coverage ----
+
+// A sprite of 16 x 16 texels, one world unit, mapped 16 pixels a unit with (0, 0) at pixel
+// (cx, cy) (y down).
+Affine ToPixels(float cx, float cy, float pixelsPerUnit = 16) {
+  Affine m;
+  m.a = pixelsPerUnit;
+  m.d = -pixelsPerUnit;
+  m.tx = cx;
+  m.ty = cy;
+  return m;
+}
+
+TEST(CoverageMask, AnOpaqueStampCoversItsPixelsFullyAndNothingElse) {
   Image img(16, 16, Color::Clear());
   for (int y = 4; y < 12; ++y)
     for (int x = 4; x < 12; ++x) img.SetPixel(x, y, Color::White());
   auto sprite = Sprite::Create(Texture::Create(img), 16);
-  Mesh m;
-  ASSERT_TRUE(BuildCoverageGrid(*sprite, Affine{}, 1, 8, m));
-  EXPECT_TRUE(MeshIsWellFormed(m, 1.0f / 16));
-  // Opaque in the middle, transparent at the rim, and the empty border cells are left out.
-  uint8_t centre = 0, rim = 255;
-  for (const MeshVertex& v : m.vertices) {
-    if (std::fabs(v.x) < 0.01f && std::fabs(v.y) < 0.01f) centre = v.color.a;
-    if (std::fabs(v.x) > 0.49f && std::fabs(v.y) > 0.49f) rim = std::min(rim, v.color.a);
-    EXPECT_EQ(v.color.r, 0);  // a black mask
+  CoverageMask mask;
+  mask.Reset({0, 0, 64, 32});
+  PixelRect touched = mask.AddStamp(*sprite, ToPixels(20, 16), 1);
+  EXPECT_EQ(touched.x0, 12);
+  EXPECT_EQ(touched.x1, 28);
+  EXPECT_EQ(mask.Coverage(20, 16), 255);  // the opaque middle
+  EXPECT_EQ(mask.Coverage(14, 16), 0);    // the clear border of the picture
+  EXPECT_EQ(mask.Coverage(40, 16), 0);    // outside the stamp
+  // A stamp's alpha scales its coverage.
+  mask.Reset({0, 0, 64, 32});
+  mask.AddStamp(*sprite, ToPixels(20, 16), 0.5f);
+  EXPECT_NEAR(mask.Coverage(20, 16), 128, 1);
+}
+
+TEST(CoverageMask, OverlappingSoftStampsReachFullCoverageWhereTheyShould) {
+  auto soft = Sprite::Create(Texture::Create(Image(8, 8, {1, 1, 1, 0.6f})), 8);
+  CoverageMask mask;
+  mask.Reset({0, 0, 40, 40});
+  // Ten stamps of 0.6 over one pixel leave 0.4^10 of it uncovered: full coverage in 8 bits.
+  for (int i = 0; i < 10; ++i) mask.AddStamp(*soft, ToPixels(20, 20, 8), 1);
+  EXPECT_EQ(mask.Coverage(20, 20), 255);
+  // Two leave 0.16: 84 % covered.
+  mask.Reset({0, 0, 40, 40});
+  for (int i = 0; i < 2; ++i) mask.AddStamp(*soft, ToPixels(20, 20, 8), 1);
+  EXPECT_NEAR(mask.Coverage(20, 20), 214, 1);
+}
+
+TEST(CoverageMask, ThePageIsComposedUnderTheCoverage) {
+  auto stamp = Sprite::Create(Texture::Create(Image(4, 4, Color::White())), 4);
+  Image page(32, 16, {0.2f, 0.4f, 0.6f, 1});
+  page.SetPixel(10, 8, {1, 0, 0, 1});
+  CoverageMask mask;
+  mask.Reset({8, 4, 24, 12});  // a part of the target
+  PixelRect touched = mask.AddStamp(*stamp, ToPixels(10, 8, 4), 1);
+  std::vector<uint8_t> rgba;
+  mask.Compose(page, touched, rgba);
+  ASSERT_EQ(rgba.size(), static_cast<size_t>(touched.Width() * touched.Height() * 4));
+  auto at = [&](int x, int y) {
+    return rgba.data() +
+           (static_cast<size_t>(y - touched.y0) * touched.Width() + (x - touched.x0)) * 4;
+  };
+  EXPECT_EQ(at(10, 8)[0], 255);  // the page's own pixel
+  EXPECT_EQ(at(10, 8)[3], 255);  // fully covered
+  EXPECT_EQ(at(9, 7)[2], 153);
+  EXPECT_EQ(mask.Coverage(30, 8), 0) << "outside the area nothing is covered";
+}
+
+// ---- Chunks ----
+
+TEST(LineMeshCache, ChunksOfAGrowingLineAreTheSameAsOfOneBuiltAtOnceAndStayPut) {
+  std::vector<PolylineVertex> verts;
+  for (int i = 0; i < 100; ++i) {
+    float t = i * 0.07f;
+    // Some points so close together that they do not shape the line.
+    float step = i % 7 == 3 ? 0.0005f : 0.04f;
+    verts.push_back({{t * 3 + step, std::sin(t * 2.5f), 0}, {1, 0.5f, 0.2f, 1}, 0.08f});
   }
-  EXPECT_EQ(centre, 255);
-  EXPECT_EQ(rim, 0);
-  EXPECT_LT(m.TriangleCount(), 2u * 8 * 8);
-  Mesh clear;
-  auto invisible = Sprite::Create(Texture::Create(Image(8, 8, Color::Clear())), 8);
-  EXPECT_FALSE(BuildCoverageGrid(*invisible, Affine{}, 1, 4, clear));
-  EXPECT_TRUE(clear.vertices.empty());
+  auto grown = Polyline::Create(), whole = Polyline::Create();
+  std::vector<uint32_t> seen;
+  std::vector<MeshVertex> firstChunk;
+  for (const PolylineVertex& v : verts) {
+    grown->AddVertex(v);
+    LineMeshCache* c = UpdateLineMesh(*grown, kParams);
+    ASSERT_GE(c->chunkEnds.size(), seen.size());
+    for (size_t k = 0; k < seen.size(); ++k) EXPECT_EQ(c->chunkEnds[k], seen[k]) << "chunk " << k;
+    seen = c->chunkEnds;
+    if (!seen.empty()) {
+      std::vector<MeshVertex> now;
+      for (size_t i = 0; i < seen[0]; ++i)
+        now.push_back(c->mesh.vertices[static_cast<size_t>(c->mesh.indices[i])]);
+      if (firstChunk.empty()) firstChunk = now;
+      EXPECT_EQ(now, firstChunk) << "a complete chunk's triangles stay as they are";
+    }
+  }
+  for (const PolylineVertex& v : verts) whole->AddVertex(v);
+  LineMeshCache* w = UpdateLineMesh(*whole, kParams);
+  EXPECT_EQ(w->chunkEnds, seen);
+  EXPECT_EQ(seen.size(), (verts.size() - 1) / kChunkElements);
+  uint64_t generation = UpdateLineMesh(*grown, kParams)->generation;
+  grown->SetVertex(3, verts[4]);  // an earlier change: drawn triangles may differ now
+  EXPECT_NE(UpdateLineMesh(*grown, kParams)->generation, generation);
+}
+
+TEST(LineMeshCache, ALineSetTakesMemoryOnlyUpToItsHighestSlot) {
+  auto set = LineSet::Create(1000);
+  EXPECT_EQ(set->LineCount(), 1000);
+  EXPECT_EQ(set->UsedLineCount(), 0);
+  EXPECT_FALSE(set->Line(999).set);
+  set->SetLine(2, {0, 0, 0}, {1, 0, 0}, Color::White(), 0.1f);
+  EXPECT_EQ(set->UsedLineCount(), 3);
+  LineMeshCache* c = UpdateLineMesh(*set, kParams);
+  EXPECT_EQ(c->slotMeshes.size(), 3u);
+  EXPECT_EQ(c->pieces.size(), 1u);
+  for (int i = 3; i < 40; ++i)
+    set->SetLine(i, {0, 0.1f * i, 0}, {1, 0.1f * i, 0}, Color::White(), 0.1f);
+  c = UpdateLineMesh(*set, kParams);
+  EXPECT_EQ(c->pieces.size(), 38u);
+  EXPECT_EQ(c->chunkEnds.size(), 2u);  // slots 0-15 and 16-31 are complete
+  set->SetLine(1000, {0, 0, 0}, {1, 0, 0}, Color::White(), 0.1f);  // out of range: ignored
+  EXPECT_EQ(set->UsedLineCount(), 40);
 }
 
 TEST(BackgroundImage, ThePageIsResampledForTheScreenOverBlack) {
@@ -272,69 +370,123 @@ TEST(ShapeMesh, TheSplineRunsThroughEveryPoint) {
   }
 }
 
-TEST(ShapeMesh, ASelfCrossingOutlineIsFilledEverywhereItEncloses) {
+// ---- Shape fills ----
+
+// Pixels of a 200 x 200 target whose winding is not 0.
+int FilledPixels(const WindingBuffer& w, int x0 = 0, int x1 = 200) {
+  int n = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = x0; x < x1; ++x) n += w.Filled(x, y);
+  return n;
+}
+
+TEST(ShapeFill, ASelfCrossingOutlineIsFilledEverywhereItEncloses) {
   // A loop that goes round twice: even-odd would leave the doubly wound middle empty.
-  std::vector<Vector2> outline;
-  for (int i = 0; i < 80; ++i) {
-    float a = i / 80.0f * 4 * 3.14159f;
-    float r = 1 + 0.3f * (i >= 40);
-    outline.push_back({r * std::cos(a), r * std::sin(a)});
+  std::vector<Vector2> twice;
+  for (int i = 0; i < 160; ++i) {
+    float a = static_cast<float>(i) / 160.0f * 4 * 3.14159265f;
+    float r = 60 + 18.0f * (i >= 80);
+    twice.push_back({100 + r * std::cos(a), 100 + r * std::sin(a)});
   }
-  Mesh m;
-  ASSERT_TRUE(FillOutline(outline, {255, 0, 0, 255}, 0, 1e-7f, m));
-  EXPECT_TRUE(MeshIsWellFormed(m, kUpp, 0));
-  float area = 0;
-  for (size_t t = 0; t < m.TriangleCount(); ++t) area += std::fabs(TwiceSignedArea(m, t)) / 2;
-  EXPECT_NEAR(area, 3.14159f * 1.3f * 1.3f, 0.1f);  // the whole outer disc, no holes
-  // A figure eight: both lobes are filled.
+  WindingBuffer w;
+  w.Reset({0, 0, 200, 200});
+  w.AddLoop(twice, 1);
+  EXPECT_EQ(w.Winding(100, 100), 2) << "the middle is wound twice";
+  EXPECT_NEAR(FilledPixels(w), 3.14159f * 78 * 78, 3.14159f * 78 * 4) << "the whole outer disc";
+  // A figure eight: both lobes are filled, with windings of opposite signs.
   std::vector<Vector2> eight;
-  for (int i = 0; i < 60; ++i) {
-    float t = i / 60.0f * 2 * 3.14159f;
-    eight.push_back({std::sin(t), 0.5f * std::sin(2 * t)});
+  for (int i = 0; i < 120; ++i) {
+    float t = static_cast<float>(i) / 120.0f * 2 * 3.14159265f;
+    eight.push_back({100 + 90 * std::sin(t), 100 + 45 * std::sin(2 * t)});
   }
-  Mesh e;
-  ASSERT_TRUE(FillOutline(eight, {255, 0, 0, 255}, 0, 1e-7f, e));
-  float left = 0, right = 0;
-  for (size_t t = 0; t < e.TriangleCount(); ++t) {
-    float cx = 0;
-    for (int k = 0; k < 3; ++k) cx += e.vertices[static_cast<size_t>(e.indices[t * 3 + k])].x / 3;
-    (cx < 0 ? left : right) += std::fabs(TwiceSignedArea(e, t)) / 2;
-  }
-  EXPECT_GT(left, 0.5f);
-  EXPECT_NEAR(left, right, 0.05f);
+  w.Reset({0, 0, 200, 200});
+  w.AddLoop(eight, 1);
+  EXPECT_EQ(w.Winding(55, 100 + 5), -w.Winding(145, 100 - 5));
+  EXPECT_NE(w.Winding(55, 100 + 5), 0);
+  EXPECT_GT(FilledPixels(w, 0, 100), 3000);
+  EXPECT_NEAR(FilledPixels(w, 0, 100), FilledPixels(w, 100, 200), 60);
+  EXPECT_FALSE(w.Filled(100, 20));
 }
 
-TEST(ShapeMesh, ATiledFillIsSplitWhereTheTextureRepeats) {
-  std::vector<Vector2> square{{-1.3f, -0.7f}, {1.1f, -0.7f}, {1.1f, 0.9f}, {-1.3f, 0.9f}};
-  Mesh m;
-  ASSERT_TRUE(FillOutline(square, {255, 255, 255, 255}, 0.5f, 1e-7f, m));
-  EXPECT_TRUE(MeshIsWellFormed(m, kUpp, 0));
-  // No triangle spans more than one tile, so every texture coordinate maps into one repeat.
-  for (size_t t = 0; t < m.TriangleCount(); ++t) {
-    float cx = 0, cy = 0;
-    for (int k = 0; k < 3; ++k) {
-      cx += m.vertices[static_cast<size_t>(m.indices[t * 3 + k])].x / 3;
-      cy += m.vertices[static_cast<size_t>(m.indices[t * 3 + k])].y / 3;
-    }
-    for (int k = 0; k < 3; ++k) {
-      const MeshVertex& v = m.vertices[static_cast<size_t>(m.indices[t * 3 + k])];
-      EXPECT_NEAR(v.u, cx / 0.5f - std::floor(cx / 0.5f) + (v.x - cx) / 0.5f, 1e-3f);
-    }
-    (void)cy;
+TEST(ShapeFill, AnOutlineChangedInPartGivesTheWindingsOfTheNewOutlineExactly) {
+  // An outline, and the same with its last points replaced: adding the winding of the loop
+  // between the changed parts to the old windings gives the new outline's, pixel for pixel.
+  std::vector<Vector2> before, after;
+  for (int i = 0; i < 50; ++i) {
+    float t = static_cast<float>(i) * 0.21f;
+    before.push_back({100 + 70 * std::sin(t * 1.1f), 100 + 60 * std::cos(t * 1.7f)});
   }
+  after.assign(before.begin(), before.end() - 3);
+  for (int i = 0; i < 6; ++i) after.push_back({30.0f + 25 * i, 190.0f - 30 * (i % 2)});
+  // The loop: the new part (from the last shared point on, round to the first), then the old
+  // part back.
+  std::vector<Vector2> loop(after.begin() + 46, after.end());
+  loop.push_back(after.front());
+  for (size_t k = before.size() - 1; k > 46; --k) loop.push_back(before[k]);
+  WindingBuffer grown, fresh;
+  grown.Reset({0, 0, 200, 200});
+  fresh.Reset({0, 0, 200, 200});
+  grown.AddLoop(before, 1);
+  int changed = 0;
+  grown.AddLoop(loop, 1, [&](int, int x0, int x1) { changed += x1 - x0; });
+  fresh.AddLoop(after, 1);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      ASSERT_EQ(grown.Winding(x, y), fresh.Winding(x, y)) << x << ", " << y;
+  EXPECT_GT(changed, 0);
+  EXPECT_LT(changed, 200 * 200 / 2) << "only where the outline changed";
 }
 
-TEST(ShapeMesh, NeighbouringTrianglesAreSeparated) {
-  Mesh m;
-  for (int i = 0; i < 6; ++i)
-    m.AddVertex({static_cast<float>(i % 3), static_cast<float>(i / 3)}, {});
-  m.AddTriangle(0, 1, 4);  // a strip where each triangle shares an edge with the next
-  m.AddTriangle(0, 4, 3);
-  m.AddTriangle(1, 2, 5);
-  m.AddTriangle(1, 5, 4);
-  SeparateNeighbours(m, 0);
-  EXPECT_TRUE(MeshIsWellFormed(m, 1));
-  EXPECT_EQ(m.TriangleCount(), 4u);
+TEST(ShapeFill, TheTextureRepeatsEveryTileAndIsTinted) {
+  Image tex(2, 2);
+  tex.SetPixel(0, 0, {1, 0, 0, 1});
+  tex.SetPixel(1, 0, {0, 1, 0, 1});
+  tex.SetPixel(0, 1, {0, 0, 1, 1});
+  tex.SetPixel(1, 1, {1, 1, 1, 1});
+  FillLook look;
+  look.texture = &tex;
+  look.tile = 20;  // world units: one pixel a unit below
+  FillPattern pattern;
+  pattern.Prepare(look, 100, 60);
+  WindingBuffer w;
+  w.Reset({0, 0, 100, 60});
+  std::vector<Vector2> square{{5, 5}, {95, 5}, {95, 55}, {5, 55}};
+  w.AddLoop(square, 1);
+  std::vector<uint8_t> rgba;
+  ComposeFill(w, pattern, {1, 1, 1, 0.5f}, {0, 0, 100, 60}, rgba);
+  auto at = [&](int x, int y) { return rgba.data() + (static_cast<size_t>(y) * 100 + x) * 4; };
+  EXPECT_EQ(at(2, 2)[3], 0) << "outside the outline";
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(at(30, 30)[k], at(50, 50)[k]) << "a tile on";
+  EXPECT_EQ(at(30, 30)[3], 128) << "the tint's alpha";
+  ComposeFill(w, pattern, {0, 1, 1, 1}, {0, 0, 100, 60}, rgba);
+  for (int y = 6; y < 54; ++y)
+    for (int x = 6; x < 94; ++x) ASSERT_EQ(at(x, y)[0], 0) << "no red under a cyan tint";
+}
+
+TEST(ShapeMesh, ARoundDabIsACircleOrACapsuleAboutItsEnds) {
+  std::vector<Vector2> out;
+  const std::vector<Vector2> one{{1, 1}};
+  RoundDabOutline(one, 0.5f, 0.05f, out);
+  ASSERT_GE(out.size(), 16u);
+  for (Vector2 p : out) EXPECT_NEAR((p - Vector2{1, 1}).Length(), 0.5f, 1e-4f);
+  const std::vector<Vector2> two{{0, 0}, {0.5f, 0.2f}, {2, 0}};
+  RoundDabOutline(two, 0.5f, 0.05f, out);
+  float twice = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    Vector2 p = out[i];
+    // Within the radius of the segment between the first and last point, on its boundary.
+    float t = std::clamp(p.x / 2, 0.0f, 1.0f);
+    EXPECT_NEAR((p - Vector2{2 * t, 0}).Length(), 0.5f, 1e-3f);
+    Vector2 q = out[(i + 1) % out.size()];
+    twice += p.x * q.y - q.x * p.y;
+  }
+  EXPECT_GT(twice, 0);  // counter-clockwise
+  const float nan = std::nanf("");
+  const std::vector<Vector2> bad{{nan, 0}};
+  RoundDabOutline(bad, 0.5f, 0.05f, out);
+  EXPECT_TRUE(out.empty());
+  RoundDabOutline(one, -1, 0.05f, out);
+  EXPECT_TRUE(out.empty());
 }
 
 }  // namespace

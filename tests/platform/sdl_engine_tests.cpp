@@ -12,6 +12,7 @@
 #include "platform/camera.h"
 #include "platform/images.h"
 #include "platform/input.h"
+#include "platform/sdl/x11_event_time.h"
 #include "platform/ui.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -363,27 +364,30 @@ struct IgnoreDriverLeaks {
 };
 
 // Captures the screen in the late update (step 5): after this frame's events, before its render.
-class LateCapture : public Component {
- public:
-  PLIMSY_COMPONENT(LateCapture)
-  Image shot;
-  bool captured = false;
+// The GL_RENDERER string of the OpenGL context current on this thread, if any.
+std::string CurrentOpenGlRenderer() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* text = getString ? getString(0x1F01) : nullptr;
+  return text ? reinterpret_cast<const char*>(text) : "";
+}
 
- protected:
-  void LateUpdate() override { captured = Engine::Current().mainCamera().CaptureScreen(shot); }
-};
-
-TEST(SdlEngineAccelerated, TheFrameIsComposedInATextureAndReadBackAtItsOwnSize) {
-  ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");  // OpenGL through EGL, no display needed
-  [[maybe_unused]] IgnoreDriverLeaks ignore;
+std::unique_ptr<Engine> OffscreenEngine(const std::string& renderer, std::string* error) {
   EngineOptions options;
   options.width = 640;
   options.height = 480;
   options.targetFrameRate = 0;
+  options.renderer = renderer;
+  return CreateSdlEngine(options, error);
+}
+
+TEST(SdlEngineAccelerated, FramesGoStraightToTheWindowAndACaptureDrawsTheLastOneAgain) {
+  ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");  // OpenGL through EGL, no display needed
+  [[maybe_unused]] IgnoreDriverLeaks ignore;
   std::string error;
-  std::unique_ptr<Engine> engine = CreateSdlEngine(options, &error);
-  if (!engine || SdlRendererName(*engine) == "software")
-    GTEST_SKIP() << "no accelerated renderer without a display here: " << error;
+  std::unique_ptr<Engine> engine = OffscreenEngine("opengl", &error);
+  if (!engine) GTEST_SKIP() << "no OpenGL renderer without a display here: " << error;
+  EXPECT_EQ(SdlRendererName(*engine), "opengl") << "the renderer asked for";
   ui::Canvas* canvas = ui::CreateCanvas();
   canvas->scaleMode = ui::CanvasScaleMode::ConstantPixelSize;
   GameObject* o = ui::CreateUiObject("Box", &canvas->gameObject());
@@ -391,27 +395,69 @@ TEST(SdlEngineAccelerated, TheFrameIsComposedInATextureAndReadBackAtItsOwnSize) 
   rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
   rt->sizeDelta = {30, 10};
   o->AddComponent<ui::Image>()->color = {0, 0.5f, 1, 1};
-  auto* late = o->AddComponent<LateCapture>();
   engine->RunFrame(1.0 / 60);
   engine->RunFrame(1.0 / 60);
-  ASSERT_TRUE(late->captured);
-  ASSERT_EQ(late->shot.width, 640);
-  auto at = [](const Image& shot, int x, int yUp) {
-    return shot.GetPixel(x, shot.height - 1 - yUp);
+  Image shot;
+  ASSERT_TRUE(engine->mainCamera().CaptureScreen(shot));
+  ASSERT_EQ(shot.width, 640);
+  auto at = [](const Image& image, int x, int yUp) {
+    return image.GetPixel(x, image.height - 1 - yUp);
   };
-  EXPECT_EQ(at(late->shot, 0, 0), (Color{0, 128 / 255.0f, 1, 1}));
-  EXPECT_EQ(at(late->shot, 29, 9), (Color{0, 128 / 255.0f, 1, 1}));
-  EXPECT_EQ(at(late->shot, 30, 0), Color::White());
-  // Shrunk: the capture before the next render is the last frame, at the size it had.
+  EXPECT_EQ(at(shot, 0, 0), (Color{0, 128 / 255.0f, 1, 1}));
+  EXPECT_EQ(at(shot, 29, 9), (Color{0, 128 / 255.0f, 1, 1}));
+  EXPECT_EQ(at(shot, 30, 0), Color::White());
+  // Resized: a capture after the next frame has the window's new size.
   SDL_SetWindowSize(SdlWindow(*engine), 320, 240);
   engine->RunFrame(1.0 / 60);
   EXPECT_EQ(engine->ScreenWidth(), 320);
-  ASSERT_TRUE(late->captured);
-  EXPECT_EQ(late->shot.width, 640);
-  EXPECT_EQ(late->shot.height, 480);
-  engine->RunFrame(1.0 / 60);
-  EXPECT_EQ(late->shot.width, 320);
-  EXPECT_EQ(at(late->shot, 0, 0), (Color{0, 128 / 255.0f, 1, 1}));
+  ASSERT_TRUE(engine->mainCamera().CaptureScreen(shot));
+  EXPECT_EQ(shot.width, 320);
+  EXPECT_EQ(shot.height, 240);
+  EXPECT_EQ(at(shot, 0, 0), (Color{0, 128 / 255.0f, 1, 1}));
+}
+
+TEST(SdlEngineAccelerated, AnOpenGlDrawnByTheCpuGivesWayToTheSoftwareRenderer) {
+  ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+  [[maybe_unused]] IgnoreDriverLeaks ignore;
+  std::string error, gl;
+  {
+    std::unique_ptr<Engine> forced = OffscreenEngine("opengl", &error);
+    if (!forced) GTEST_SKIP() << "no OpenGL renderer without a display here: " << error;
+    gl = CurrentOpenGlRenderer();
+  }
+  std::unique_ptr<Engine> chosen = OffscreenEngine("", &error);
+  ASSERT_TRUE(chosen) << error;
+  bool cpu = gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos;
+  EXPECT_EQ(SdlRendererName(*chosen), cpu ? "software" : "opengl") << "OpenGL here is " << gl;
+}
+
+TEST(X11ServerClock, ServerTimesAreLinedUpByThePromptestEventAndNeverFollowTheirArrival) {
+  ServerClock clock;
+  // The server's clock runs 1000 s behind; the first event waited 6 ms in the queue.
+  EXPECT_DOUBLE_EQ(clock.ToLocal(5000, 1005.006), 1005.006) << "no later than it arrived";
+  // A prompt one (1 ms) moves the line-up: times are now 1 ms late at most.
+  EXPECT_NEAR(clock.ToLocal(5100, 1005.101), 1005.101, 1e-9);
+  // One that waited 9 ms is placed 8 ms before its arrival.
+  EXPECT_NEAR(clock.ToLocal(5200, 1005.209), 1005.201, 1e-9);
+  // The server's 32-bit milliseconds wrap; times go on from there.
+  ServerClock wrapping;
+  EXPECT_NEAR(wrapping.ToLocal(0xFFFFFF00u, 50.0), 50.0, 1e-9);
+  EXPECT_NEAR(wrapping.ToLocal(0x00000010u, 50.272), 50.272, 1e-9);
+}
+
+TEST(SdlEngine, ARendererThatDoesNotExistIsRefusedWithTheNamesThatDo) {
+  ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+  std::string error;
+  EngineOptions options;
+  options.renderer = "no-such-renderer";
+  EXPECT_FALSE(CreateSdlEngine(options, &error));
+  EXPECT_NE(error.find("no-such-renderer"), std::string::npos) << error;
+  EXPECT_NE(error.find("software"), std::string::npos) << "names the ones there are: " << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+  options.renderer = "software";
+  std::unique_ptr<Engine> engine = CreateSdlEngine(options, &error);
+  ASSERT_TRUE(engine) << error;
+  EXPECT_EQ(SdlRendererName(*engine), "software");
 }
 
 TEST(SdlEngine, WithoutAUsableVideoDriverItSaysWhatIsMissing) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/worker.h"
 #include "support/test_support.h"
 
 namespace plimsy::platform {
@@ -263,6 +267,35 @@ TEST(Tasks, AnEngineThatEndsLeavesAnotherEnginesFireAndForgetTasksRunning) {
   window.Step(1.0 / 60);
   EXPECT_TRUE(resumed);
   EXPECT_EQ(RunningFireAndForgetCount(), 0);
+}
+
+Task<int> OnWorker(bool fail, std::thread::id* ranOn) {
+  std::function<int()> work = [fail, ranOn] {
+    *ranOn = std::this_thread::get_id();
+    if (fail) throw std::runtime_error("work broke");
+    return 42;
+  };
+  auto task = RunOnWorkerAsync(std::move(work));
+  co_return co_await task;
+}
+
+TEST(Tasks, WorkOnTheWorkerThreadResumesOnTheMainThreadWithItsResultOrError) {
+  HeadlessEngine engine;
+  for (bool fail : {false, true}) {
+    std::thread::id ranOn;
+    Task<int> t = OnWorker(fail, &ranOn);
+    t.Start();
+    for (int i = 0; i < 5000 && !t.IsDone(); ++i) {
+      engine.Step(kDt);
+      if (!t.IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(t.IsDone());
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    if (fail)
+      EXPECT_THROW(t.Get(), std::runtime_error);
+    else
+      EXPECT_EQ(t.Get(), 42);
+  }
 }
 
 TEST(Tasks, AwaitingAFrameWaitWithoutAnEngineFails) {

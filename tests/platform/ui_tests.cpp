@@ -552,7 +552,7 @@ TEST(UiRendererTest, AShadowUnderAnOpaqueShapeLooksTheSameWithItsHiddenPartsLeft
             c.radius, c.blur, {1, 1, 1, 0.8f}, cropped ? &cover : nullptr);
         renderer.DrawRoundedRect(context, c.shape, c.radius, 0, {0.1f, 0.3f, 0.9f, 1});
       }
-      EXPECT_TRUE(engine.backend().ReadPixels(out));
+      EXPECT_TRUE(engine.backend().ReadPixels(engine, out));
       return out;
     };
     EXPECT_TRUE(::plimsy::testing::ImagesEqual(picture(false), picture(true), 0))

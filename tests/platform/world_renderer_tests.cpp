@@ -10,6 +10,7 @@
 #include "platform/camera.h"
 #include "platform/images.h"
 #include "platform/lines.h"
+#include "platform/lines/line_mesh_cache.h"
 #include "platform/sdl/geometry_batch.h"
 #include "platform/sprites.h"
 #include "platform/texture.h"
@@ -490,6 +491,348 @@ TEST_F(WorldRendererTest, TheCanvasIsInvisibleWithSpritesErasersShapesAndAResize
   CachedFrameMatchesUncached(strokes, "after a resize");
   CachedFrameMatchesUncached(strokes, "after a resize, next frame");
   EXPECT_EQ(lastStats.directItems, 0u);
+}
+
+// ---- Sprite trails and the eraser's coverage
+// ------------------------------------------------------------------------
+
+// A stroke of stamps: one trail object on layer `layer`.
+SpriteTrailRenderer* Trail(std::shared_ptr<Sprite> sprite, SpriteMaterial material, int layer) {
+  GameObject* g = GameObject::Create("Trail");
+  auto* t = g->AddComponent<SpriteTrailRenderer>();
+  t->SetSprite(std::move(sprite));
+  t->SetMaterial(material);
+  (void)layer;
+  return t;
+}
+
+std::shared_ptr<Sprite> SoftStamp() {
+  return Sprite::Create(Picture(32, 32,
+                                [](int x, int y) {
+                                  float d = std::hypot(x + 0.5f - 16, y + 0.5f - 16) / 16;
+                                  return Color{0.3f, 0.6f, 0.9f, Clamp01(1.3f - d)};
+                                }),
+                        32);
+}
+
+TEST_F(WorldRendererTest, ATrailLooksLikeOneSpritePerStampForBothMaterials) {
+  Page(Picture(40, 25, [](int x, int y) {
+    return Color{0.4f + x / 80.0f, 0.7f, 0.3f + y / 50.0f, 1};
+  }));
+  auto paper =
+      Line({AtPixel(10, 100), AtPixel(310, 100)}, 60 * kUpp, {0.9f, 0.2f, 0.1f, 1}, 0.2f, 1);
+  auto sprite = SoftStamp();
+  for (SpriteMaterial material : {SpriteMaterial::Normal, SpriteMaterial::Eraser}) {
+    std::vector<Vector3> at;
+    for (int i = 0; i < 30; ++i) at.push_back({-6 + 0.4f * i, 0.8f * std::sin(i * 0.4f), -0.3f});
+    GameObject* singles = GameObject::Create("Stamps");
+    for (Vector3 p : at) Stamp(sprite, p, 1.1f, material, singles);
+    Image one = CachedFrameMatchesUncached({paper}, "one object per stamp");
+    GameObject::Destroy(singles);
+    SpriteTrailRenderer* trail = Trail(sprite, material, 3);
+    for (Vector3 p : at) trail->AddStamp(p, 1.1f);
+    Image together = CachedFrameMatchesUncached({paper}, "one trail");
+    EXPECT_TRUE(ImagesEqual(one, together))
+        << (material == SpriteMaterial::Eraser ? "eraser" : "normal");
+    GameObject::Destroy(&trail->gameObject());
+    engine.Step(1.0 / 60);
+  }
+}
+
+TEST_F(WorldRendererTest, ThoroughlyErasedPixelsShowExactlyThePage) {
+  Page(Picture(64, 40, [](int x, int y) {
+    return Color{0.3f + x / 200.0f, 0.5f + y / 150.0f, 0.9f, 1};
+  }));
+  Image page = Frame({});
+  auto ink = Line({AtPixel(20, 100), AtPixel(300, 100)}, 40 * kUpp, {0.1f, 0.1f, 0.1f, 1}, 0.3f, 1);
+  // Soft stamps whose alphas never reach 1 on their own, many over every pixel of the band.
+  SpriteTrailRenderer* trail =
+      Trail(Sprite::Create(Picture(16, 16,
+                                   [](int x, int y) {
+                                     float d = std::hypot(x + 0.5f - 8, y + 0.5f - 8) / 8;
+                                     return Color{1, 1, 1, 0.8f * Clamp01(1.2f - d)};
+                                   }),
+                           16),
+            SpriteMaterial::Eraser, 2);
+  for (int row = 0; row < 8; ++row)
+    for (int i = 0; i < 80; ++i)
+      trail->AddStamp({-7 + 0.18f * i, -0.9f + 0.25f * row, -0.2f}, 1.5f);
+  Image erased = CachedFrameMatchesUncached({ink}, "erased");
+  int checked = 0;
+  for (int y = 90; y < 110; ++y)
+    for (int x = 40; x < 280; ++x, ++checked)
+      ASSERT_EQ(erased.GetPixel(x, y), page.GetPixel(x, y)) << "at " << x << ", " << y;
+  EXPECT_GT(checked, 4000);
+}
+
+TEST_F(WorldRendererTest, ALiveEraserStrokeGoesIntoTheCanvasAsItGrows) {
+  Page(Picture(40, 25, [](int x, int y) {
+    return Color{0.5f + 0.5f * std::sin(x * 0.4f), 0.6f, 0.4f + y / 60.0f, 1};
+  }));
+  Drawables strokes;
+  for (int i = 0; i < 3; ++i)
+    strokes.push_back(Line({AtPixel(20, 40.0f + 50 * i), AtPixel(300, 60.0f + 40 * i)}, 20 * kUpp,
+                           {0.2f, 0.3f * i, 0.8f, 1}, 0.3f, i + 1));
+  SpriteTrailRenderer* trail = Trail(SoftStamp(), SpriteMaterial::Eraser, 5);
+  for (int f = 0; f < 12; ++f) {
+    for (int k = 0; k < 3; ++k) {
+      float t = static_cast<float>(f * 3 + k);
+      trail->AddStamp({-6 + 0.33f * t, 1.5f * std::sin(t * 0.3f), -0.5f}, 1.2f);
+    }
+    CachedFrameMatchesUncached(strokes, "frame " + std::to_string(f));
+    if (f > 0) {
+      EXPECT_EQ(lastStats.partialItems, 1u) << "the live eraser is in the canvas in part";
+      EXPECT_FALSE(lastStats.restored);
+      EXPECT_EQ(lastStats.bakedItems, 0u) << "the finished strokes were baked once";
+    }
+  }
+}
+
+// ---- The newest stroke, baked as it grows
+// -------------------------------------------------------------------
+
+TEST_F(WorldRendererTest, ALongLiveStrokeDrawsOnlyItsLastChunkEachFrame) {
+  auto live = Polyline::Create();
+  live->SetFeather(0.4f);
+  live->SetRenderOrder(3);
+  size_t most = 0;
+  for (int f = 0; f < 40; ++f) {
+    for (int k = 0; k < 8; ++k) {
+      float t = static_cast<float>(f * 8 + k) * 0.05f;
+      live->AddVertex({6 * std::sin(t * 0.7f), 3.5f * std::sin(t * 1.3f), 0}, {1, 0.4f, 0.1f, 1},
+                      0.2f);
+    }
+    CachedFrameMatchesUncached({live}, "after " + std::to_string(f + 1) + " frames");
+    if (f > 4) most = std::max(most, lastStats.trianglesDrawn);
+  }
+  size_t all = live->meshCache() ? live->meshCache()->triangleCount : 0;
+  EXPECT_GT(all, 1500u);
+  EXPECT_LT(most, 400u) << "of " << all << " triangles, only the newest part is drawn";
+}
+
+TEST_F(WorldRendererTest, AStrokeOfSeveralDrawablesGrowsTheSameAsItIsDrawnWhole) {
+  // Two lines of different colours that cross each other again and again, one stroke.
+  auto a = Polyline::Create(), b = Polyline::Create();
+  for (auto& p : {a, b}) {
+    p->SetFeather(0.3f);
+    p->SetRenderOrder(2);
+  }
+  auto web = LineSet::Create(1000);
+  web->SetRenderOrder(2);
+  for (int f = 0; f < 30; ++f) {
+    for (int k = 0; k < 5; ++k) {
+      int i = f * 5 + k;
+      float t = static_cast<float>(i) * 0.06f;
+      a->AddVertex({-6 + t, 2 * std::sin(t * 2), 0}, {1, 0, 0, 1}, 0.3f);
+      b->AddVertex({-6 + t, 2 * std::cos(t * 2.2f), 0}, {0, 0, 1, 1}, 0.25f);
+      if (i % 3 == 0) web->SetLine(i / 3, {-6 + t, -3, 0}, {-5 + t, 3, 0}, {0, 0.7f, 0, 1}, 0.08f);
+    }
+    CachedFrameMatchesUncached({a, b, web}, "frame " + std::to_string(f));
+  }
+  // Then it stays: all of it goes into the canvas.
+  for (int f = 0; f < 2; ++f) CachedFrameMatchesUncached({a, b, web}, "settled");
+  EXPECT_EQ(lastStats.fromCanvas, 3u);
+  EXPECT_EQ(lastStats.directItems, 0u);
+}
+
+TEST_F(WorldRendererTest, ANewestStrokeThatPausesAndGoesOnCostsNoRedraw) {
+  auto earlier = Line({AtPixel(20, 30), AtPixel(300, 170)}, 12 * kUpp, {0, 0.6f, 0.2f, 1}, 0.2f, 1);
+  auto live = Polyline::Create();
+  live->SetFeather(0.3f);
+  live->SetRenderOrder(2);
+  auto grow = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      float t = static_cast<float>(live->VertexCount()) * 0.1f;
+      live->AddVertex({-6 + t, 2 * std::sin(t), 0}, {0.9f, 0.5f, 0, 1}, 0.25f);
+    }
+  };
+  grow(60);
+  CachedFrameMatchesUncached({earlier, live}, "drawn");
+  CachedFrameMatchesUncached({earlier, live}, "paused");
+  CachedFrameMatchesUncached({earlier, live}, "still paused");
+  EXPECT_EQ(lastStats.fromCanvas, 2u) << "a settled newest stroke is all in the canvas";
+  grow(5);
+  CachedFrameMatchesUncached({earlier, live}, "going on");
+  EXPECT_FALSE(lastStats.restored) << "only its last part is taken back";
+  EXPECT_LT(lastStats.trianglesDrawn, 200u);
+  grow(5);
+  CachedFrameMatchesUncached({earlier, live}, "and on");
+}
+
+TEST_F(WorldRendererTest, AGrowingShapeIsDrawnAgainOnlyWhereItChanged) {
+  Page(Picture(40, 25, [](int x, int y) {
+    return Color{0.9f, 0.9f - y / 80.0f, 0.8f + x / 200.0f, 1};
+  }));
+  auto earlier = Line({AtPixel(20, 40), AtPixel(300, 160)}, 14 * kUpp, {0, 0.4f, 0.9f, 1}, 0.2f, 1);
+  GameObject* g = GameObject::Create("Shape");
+  auto* ctrl = g->AddComponent<SpriteShapeController>();
+  auto* shape = g->AddComponent<SpriteShapeRenderer>();
+  shape->SetRenderQueue(3500 + 2);
+  shape->SetColor({0.9f, 0.3f, 0.1f, 1});
+  shape->fillTexture = Picture(8, 8, [](int x, int y) {
+    return Color{1, (x ^ y) & 1 ? 1.0f : 0.6f, 1, 1};
+  });
+  shape->fillTextureScale = 0.7f;
+  for (int f = 0; f < 40; ++f) {
+    // A scribble that winds round and crosses itself.
+    float t = static_cast<float>(f) * 0.35f;
+    ctrl->spline.InsertPointAt(ctrl->spline.GetPointCount(),
+                               {3.5f * std::sin(t * 0.9f) + 0.8f * std::cos(t * 2.3f),
+                                2.5f * std::sin(t * 1.3f + 0.4f), 0});
+    CachedFrameMatchesUncached({earlier}, "point " + std::to_string(f + 1));
+    if (f > 5) {
+      EXPECT_FALSE(lastStats.restored) << f;
+      EXPECT_EQ(lastStats.partialItems, 1u) << "the shape is in the canvas, drawn anew in part";
+      EXPECT_EQ(lastStats.bakedItems, 0u);
+    }
+  }
+  // A point moved in the middle: drawn again whole, still the same picture.
+  ctrl->spline.SetPosition(10, {0, 0, 0});
+  CachedFrameMatchesUncached({earlier}, "a point moved");
+  CachedFrameMatchesUncached({earlier}, "after the move");
+}
+
+TEST_F(WorldRendererTest, TheMeshesOfStrokesInTheCanvasAreFreedAndMadeAgainWhenNeeded) {
+  Drawables strokes;
+  for (int i = 0; i < 5; ++i)
+    strokes.push_back(Line({AtPixel(20, 20.0f + 35 * i), AtPixel(300, 40.0f + 30 * i)}, 10 * kUpp,
+                           {1, 0.2f * i, 0.2f, 1}, 0.2f, i + 1));
+  for (int f = 0; f < 3; ++f) Frame(strokes);
+  for (size_t i = 0; i + 1 < strokes.size(); ++i)
+    EXPECT_EQ(strokes[i]->meshCache(), nullptr) << "stroke " << i << " is in the canvas";
+  EXPECT_NE(strokes.back()->meshCache(), nullptr) << "the newest may still grow";
+  // Hiding one in the middle redraws the later ones from their drawables.
+  Drawables some(strokes.begin(), strokes.begin() + 2);
+  some.insert(some.end(), strokes.begin() + 3, strokes.end());
+  CachedFrameMatchesUncached(some, "one hidden");
+  CachedFrameMatchesUncached(strokes, "shown again");
+}
+
+// ---- Checkpoints and the bake budget
+// -------------------------------------------------------------------------
+
+TEST_F(WorldRendererTest, CheckpointsHoldAtMostFourScreensOfPixels) {
+  size_t screen = 4 * static_cast<size_t>(kW) * kH, most = 0;
+  Drawables strokes;
+  for (int i = 0; i < 40; ++i) {
+    // Every stroke crosses the whole screen: patches of their pixels are screen-sized.
+    strokes.push_back(Line({AtPixel(0, 5.0f * i), AtPixel(320, 200 - 5.0f * i), AtPixel(0, 200)},
+                           30 * kUpp, {0.02f * i, 0.5f, 1 - 0.02f * i, 1}, 0.3f, i + 1));
+    Frame(strokes);
+    most = std::max(most, Renderer().LastFrameStats().checkpointBytes);
+  }
+  for (int f = 0; f < 2; ++f) Frame(strokes);
+  EXPECT_LE(most, 4 * screen);
+  // Undoing the newest strokes one after another is still a copy each.
+  for (size_t k = 1; k <= 3; ++k) {
+    Drawables left(strokes.begin(), strokes.end() - static_cast<long>(k));
+    CachedFrameMatchesUncached(left, "undo " + std::to_string(k));
+    EXPECT_TRUE(lastStats.restored);
+    EXPECT_EQ(lastStats.bakedItems, 0u);
+  }
+}
+
+TEST_F(WorldRendererTest, TheBakeBudgetSpreadsADrawingOverFramesAndACaptureIsWhole) {
+  Drawables strokes;
+  for (int i = 0; i < 60; ++i)
+    strokes.push_back(Line({AtPixel(10, 3.0f * i + 5), AtPixel(310, 200 - 3.0f * i)}, 6 * kUpp,
+                           {1, 0.015f * i, 0.3f, 1}, 0.3f, i + 1));
+  Renderer().SetCanvasCacheEnabled(false);
+  Image whole = Frame(strokes);
+  Renderer().SetCanvasCacheEnabled(true);
+  engine.SetWorkBudget(1e-9);  // spent before the frame draws anything
+  for (const auto& d : strokes) d->Submit();
+  engine.Step(1.0 / 60);
+  EXPECT_GT(Renderer().LastFrameStats().pendingItems, 0u);
+  EXPECT_LT(Renderer().PictureProgress(), 1.0);
+  EXPECT_FALSE(engine.LastFrameComplete());
+  Image captured;
+  ASSERT_TRUE(engine.mainCamera().CaptureScreen(captured));
+  EXPECT_TRUE(ImagesEqual(whole, captured)) << "a capture draws the picture whole";
+  int frames = 0;
+  while (Renderer().PictureProgress() < 1.0 && frames < 200) {
+    for (const auto& d : strokes) d->Submit();
+    engine.Step(1.0 / 60);
+    ++frames;
+  }
+  EXPECT_EQ(Renderer().PictureProgress(), 1.0);
+  EXPECT_TRUE(engine.LastFrameComplete());
+  Image done = Frame(strokes);
+  EXPECT_TRUE(ImagesEqual(whole, done));
+  engine.SetWorkBudget(0);
+}
+
+// The newest stroke, translucent and settled, goes into the canvas and stays on the screen
+// (it was once drawn onto the screen and then covered by the canvas copied over it).
+TEST_F(WorldRendererTest, ATranslucentNewestStrokeStaysVisibleOnceItIsKept) {
+  Drawables line{Line({AtPixel(40, 100), AtPixel(280, 100)}, 20 * kUpp, {1, 0, 0, 0.8f}, 0.3f, 1)};
+  for (int f = 0; f < 4; ++f) {
+    Image img = CachedFrameMatchesUncached(line, "frame " + std::to_string(f));
+    EXPECT_GT(img.GetPixel(160, 100).r, 0.5f) << "frame " << f;
+  }
+  EXPECT_EQ(lastStats.fromCanvas, 1u);
+}
+
+// An overlay is drawn above every item and is no part of the kept picture: while it shows, an
+// eraser stroke growing under it is drawn exactly as without it, and once it is dropped the
+// screen is as if it had never been there.
+TEST_F(WorldRendererTest, AnOverlayLiesAboveEverythingAndLeavesThePictureAsItWas) {
+  Page(Picture(8, 8, [](int, int) { return Color{0.9f, 0.95f, 1, 1}; }));
+  auto soft = Sprite::Create(Picture(16, 16,
+                                     [](int x, int y) {
+                                       float d = std::hypot(x + 0.5f - 8, y + 0.5f - 8) / 8;
+                                       return Color{1, 1, 1, Clamp01(1.5f - d)};
+                                     }),
+                             16);
+  Drawables strokes{Line({AtPixel(20, 100), AtPixel(300, 100)}, 30 * kUpp, {1, 0, 0, 1}, 0.2f, 1)};
+  auto ring = Line({AtPixel(150, 70), AtPixel(170, 130)}, 6 * kUpp, {0, 0, 1, 0.6f}, 0.5f, -5);
+  ring->SetOverlay(true);
+  GameObject* eraser = GameObject::Create("Eraser stroke");
+  Drawables withRing = strokes;
+  withRing.push_back(ring);
+  Image shown;
+  for (int f = 0; f < 6; ++f) {
+    Stamp(soft, AtPixel(40.0f + 30 * f, 100), 1.0f, SpriteMaterial::Eraser, eraser)
+        ->gameObject()
+        .SetLocalScale({0.8f, 0.8f, 1});
+    shown = Frame(withRing);
+  }
+  // Above the stroke although its render order is lower.
+  EXPECT_GT(shown.GetPixel(160, 100).b, 0.5f);
+  EXPECT_LT(shown.GetPixel(160, 100).r, 0.7f);
+  EXPECT_EQ(Renderer().LastFrameStats().items, 7u);  // the overlay is not a world item
+  Image dropped = Frame(strokes);
+  Renderer().SetCanvasCacheEnabled(false);
+  Image fresh = Frame(strokes);
+  EXPECT_TRUE(ImagesEqual(fresh, dropped));
+}
+
+// A closed shape of fewer than three points is a round dab when it has a dot radius.
+TEST_F(WorldRendererTest, AShapeOfOneOrTwoPointsIsARoundDabOfItsDotRadius) {
+  Page(Picture(8, 8, [](int, int) { return Color::White(); }));
+  GameObject* o = GameObject::Create("Shape");
+  auto* ctrl = o->AddComponent<SpriteShapeController>();
+  auto* shape = o->AddComponent<SpriteShapeRenderer>();
+  shape->SetColor({0, 0.5f, 0, 1});
+  shape->drawOutline = false;
+  shape->dotRadius = 20 * kUpp;
+  ctrl->spline.InsertPointAt(0, AtPixel(100, 100));
+  Image one = Frame({});
+  auto green = [](const Image& img, int x, int y) { return img.GetPixel(x, y).r < 0.2f; };
+  EXPECT_TRUE(green(one, 100, 100));
+  EXPECT_TRUE(green(one, 117, 100));
+  EXPECT_TRUE(green(one, 100, 83));
+  EXPECT_FALSE(green(one, 123, 100));
+  EXPECT_FALSE(green(one, 115, 115));  // round, not square
+  ctrl->spline.InsertPointAt(1, AtPixel(160, 100));
+  Image two = Frame({});
+  EXPECT_TRUE(green(two, 130, 100));
+  EXPECT_TRUE(green(two, 176, 100));
+  EXPECT_FALSE(green(two, 130, 123));
+  shape->dotRadius = 0;  // only an outline, and no outline here: nothing
+  ctrl->spline.SetPosition(1, AtPixel(161, 100));
+  Image none = Frame({});
+  EXPECT_FALSE(green(none, 130, 100));
 }
 
 // ---- Bad input

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/engine.h"
@@ -96,6 +98,37 @@ TEST_F(RecorderTest, CapturingBuildsThePagesListInOrder) {
             "/pictures/cat.png");
   recorder->CaptureNewPage(std::make_shared<PageCommand>(Color{0, 0, 0, 1}));
   EXPECT_EQ(recorder->recordedCommands().CapturedCommands().size(), 1u);
+}
+
+TEST_F(RecorderTest, OnlyTheNewestStrokeCanBeWithdrawnAndItsSizeGoesWithIt) {
+  auto strokes = Record(2, 3);
+  std::size_t withOne = 0;
+  {
+    CommandsRecorder other;
+    other.CaptureNewPage(std::make_shared<PageCommand>(Color{1, 1, 1, 1}));
+    const auto& list = recorder->recordedCommands().CapturedCommands();
+    for (std::size_t i = 1; i < 5; ++i) {
+      if (auto s = std::dynamic_pointer_cast<StrokeCommand>(list[i])) other.CaptureNewStroke(s);
+      if (auto p = std::dynamic_pointer_cast<ProccessPointCommand>(list[i]))
+        other.CapturePointProccess(p);
+    }
+    withOne = other.FileBytesBound();
+  }
+  EXPECT_FALSE(recorder->WithdrawStroke(strokes[0]));  // not the newest
+  EXPECT_FALSE(recorder->WithdrawStroke(nullptr));
+  EXPECT_TRUE(recorder->WithdrawStroke(strokes[1]));
+  EXPECT_EQ(recorder->recordedCommands().CapturedCommands().size(), 5u);
+  EXPECT_EQ(recorder->FileBytesBound(), withOne);
+  EXPECT_FALSE(recorder->WithdrawStroke(strokes[1]));  // once only
+  EXPECT_FALSE(recorder->WithdrawStroke(strokes[0]));  // still not: it was not the newest
+
+  // A stroke followed by something else than its own points stays.
+  auto third = std::make_shared<StrokeCommand>("Marker", Vector3{}, 0.5f);
+  recorder->CaptureNewStroke(third);
+  recorder->CapturePointProccess(
+      std::make_shared<ProccessPointCommand>(strokes[0], Vector3{9, 0, 0}, 0, 0));
+  EXPECT_FALSE(recorder->WithdrawStroke(third));
+  EXPECT_EQ(recorder->recordedCommands().CapturedCommands().size(), 7u);
 }
 
 TEST_F(RecorderTest, ABackgroundPathIsRecordedOnlyWhenTheListStartsWithAPage) {
@@ -355,10 +388,35 @@ TEST_F(RecorderTest, AListThatDoesNotBeginWithAPageReplaysItsStrokesOnly) {
   EXPECT_EQ(board.calls[0].what, "stroke/original");
 }
 
+TEST_F(RecorderTest, AnOpenedDrawingIsRecreatedInOneFrameOrStrokeByStrokeUnderAWorkBudget) {
+  Record(3, 2);
+  auto at = recorder->StartReplayAsync(true);
+  at.Start();
+  RunToEnd(at);
+  EXPECT_EQ(CallsPerFrame(), (std::vector<int>{10})) << "no budget: all in one frame";
+  board.calls.clear();
+  // A budget spent at once: each stroke waits for a frame of its own, its points with it.
+  engine.SetWorkBudget(1e-9);
+  auto spread = recorder->StartReplayAsync(true);
+  spread.Start();
+  engine.Step(1.0 / 60);
+  // A stroke drawn meanwhile is not re-created: it is not part of the opened drawing.
+  auto drawn = std::make_shared<StrokeCommand>("Marker", Vector3{}, 0.5f);
+  recorder->CaptureNewStroke(drawn);
+  RunToEnd(spread);
+  EXPECT_EQ(CallsPerFrame(), (std::vector<int>{1, 3, 3, 3}));  // the page, then each stroke
+  for (const auto& c : board.calls) EXPECT_NE(c.id, drawn->Id());
+  engine.SetWorkBudget(0);
+}
+
 TEST_F(RecorderTest, ALoadThatFailsKeepsThePreviousList) {
   Record(1, 1);
   auto t = recorder->DeSerializeReplaysAsync(std::string(PLIMSY_SOURCE_DIR) + "/README.md");
   t.Start();
+  for (int i = 0; i < 2000 && !t.IsDone(); ++i) {  // read on the worker thread
+    engine.Step(1.0 / 60);
+    if (!t.IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ASSERT_TRUE(t.IsDone());
   EXPECT_THROW(t.Get(), std::runtime_error);
   EXPECT_EQ(recorder->recordedCommands().CapturedCommands().size(), 3u);

@@ -186,6 +186,9 @@ std::vector<ExpectedPicture> EveryExpectedPicture() {
   for (size_t i = 0; i < crayons; ++i) {
     list.push_back({"textures/crayon_" + std::to_string(i), 256, 64});
   }
+  for (size_t i = 0; i < ReadPalette("Chalk").size(); ++i) {
+    list.push_back({"textures/chalk_" + std::to_string(i), 256, 64});
+  }
   for (const char* brush : kBrushes) list.push_back({std::string("icons/") + brush, 128, 128});
   const std::vector<ExpectedPicture> interface = {
       {"ui/tile", 160, 160},
@@ -330,31 +333,33 @@ TEST_F(GeneratedAssets, EachStarCellCarriesTheHueOfItsPaletteEntry) {
   }
 }
 
-TEST_F(GeneratedAssets, EachCrayonTextureIsItsOwnPaletteColour) {
-  const std::vector<PaletteColour> palette = ReadPalette("Crayon");
-  auto distance = [](const PaletteColour& c, double r, double g, double b) {
-    return std::fabs(c.r * 255 - r) + std::fabs(c.g * 255 - g) + std::fabs(c.b * 255 - b);
-  };
-  for (size_t i = 0; i < palette.size(); ++i) {
-    SCOPED_TRACE("crayon " + std::to_string(i));
-    const Picture texture = Load("textures/crayon_" + std::to_string(i));
-    ASSERT_TRUE(texture.Loaded());
-    double r = 0, g = 0, b = 0, weight = 0;
-    for (int y = 0; y < texture.height; ++y) {
-      for (int x = 0; x < texture.width; ++x) {
-        const Pixel p = texture.At(x, y);
-        r += p.r * p.a, g += p.g * p.a, b += p.b * p.a, weight += p.a;
+TEST_F(GeneratedAssets, EachCrayonAndChalkTextureIsItsOwnPaletteColour) {
+  for (const std::string kind : {"crayon", "chalk"}) {
+    const std::vector<PaletteColour> palette = ReadPalette(kind == "crayon" ? "Crayon" : "Chalk");
+    auto distance = [](const PaletteColour& c, double r, double g, double b) {
+      return std::fabs(c.r * 255 - r) + std::fabs(c.g * 255 - g) + std::fabs(c.b * 255 - b);
+    };
+    for (size_t i = 0; i < palette.size(); ++i) {
+      SCOPED_TRACE(kind + " " + std::to_string(i));
+      const Picture texture = Load("textures/" + kind + "_" + std::to_string(i));
+      ASSERT_TRUE(texture.Loaded());
+      double r = 0, g = 0, b = 0, weight = 0;
+      for (int y = 0; y < texture.height; ++y) {
+        for (int x = 0; x < texture.width; ++x) {
+          const Pixel p = texture.At(x, y);
+          r += p.r * p.a, g += p.g * p.a, b += p.b * p.a, weight += p.a;
+        }
       }
-    }
-    ASSERT_GT(weight, 0);
-    r /= weight, g /= weight, b /= weight;
-    // The lighter specks of wax lift the average a little; nothing more.
-    EXPECT_NEAR(r, palette[i].r * 255, 28);
-    EXPECT_NEAR(g, palette[i].g * 255, 28);
-    EXPECT_NEAR(b, palette[i].b * 255, 28);
-    for (size_t j = 0; j < palette.size(); ++j) {
-      if (j != i) {
-        EXPECT_LT(distance(palette[i], r, g, b), distance(palette[j], r, g, b)) << "entry " << j;
+      ASSERT_GT(weight, 0);
+      r /= weight, g /= weight, b /= weight;
+      // The lighter specks of wax or dust lift the average a little; nothing more.
+      EXPECT_NEAR(r, palette[i].r * 255, 28);
+      EXPECT_NEAR(g, palette[i].g * 255, 28);
+      EXPECT_NEAR(b, palette[i].b * 255, 28);
+      for (size_t j = 0; j < palette.size(); ++j) {
+        if (j != i) {
+          EXPECT_LT(distance(palette[i], r, g, b), distance(palette[j], r, g, b)) << "entry " << j;
+        }
       }
     }
   }
@@ -408,11 +413,17 @@ TEST_F(GeneratedAssets, RepeatingTexturesMeetThemselvesWithoutASeam) {
   struct Case {
     std::string name;
     bool acrossColumns, acrossRows;
+    // How much more a join with a line elsewhere must stand out than the measure's floor, so
+    // that the measure can see a seam in this texture at all (fine grain stands out less).
+    double elsewhereAtLeast = 2.0;
   };
   std::vector<Case> cases = {{"textures/web_chord", true, false},
                              {"textures/blob_fill", true, true}};
   for (size_t i = 0; i < ReadPalette("Crayon").size(); ++i) {
     cases.push_back({"textures/crayon_" + std::to_string(i), true, false});
+  }
+  for (size_t i = 0; i < ReadPalette("Chalk").size(); ++i) {
+    cases.push_back({"textures/chalk_" + std::to_string(i), true, false, 1.4});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -430,8 +441,9 @@ TEST_F(GeneratedAssets, RepeatingTexturesMeetThemselvesWithoutASeam) {
       }
       elsewhere /= std::size(fractions);
       const double seam = JoinRatio(texture, columns, lines - 1, 0);
-      EXPECT_GT(elsewhere, 2.0) << (columns ? "columns" : "rows");
-      EXPECT_LT(seam, 1.6) << (columns ? "columns" : "rows");
+      EXPECT_GT(elsewhere, c.elsewhereAtLeast) << (columns ? "columns" : "rows");
+      EXPECT_LT(seam, std::min(1.6, 0.8 * elsewhere))
+          << (columns ? "columns" : "rows") << ", elsewhere " << elsewhere;
     }
   }
 }
@@ -445,6 +457,9 @@ TEST_F(GeneratedAssets, LineTexturesFadeOutAlongBothLongEdges) {
   std::vector<std::pair<std::string, double>> cases = {{"textures/web_chord", 0.3}};
   for (size_t i = 0; i < ReadPalette("Crayon").size(); ++i) {
     cases.push_back({"textures/crayon_" + std::to_string(i), 0.85});
+  }
+  for (size_t i = 0; i < ReadPalette("Chalk").size(); ++i) {
+    cases.push_back({"textures/chalk_" + std::to_string(i), 0.6});
   }
   for (const auto& [name, middleAtLeast] : cases) {
     SCOPED_TRACE(name);
@@ -472,6 +487,33 @@ TEST_F(GeneratedAssets, CrayonTexturesHaveAFewPoresButAreMostlySolid) {
     EXPECT_GT(pores, total / 200) << "no grain: the wax looks like paint";
     EXPECT_LT(pores, total / 8) << "too many holes";
     EXPECT_GT(solid, total * 3 / 4);
+  }
+}
+
+// Chalk powder sits on the paper's grain: a real texture of specks and holes all over the
+// line, not a smooth band (that would look like paint) nor dust that hardly shows.
+TEST_F(GeneratedAssets, ChalkTexturesAreGrainyAllOverButMostlyCovered) {
+  for (size_t i = 0; i < ReadPalette("Chalk").size(); ++i) {
+    SCOPED_TRACE("chalk " + std::to_string(i));
+    const Picture texture = Load("textures/chalk_" + std::to_string(i));
+    ASSERT_TRUE(texture.Loaded());
+    int holes = 0, covered = 0, total = 0, changes = 0;
+    for (int y = 20; y < 44; ++y) {
+      bool was = false;
+      for (int x = 0; x < texture.width; ++x, ++total) {
+        const int a = texture.At(x, y).a;
+        holes += a < 128;
+        covered += a > 200;
+        const bool on = a >= 128;
+        changes += x > 0 && on != was;
+        was = on;
+      }
+    }
+    EXPECT_GT(holes, total / 20) << "no grain: it looks like paint";
+    EXPECT_LT(holes, total * 2 / 5) << "too thin to show";
+    EXPECT_GT(covered, total / 2);
+    // Fine grain: the middle rows switch between powder and paper every few pixels.
+    EXPECT_GT(changes, total / 25);
   }
 }
 
@@ -796,6 +838,11 @@ TEST(AssetGenerator, BadPaletteColoursAreRefusedNamingTheField) {
        "palettes.Crayon[0].color"},
       {R"({"palettes": {"Crayon": [{"color": [1, 0, 0, 1, 1]}], "Stars": [{"color": [1, 0, 0]}]}})",
        "palettes.Crayon[0].color"},
+      {R"({"palettes": {"Crayon": [{"color": [1, 0, 0]}], "Stars": [{"color": [1, 0, 0]}]}})",
+       "palettes.Chalk"},
+      {R"({"palettes": {"Crayon": [{"color": [1, 0, 0]}], "Stars": [{"color": [1, 0, 0]}],
+           "Chalk": [{"color": [0, -1, 0]}]}})",
+       "palettes.Chalk[0].color"},
       {R"({"palettes": [)", "cannot be read as JSON"},
   };
   for (const Case& c : cases) {
@@ -815,7 +862,8 @@ TEST(AssetGenerator, PaletteColoursAreReadInOrderWithAlphaDefaultingToOpaque) {
   TempDir dir;
   std::ofstream(dir.File("palettes.json"))
       << R"({"palettes": {"Crayon": [{"color": [1, 0.5, 0]}, {"color": [0, 0, 1, 0.25]}],
-                          "Stars": [{"color": [0, 1, 0, 1], "rectangleIndex": 0}]}})";
+                          "Stars": [{"color": [0, 1, 0, 1], "rectangleIndex": 0}],
+                          "Chalk": [{"color": [0.2, 0.4, 0.6]}]}})";
   const PictureColours colours = ReadPictureColours(dir.File("palettes.json"));
   ASSERT_EQ(colours.crayon.size(), 2u);
   ASSERT_EQ(colours.stars.size(), 1u);
@@ -824,6 +872,8 @@ TEST(AssetGenerator, PaletteColoursAreReadInOrderWithAlphaDefaultingToOpaque) {
   EXPECT_FLOAT_EQ(colours.crayon[1].b, 1.0f);
   EXPECT_FLOAT_EQ(colours.crayon[1].a, 0.25f);
   EXPECT_FLOAT_EQ(colours.stars[0].g, 1.0f);
+  ASSERT_EQ(colours.chalk.size(), 1u);
+  EXPECT_FLOAT_EQ(colours.chalk[0].b, 0.6f);
 }
 
 TEST(AssetGenerator, ABrushWithoutAnIconIsRefused) {

@@ -62,6 +62,10 @@ std::vector<std::string> GenerateAll(const std::filesystem::path& assetsDir,
     picture("textures/crayon_" + std::to_string(i),
             DrawCrayonTexture(colours.crayon[i], static_cast<int>(i)));
   }
+  for (size_t i = 0; i < colours.chalk.size(); ++i) {
+    picture("textures/chalk_" + std::to_string(i),
+            DrawChalkTexture(colours.chalk[i], static_cast<int>(i)));
+  }
   picture("textures/web_chord", DrawWebChordTexture());
   picture("textures/blob_fill", DrawBlobFillTexture());
   picture("atlases/confetti", DrawConfettiAtlas());

@@ -61,6 +61,7 @@ PictureColours ReadPictureColours(const std::filesystem::path& palettesFile) {
   PictureColours colours;
   colours.crayon = ReadPalette(palettesFile, palettes, "Crayon");
   colours.stars = ReadPalette(palettesFile, palettes, "Stars");
+  colours.chalk = ReadPalette(palettesFile, palettes, "Chalk");
   return colours;
 }
 

@@ -18,6 +18,7 @@ namespace plimsy::assetgen {
 // Textures (textures.cpp).
 Canvas DrawPageTexture();                          // 256 x 256, opaque near-white paper
 Canvas DrawCrayonTexture(Rgba colour, int index);  // 256 x 64, tiles along x
+Canvas DrawChalkTexture(Rgba colour, int index);   // 256 x 64, tiles along x
 Canvas DrawWebChordTexture();                      // 128 x 32, tiles along x
 Canvas DrawBlobFillTexture();                      // 128 x 128, tiles both ways
 

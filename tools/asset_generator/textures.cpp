@@ -1,5 +1,6 @@
 // The line and fill textures and the page sprite. Textures that repeat take every noise octave
 // with a period that divides their size, so their ends meet without a seam.
+#include <algorithm>
 #include <array>
 
 #include "asset_generator/noise.h"
@@ -64,6 +65,48 @@ Canvas DrawCrayonTexture(Rgba colour, int index) {
       Rgba c = Mix(dark, light, SmoothStep(0.32f, 0.68f, streak));
       c = Mix(c, speck, 0.8f * SmoothStep(0.64f, 0.74f, glint) * SmoothStep(0.45f, 0.6f, tooth));
       canvas.At(x, y) = WithAlpha(c, alpha);
+    }
+  }
+  return canvas;
+}
+
+Canvas DrawChalkTexture(Rgba colour, int index) {
+  constexpr int kWidth = 256, kHeight = 64;
+  const uint32_t seed = 0xC7A1u + 173u * static_cast<uint32_t>(index);
+  Canvas canvas(kWidth, kHeight, WithAlpha(colour, 0));
+
+  // A stick of chalk leaves a band with soft, crumbly edges that wander a little.
+  std::array<float, kWidth> edgeTop{}, edgeBottom{};
+  for (int x = 0; x < kWidth; ++x) {
+    const float fx = x + 0.5f;
+    edgeTop[x] = 2.0f + 9.0f * Fbm(fx, 0.5f, 64, 1, 4, 0.65f, seed + 1, kWidth, 0);
+    edgeBottom[x] = 2.0f + 9.0f * Fbm(fx, 0.5f, 64, 1, 4, 0.65f, seed + 2, kWidth, 0);
+  }
+
+  const Rgba dust = Lighter(colour, 0.35f);
+  const Rgba deep = Darker(colour, 0.06f);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const float fx = x + 0.5f, fy = y + 0.5f;
+      // The paper's grain, fine and round: chalk powder lies on its tops and misses its pits.
+      const float grain = Fbm(fx, fy, 4, 4, 3, 0.6f, seed + 3, kWidth, 0);
+      // Coarser patches where the stick pressed harder or lighter.
+      const float press = Fbm(fx, fy, 32, 16, 3, 0.5f, seed + 4, kWidth, 0);
+      // Faint drag lines along the stroke.
+      const float drag = Fbm(fx, fy, 128, 2, 2, 0.5f, seed + 5, kWidth, 0);
+
+      const float inside = std::min(fy - edgeTop[x], kHeight - fy - edgeBottom[x]);
+      // 1 well inside the band, falling through a dusty margin to 0 beyond the edge.
+      const float body = SmoothStep(-4.0f, 9.0f, inside);
+      const float cover = body * (0.55f + 0.45f * press) * (0.85f + 0.3f * drag);
+      // Grain above the threshold takes powder: firm cover leaves only the deepest pits open.
+      const float threshold = 0.78f - 0.5f * cover;
+      float alpha = SmoothStep(threshold - 0.06f, threshold + 0.06f, grain);
+      // A haze of dust even where the grain is bare, thinner towards the edges.
+      alpha = std::max(alpha * (0.8f + 0.2f * body), 0.3f * cover);
+
+      Rgba c = Mix(deep, dust, 0.35f * SmoothStep(0.45f, 0.8f, grain) + 0.25f * (1.0f - body));
+      canvas.At(x, y) = WithAlpha(c, std::clamp(alpha, 0.0f, 1.0f));
     }
   }
   return canvas;

@@ -24,23 +24,7 @@ class HeadlessBackend : public EngineBackend {
 
   void PumpEvents(Engine&) override {}
 
-  void Render(Engine& engine) override {
-    RenderContext ctx;
-    ctx.engine = &engine;
-    ctx.width = width_;
-    ctx.height = height_;
-    if (renderer_) {
-      ctx.renderer = renderer_;
-      ctx.textures = textures_.get();
-      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-      SDL_RenderClear(renderer_);
-    }
-    engine.RunRenderPasses(ctx);
-    if (renderer_) {
-      SDL_RenderFlush(renderer_);
-      textures_->Collect();
-    }
-  }
+  void Render(Engine& engine) override { Draw(engine, false); }
 
   int Width() const override { return width_; }
   int Height() const override { return height_; }
@@ -54,12 +38,19 @@ class HeadlessBackend : public EngineBackend {
     std::this_thread::sleep_for(std::chrono::duration<double>(s));
   }
 
-  bool ReadPixels(Image& out) const override {
+  bool ReadPixels(Engine& engine, Image& out) override {
     if (!renderer_) return false;
+    // The surface holds the last frame; one the world renderer had not finished is drawn again
+    // whole.
+    if (!engine.LastFrameComplete()) Draw(engine, true);
     out.Resize(width_, height_);
     SDL_RenderFlush(renderer_);
-    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
-                                width_ * 4) == 0;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
+                             width_ * 4) != 0)
+      return false;
+    // The screen is opaque; blending leaves the surface's alpha just short of full.
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+    return true;
   }
 
   void Resize(int width, int height) {
@@ -72,6 +63,25 @@ class HeadlessBackend : public EngineBackend {
   }
 
  private:
+  void Draw(Engine& engine, bool capture) {
+    RenderContext ctx;
+    ctx.engine = &engine;
+    ctx.width = width_;
+    ctx.height = height_;
+    ctx.capture = capture;
+    if (renderer_) {
+      ctx.renderer = renderer_;
+      ctx.textures = textures_.get();
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+    }
+    engine.RunRenderPasses(ctx);
+    if (renderer_) {
+      SDL_RenderFlush(renderer_);
+      if (!capture) textures_->Collect();
+    }
+  }
+
   void CreateRenderer() {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) {

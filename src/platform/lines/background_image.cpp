@@ -8,12 +8,33 @@ namespace plimsy::platform {
 
 void RenderBackgroundImage(const Sprite* sprite, const Affine& toWorld, Color tint,
                            const PixelGrid& grid, Image& out) {
+  Image resampled;
+  ResampleBackgroundImage(sprite, toWorld, grid, resampled);
+  TintBackgroundImage(resampled, tint, out);
+}
+
+void TintBackgroundImage(const Image& resampled, Color tint, Image& out) {
+  if (out.width != resampled.width || out.height != resampled.height)
+    out.Resize(resampled.width, resampled.height);
+  float tr = Clamp01(tint.r), tg = Clamp01(tint.g), tb = Clamp01(tint.b);
+  float ta = Clamp01(tint.a) / 255.0f;
+  const uint8_t* src = resampled.rgba.data();
+  uint8_t* dst = out.rgba.data();
+  for (size_t i = 0; i < resampled.rgba.size(); i += 4) {
+    float a = static_cast<float>(src[i + 3]) * ta;
+    // Rounded by adding a half: the values are never negative.
+    dst[i] = static_cast<uint8_t>(std::min(255.0f, src[i] * tr * a) + 0.5f);
+    dst[i + 1] = static_cast<uint8_t>(std::min(255.0f, src[i + 1] * tg * a) + 0.5f);
+    dst[i + 2] = static_cast<uint8_t>(std::min(255.0f, src[i + 2] * tb * a) + 0.5f);
+    dst[i + 3] = 255;
+  }
+}
+
+void ResampleBackgroundImage(const Sprite* sprite, const Affine& toWorld, const PixelGrid& grid,
+                             Image& out) {
   int W = std::max(grid.width, 0), H = std::max(grid.height, 0);
   if (out.width != W || out.height != H) out.Resize(W, H);
-  for (size_t i = 0; i < out.rgba.size(); i += 4) {
-    out.rgba[i] = out.rgba[i + 1] = out.rgba[i + 2] = 0;
-    out.rgba[i + 3] = 255;
-  }
+  std::fill(out.rgba.begin(), out.rgba.end(), uint8_t{0});
   if (!sprite || !sprite->texture || sprite->texture->image().Empty()) return;
   if (!(sprite->pixelsPerUnit > 0) || !(sprite->rect.w > 0) || !(sprite->rect.h > 0)) return;
   if (!(grid.pixelsPerUnit > 0)) return;
@@ -45,7 +66,6 @@ void RenderBackgroundImage(const Sprite* sprite, const Affine& toWorld, Color ti
   int minY = static_cast<int>(std::max(0.0f, std::floor(ry0))),
       maxY = static_cast<int>(std::min(static_cast<float>(img.height) - 1, std::ceil(ry1) - 1));
   if (maxX < minX || maxY < minY) return;
-  float tr = Clamp01(tint.r), tg = Clamp01(tint.g), tb = Clamp01(tint.b), ta = Clamp01(tint.a);
   const uint8_t* src = img.rgba.data();
   auto texel = [&](int x, int y) {
     return src +
@@ -62,10 +82,11 @@ void RenderBackgroundImage(const Sprite* sprite, const Affine& toWorld, Color ti
                                  std::clamp(static_cast<int>(ty), minY, maxY));
         for (int k = 0; k < 4; ++k) c[k] = p[k];
       } else {
+        // tx and ty lie in the sprite's rectangle, so fx and fy exceed -1: truncation after
+        // adding 1 is the floor (and much cheaper than std::floor's call).
         float fx = tx - 0.5f, fy = ty - 0.5f;
-        float flx = std::floor(fx), fly = std::floor(fy);
-        float wx = fx - flx, wy = fy - fly;
-        int ix = static_cast<int>(flx), iy = static_cast<int>(fly);
+        int ix = static_cast<int>(fx + 1.0f) - 1, iy = static_cast<int>(fy + 1.0f) - 1;
+        float wx = fx - static_cast<float>(ix), wy = fy - static_cast<float>(iy);
         int x0i = std::clamp(ix, minX, maxX), x1i = std::clamp(ix + 1, minX, maxX);
         int y0i = std::clamp(iy, minY, maxY), y1i = std::clamp(iy + 1, minY, maxY);
         const uint8_t *p00 = texel(x0i, y0i), *p10 = texel(x1i, y0i), *p01 = texel(x0i, y1i),
@@ -76,10 +97,8 @@ void RenderBackgroundImage(const Sprite* sprite, const Affine& toWorld, Color ti
           c[k] = top + (bottom - top) * wy;
         }
       }
-      float a = c[3] / 255.0f * ta;
-      dst[0] = static_cast<uint8_t>(std::lround(std::min(255.0f, c[0] * tr * a)));
-      dst[1] = static_cast<uint8_t>(std::lround(std::min(255.0f, c[1] * tg * a)));
-      dst[2] = static_cast<uint8_t>(std::lround(std::min(255.0f, c[2] * tb * a)));
+      // Rounded by adding a half: the values are never negative.
+      for (int k = 0; k < 4; ++k) dst[k] = static_cast<uint8_t>(std::min(255.0f, c[k]) + 0.5f);
     }
   }
 }

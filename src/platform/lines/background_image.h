@@ -27,4 +27,11 @@ struct PixelGrid {
 void RenderBackgroundImage(const Sprite* sprite, const Affine& toWorld, Color tint,
                            const PixelGrid& grid, Image& out);
 
+// The same in two steps, so that a new page colour costs only the second: the sprite resampled
+// for the grid, untinted, with its alpha (transparent where it does not reach); then that
+// picture tinted and laid over opaque black.
+void ResampleBackgroundImage(const Sprite* sprite, const Affine& toWorld, const PixelGrid& grid,
+                             Image& out);
+void TintBackgroundImage(const Image& resampled, Color tint, Image& out);
+
 }  // namespace plimsy::platform

@@ -28,6 +28,10 @@ LineMeshCache& LineDrawable::EnsureMeshCache() {
   return *mesh_;
 }
 
+void LineDrawable::ReleaseMeshCache() {
+  mesh_.reset();
+}
+
 void LineDrawable::ChangedAll() {
   Changed();
   wholeMeshStale_ = true;
@@ -77,6 +81,12 @@ void LineDrawable::SetTextureOffset(float offset) {
   ChangedAll();
 }
 
+void LineDrawable::SetOverlay(bool overlay) {
+  if (overlay_ == overlay) return;
+  overlay_ = overlay;
+  Changed();
+}
+
 void LineDrawable::Submit() {
   if (disposed_) return;
   Engine* engine = Engine::CurrentOrNull();
@@ -92,6 +102,12 @@ void LineDrawable::Dispose() {
 }
 
 // ---- Polyline ----
+
+void Polyline::SetSmooth(bool smooth) {
+  if (smooth_ == smooth) return;
+  smooth_ = smooth;
+  ChangedAll();
+}
 
 void Polyline::AddVertex(Vector3 position, Color color, float width) {
   if (IsDisposed()) return;
@@ -123,7 +139,7 @@ void Polyline::ClearVertices() {
 
 // ---- LineSet ----
 
-LineSet::LineSet(int lineCount) : lines_(static_cast<size_t>(lineCount > 0 ? lineCount : 0)) {}
+LineSet::LineSet(int lineCount) : lineCount_(lineCount > 0 ? lineCount : 0) {}
 
 void LineSet::SetLine(int index, Vector3 from, Vector3 to, Color color, float width) {
   if (IsDisposed() || index < 0 || index >= LineCount()) return;
@@ -131,6 +147,7 @@ void LineSet::SetLine(int index, Vector3 from, Vector3 to, Color color, float wi
     WarnNonFinite();
     return;
   }
+  if (static_cast<size_t>(index) >= lines_.size()) lines_.resize(static_cast<size_t>(index) + 1);
   lines_[static_cast<size_t>(index)] = {from, to, color, width < 0 ? 0.0f : width, true};
   dirty_.push_back(index);
   Changed();

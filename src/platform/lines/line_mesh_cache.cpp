@@ -20,6 +20,7 @@ RibbonStyle StyleOf(const LineDrawable& d, const LineMeshParams& params) {
                         ? static_cast<float>(tex->width()) / static_cast<float>(tex->height())
                         : 0.0f;
   s.textureOffset = d.textureOffset();
+  if (auto* line = dynamic_cast<const Polyline*>(&d)) s.smooth = line->smooth();
   return s;
 }
 
@@ -44,6 +45,11 @@ uint64_t TextureShape(const LineDrawable& d) {
   return h;
 }
 
+// Chunk c is complete once the drawable has more than (c + 1) K elements.
+size_t CompleteChunks(size_t elements) {
+  return elements == 0 ? 0 : (elements - 1) / kChunkElements;
+}
+
 void UpdatePolyline(Polyline& line, LineMeshCache& c, const LineMeshParams& params, bool all) {
   const auto& verts = line.Vertices();
   if (all || line.StableVertexCount() < c.consumedVertices || verts.size() < c.consumedVertices) {
@@ -51,12 +57,17 @@ void UpdatePolyline(Polyline& line, LineMeshCache& c, const LineMeshParams& para
     c.builder.Begin(StyleOf(line, params), &c.mesh);
     c.consumedVertices = 0;
     c.maxColorAlpha = 0;
+    c.chunkEnds.clear();
+    ++c.generation;
   }
   float scale = WorldWidthScale(line, params.unitsPerPixel);
   for (size_t i = c.consumedVertices; i < verts.size(); ++i) {
     const PolylineVertex& v = verts[i];
     c.builder.Add(XY(v.position), v.color, v.width * scale);
     c.maxColorAlpha = std::max(c.maxColorAlpha, v.color.a);
+    // Vertex (c + 1) K arrived: what is committed now ends chunk c.
+    if (i > 0 && i % kChunkElements == 0)
+      c.chunkEnds.push_back(static_cast<uint32_t>(c.builder.CommittedIndexCount()));
   }
   c.consumedVertices = verts.size();
   c.builder.Finish();
@@ -64,15 +75,20 @@ void UpdatePolyline(Polyline& line, LineMeshCache& c, const LineMeshParams& para
   line.MarkMeshBuilt();
   c.pieces.assign(1, &c.mesh);
   c.triangleCount = c.mesh.TriangleCount();
+  c.indexCount = c.mesh.indices.size();
 }
 
 void UpdateLineSet(LineSet& set, LineMeshCache& c, const LineMeshParams& params, bool all) {
   RibbonStyle style = StyleOf(set, params);
   float scale = WorldWidthScale(set, params.unitsPerPixel);
-  if (c.slotMeshes.size() != static_cast<size_t>(set.LineCount())) {
-    c.slotMeshes.assign(static_cast<size_t>(set.LineCount()), Mesh{});
-    all = true;
-  }
+  auto used = static_cast<size_t>(set.UsedLineCount());
+  if (all) c.slotMeshes.clear();
+  // Any slot set again, or set below the highest one, may change what was already drawn.
+  size_t before = c.slotMeshes.size();
+  bool appended = !all;
+  for (int slot : set.DirtySlots())
+    if (slot >= 0 && static_cast<size_t>(slot) < before) appended = false;
+  if (c.slotMeshes.size() < used) c.slotMeshes.resize(used);
   // Each slot is built in one scratch mesh and copied at its exact size, so a chord costs two
   // allocations instead of the growth steps of its vectors.
   static thread_local Mesh scratch;
@@ -92,39 +108,45 @@ void UpdateLineSet(LineSet& set, LineMeshCache& c, const LineMeshParams& params,
   };
   if (all) {
     c.setSlots.clear();
-    for (int i = 0; i < set.LineCount(); ++i) {
-      build(i);
-      if (set.Line(i).set) c.setSlots.push_back(i);
+    for (size_t i = 0; i < used; ++i) {
+      build(static_cast<int>(i));
+      if (set.Line(static_cast<int>(i)).set) c.setSlots.push_back(static_cast<int>(i));
     }
   } else {
     for (int slot : set.DirtySlots()) {
-      if (slot < 0 || slot >= set.LineCount()) continue;
+      if (slot < 0 || static_cast<size_t>(slot) >= used) continue;
       build(slot);
       auto it = std::lower_bound(c.setSlots.begin(), c.setSlots.end(), slot);
       if (set.Line(slot).set && (it == c.setSlots.end() || *it != slot))
         c.setSlots.insert(it, slot);
     }
   }
-  // The common case, one more chord after the others: extend the list of pieces.
-  const std::vector<int>& dirty = set.DirtySlots();
-  bool appendedOne = !all && dirty.size() == 1 && !c.setSlots.empty() &&
-                     c.setSlots.back() == dirty.front() && c.pieces.size() + 1 == c.setSlots.size();
   set.MarkMeshBuilt();
-  if (appendedOne) {
-    const Mesh& m = c.slotMeshes[static_cast<size_t>(c.setSlots.back())];
-    c.pieces.push_back(&m);
-    c.triangleCount += m.TriangleCount();
-    c.maxColorAlpha = std::max(c.maxColorAlpha, set.Line(c.setSlots.back()).color.a);
-    return;
+  if (!appended) {
+    ++c.generation;
+    c.chunkEnds.clear();
   }
   c.pieces.clear();
   c.triangleCount = 0;
   c.maxColorAlpha = 0;
+  c.indexCount = 0;
+  // Chunk ends: the indices of the set slots below each chunk's end.
+  size_t complete = CompleteChunks(used);
+  size_t chunk = c.chunkEnds.size();
   for (int slot : c.setSlots) {
+    while (chunk < complete && static_cast<size_t>(slot) >= (chunk + 1) * kChunkElements) {
+      c.chunkEnds.push_back(static_cast<uint32_t>(c.indexCount));
+      ++chunk;
+    }
     const Mesh& m = c.slotMeshes[static_cast<size_t>(slot)];
     c.pieces.push_back(&m);
     c.triangleCount += m.TriangleCount();
+    c.indexCount += m.indices.size();
     c.maxColorAlpha = std::max(c.maxColorAlpha, set.Line(slot).color.a);
+  }
+  while (chunk < complete) {  // complete chunks past the last set slot
+    c.chunkEnds.push_back(static_cast<uint32_t>(c.indexCount));
+    ++chunk;
   }
   c.firstColor = c.setSlots.empty() ? Color::White() : set.Line(c.setSlots.front()).color;
 }
@@ -136,6 +158,11 @@ void UpdateDotSet(DotSet& dots, LineMeshCache& c, const LineMeshParams& params, 
     c.dotStarts.resize(from);
   }
   if (from == 0) c.mesh.Clear();
+  // A change below a complete chunk's end changes triangles that may have been drawn.
+  if (all || (from / kChunkElements) < c.chunkEnds.size()) {
+    ++c.generation;
+    c.chunkEnds.resize(std::min(c.chunkEnds.size(), from / kChunkElements));
+  }
   float scale = WorldWidthScale(dots, params.unitsPerPixel);
   const DotAtlas* atlas = dots.atlas().get();
   const Texture* tex = atlas ? atlas->texture.get() : nullptr;
@@ -168,6 +195,9 @@ void UpdateDotSet(DotSet& dots, LineMeshCache& c, const LineMeshParams& params, 
     c.mesh.AddTriangle(a, a + 1, a + 2);
     c.mesh.AddTriangle(a, a + 2, a + 3);
   }
+  size_t complete = CompleteChunks(static_cast<size_t>(dots.DotCount()));
+  while (c.chunkEnds.size() < complete)
+    c.chunkEnds.push_back(c.dotStarts[(c.chunkEnds.size() + 1) * kChunkElements].index);
   dots.MarkMeshBuilt();
   c.maxColorAlpha = 0;
   for (int i = 0; i < dots.DotCount(); ++i)
@@ -175,6 +205,7 @@ void UpdateDotSet(DotSet& dots, LineMeshCache& c, const LineMeshParams& params, 
   c.firstColor = dots.DotCount() > 0 ? dots.GetDot(0).color : Color::White();
   c.pieces.assign(1, &c.mesh);
   c.triangleCount = c.mesh.TriangleCount();
+  c.indexCount = c.mesh.indices.size();
 }
 
 }  // namespace
@@ -203,6 +234,7 @@ LineMeshCache* UpdateLineMesh(LineDrawable& drawable, const LineMeshParams& para
   } else {
     c.pieces.clear();
     c.triangleCount = 0;
+    c.indexCount = 0;
   }
   drawable.ClearWholeMeshStale();
   c.valid = true;

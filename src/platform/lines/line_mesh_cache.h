@@ -7,6 +7,13 @@
 // dot set rebuilds from the first dot that changed. A change of a property that shapes the whole
 // mesh (feather, width mode or multiplier, texture, transparency) or of the pixel size rebuilds
 // all of it.
+//
+// Chunks: a drawable's elements (polyline vertices, line-set slots, dots) in runs of
+// kChunkElements. Chunk c is complete once the drawable has an element beyond it; from then on
+// its triangles stay as they are until `generation` changes (a rebuild that may have changed
+// triangles already drawn; appending never does). The renderer bakes a growing stroke into its
+// canvas chunk by chunk and draws only the incomplete rest each frame. Which triangles belong to
+// a chunk depends only on the drawable's elements, not on how they arrived.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +32,8 @@ struct LineMeshParams {
   friend bool operator==(const LineMeshParams&, const LineMeshParams&) = default;
 };
 
+inline constexpr size_t kChunkElements = 16;
+
 struct LineMeshCache {
   bool valid = false;
   LineMeshParams params;
@@ -37,6 +46,11 @@ struct LineMeshCache {
   float maxColorAlpha = 0;
   // The colour of its first vertex, slot or dot (what a translucent layer is cleared to).
   Color firstColor{1, 1, 1, 1};
+  // Indices of all pieces laid end to end.
+  size_t indexCount = 0;
+  // Where each complete chunk ends, as an index count into the pieces laid end to end.
+  std::vector<uint32_t> chunkEnds;
+  uint64_t generation = 0;
 
   // Polylines and dot sets.
   Mesh mesh;
@@ -46,12 +60,9 @@ struct LineMeshCache {
     uint32_t vertex, index;
   };
   std::vector<DotStart> dotStarts;
-  // Line sets.
+  // Line sets: a mesh for each slot up to the highest set one.
   std::vector<Mesh> slotMeshes;
   std::vector<int> setSlots;  // ascending
-
-  // The renderer's memory of this drawable: its signature when it was last seen.
-  uint64_t seenSignature = 0;
 };
 
 // Brings the drawable's mesh up to date and returns it (null for a disposed drawable).

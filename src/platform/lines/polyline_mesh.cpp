@@ -48,6 +48,11 @@ Vector2 Normalized(Vector2 v) {
 float Clamp01f(float v) {
   return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
+// t folded back and forth into [0, 1] (0.2 -> 0.2, 1.3 -> 0.7, -0.2 -> 0.2).
+float Reflect01(float t) {
+  float f = std::fmod(std::fabs(t), 2.0f);
+  return f > 1.0f ? 2.0f - f : f;
+}
 Color LerpColor(Color a, Color b, float t) {
   return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
 }
@@ -210,12 +215,20 @@ class Emitter {
     int K = ArcSteps(pt.profile.outer, sweep, minSteps);
     MeshColor core = CoreColor(pt), fringe = Fringe(core);
     float ro = pt.profile.outer, ri = pt.profile.core;
-    float u = U(phase);
+    // The texture runs on round the cap along the line (across a dot from left to right), as
+    // far as the cap reaches, reflected back at its ends so its coordinates stay in [0, 1].
+    Vector2 along = closed ? Vector2{1, 0} : Vector2{vNormal.y, -vNormal.x};
+    float repeat = st_.textureAspect * std::max(pt.width, st_.unitsPerPixel);
+    float base = closed ? phase + ro / repeat : phase;  // a dot starts at its left edge
+    auto uAt = [&](Vector2 offset) {
+      return textured_ ? Reflect01(base + Dot(offset, along) / repeat) : 0.0f;
+    };
     auto vAt = [&](Vector2 offset) {
       return V(ro > 0 ? 0.5f - Dot(offset, vNormal) / (2.0f * ro) : 0.5f);
     };
     int32_t centre = -1;
-    if (!hasCore) centre = closed ? m_.AddVertex(pt.p, core, u, V(0.5f)) : section->first + 1;
+    if (!hasCore)
+      centre = closed ? m_.AddVertex(pt.p, core, uAt({0, 0}), V(0.5f)) : section->first + 1;
 
     std::array<int32_t, kMaxArcSteps + 1> in, out;  // every used entry is set below
     float cs = std::cos(sweep / static_cast<float>(K)),
@@ -232,8 +245,8 @@ class Emitter {
         in[i] = r.in;
         out[i] = r.out;
       } else {
-        if (hasCore) in[i] = m_.AddVertex(pt.p + dir * ri, core, u, vAt(dir * ri));
-        out[i] = m_.AddVertex(pt.p + dir * ro, fringe, u, vAt(dir * ro));
+        if (hasCore) in[i] = m_.AddVertex(pt.p + dir * ri, core, uAt(dir * ri), vAt(dir * ri));
+        out[i] = m_.AddVertex(pt.p + dir * ro, fringe, uAt(dir * ro), vAt(dir * ro));
       }
     }
     auto at = [](const std::array<int32_t, kMaxArcSteps + 1>& a, int k) {
@@ -364,6 +377,176 @@ void PolylineMeshBuilder::Begin(const RibbonStyle& style, Mesh* mesh) {
   full_ = false;
   commitVertices_ = mesh ? mesh->vertices.size() : 0;
   commitIndices_ = mesh ? mesh->indices.size() : 0;
+  if (centreline) centreline->clear();
+  controlCount_ = 0;
+  provisionalPieces_ = 0;
+  stable_ = provisionalEnd_ = Save();
+}
+
+PolylineMeshBuilder::State PolylineMeshBuilder::Save() const {
+  State s;
+  s.count = count_;
+  s.prev = prev_;
+  s.last = last_;
+  s.tail = tail_;
+  s.hasTail = hasTail_;
+  s.dir = dir_;
+  s.out = out_;
+  s.commitVertices = commitVertices_;
+  s.commitIndices = commitIndices_;
+  s.centrelineSize = centreline ? centreline->size() : 0;
+  return s;
+}
+
+void PolylineMeshBuilder::Restore(const State& s) {
+  mesh_->Truncate(s.commitVertices, s.commitIndices);
+  count_ = s.count;
+  prev_ = s.prev;
+  last_ = s.last;
+  tail_ = s.tail;
+  hasTail_ = s.hasTail;
+  dir_ = s.dir;
+  out_ = s.out;
+  commitVertices_ = s.commitVertices;
+  commitIndices_ = s.commitIndices;
+  if (centreline && centreline->size() > s.centrelineSize) centreline->resize(s.centrelineSize);
+  finished_ = false;
+}
+
+namespace {
+
+float TurnBetween(Vector2 a, Vector2 b) {
+  float cross = a.x * b.y - a.y * b.x, dot = Dot(a, b);
+  if (cross == 0 && dot == 0) return 0;
+  return std::fabs(std::atan2(cross, dot));
+}
+
+// Pieces of the curve over the span q[1] to q[2] (q[0] and q[3] are its neighbours): enough that
+// none turns more than kMaxPieceTurn, none shorter than kMinPiecePixels.
+int CurvePieces(const Vector2 q[4], float unitsPerPixel) {
+  Vector2 span = q[2] - q[1];
+  float length = std::sqrt(Dot(span, span));
+  float shortest = kMinPiecePixels * unitsPerPixel;
+  if (!(length >= 2 * shortest)) return 1;
+  // The curve's tangents at the span's ends bisect the turns there: it turns about half of
+  // each within the span, but not evenly, so the larger turn sets the count.
+  float turn = std::max(TurnBetween(q[1] - q[0], span), TurnBetween(span, q[3] - q[2]));
+  float pieces = std::min(std::ceil(turn / kMaxPieceTurn), std::floor(length / shortest));
+  return std::clamp(static_cast<int>(pieces), 1, kMaxPiecesPerSpan);
+}
+
+// The centripetal Catmull-Rom curve over the span q[1] to q[2] (Barry and Goldman's pyramid,
+// knots spaced by the square root of the distances: no cusps, no loops).
+struct CurveSpan {
+  Vector2 q[4];
+  float t[4];
+  explicit CurveSpan(const Vector2 (&points)[4]) {
+    t[0] = 0;
+    for (int k = 0; k < 4; ++k) q[k] = points[k];
+    for (int k = 1; k < 4; ++k) {
+      Vector2 d = q[k] - q[k - 1];
+      t[k] = t[k - 1] + std::max(std::sqrt(std::sqrt(Dot(d, d))), 1e-6f);
+    }
+  }
+  // The curve at u in [0, 1] across the span.
+  Vector2 At(float u) const {
+    float x = t[1] + (t[2] - t[1]) * u;
+    auto mix = [x](Vector2 a, Vector2 b, float ta, float tb) {
+      return a + (b - a) * ((x - ta) / (tb - ta));
+    };
+    Vector2 a1 = mix(q[0], q[1], t[0], t[1]), a2 = mix(q[1], q[2], t[1], t[2]),
+            a3 = mix(q[2], q[3], t[2], t[3]);
+    return mix(mix(a1, a2, t[0], t[2]), mix(a2, a3, t[1], t[3]), t[1], t[2]);
+  }
+};
+
+// Where a line is likely to go after b, having come from a through... b: on, turning as it
+// turned at a (a steady curve goes on curving), by at most a right angle.
+Vector2 PredictNext(const Vector2* before, Vector2 a, Vector2 b) {
+  Vector2 d = b - a;
+  if (!before) return b + d;
+  Vector2 e = a - *before;
+  float cross = e.x * d.y - e.y * d.x, dot = Dot(e, d);
+  if (cross == 0 && dot == 0) return b + d;
+  float turn = std::clamp(std::atan2(cross, dot), -kPi / 2, kPi / 2);
+  float c = std::cos(turn), sn = std::sin(turn);
+  return b + Vector2{d.x * c - d.y * sn, d.x * sn + d.y * c};
+}
+
+}  // namespace
+
+bool PolylineMeshBuilder::AddSmooth(Vector2 position, Color color, float width) {
+  if (!mesh_ || full_) return false;
+  if (!IsFinite(position) || !std::isfinite(width)) return true;
+  const float upp = style_.unitsPerPixel;
+  Control c{position, color, width};
+  int kept = std::min(controlCount_, 3);
+  if (kept > 0) {
+    Vector2 d = position - controls_[kept - 1].p;
+    float merge = kMergePixels * upp;
+    if (Dot(d, d) < merge * merge) return true;  // the same point again
+  }
+  // The ends of the pieces of the span a -> b (the last is b itself).
+  auto piecesOf = [&](const Vector2(&q)[4], Vector2* ends) {
+    int m = CurvePieces(q, upp);
+    if (m > 1) {
+      CurveSpan span(q);
+      for (int k = 1; k < m; ++k) ends[k - 1] = span.At(static_cast<float>(k) / m);
+    }
+    ends[m - 1] = q[2];
+    return m;
+  };
+  // ... written into the ribbon, colour and width going from a's to b's.
+  auto draw = [&](const Control& a, const Control& b, const Vector2* ends, int m) {
+    for (int k = 1; k <= m; ++k) {
+      float u = static_cast<float>(k) / static_cast<float>(m);
+      AddStraight(ends[k - 1], LerpColor(a.color, b.color, u), Lerp(a.width, b.width, u));
+    }
+  };
+  if (kept == 0) {
+    AddStraight(position, color, width);
+    stable_ = provisionalEnd_ = Save();
+    provisionalPieces_ = 0;
+  } else {
+    const Control& p1 = controls_[kept - 1];  // the point before this one
+    const Control* p2 = kept >= 2 ? &controls_[kept - 2] : nullptr;
+    const Control* p3 = kept >= 3 ? &controls_[kept - 3] : nullptr;
+    // The span before the newest is final now that its far end's neighbour is known. Drawn
+    // as it was when it was the newest unless it moved by more than a fraction of a pixel.
+    if (p2) {
+      Vector2 q[4] = {p3 ? p3->p : p2->p * 2.0f - p1.p, p2->p, p1.p, position};
+      Vector2 ends[kMaxPiecesPerSpan];
+      int m = piecesOf(q, ends);
+      float tolerance = kRedrawTolerancePixels * upp;
+      bool same = m == provisionalPieces_;
+      for (int k = 0; same && k + 1 < m; ++k) {
+        Vector2 d = ends[k] - provisional_[k];
+        same = Dot(d, d) <= tolerance * tolerance;
+      }
+      if (same) {
+        stable_ = provisionalEnd_;
+      } else {
+        Restore(stable_);
+        draw(*p2, p1, ends, m);
+        stable_ = Save();
+      }
+    }
+    // The newest span, as if the line went on as it came.
+    Vector2 before = p2 ? p2->p : p1.p * 2.0f - position;
+    Vector2 q[4] = {before, p1.p, position, PredictNext(p2 ? &p2->p : nullptr, p1.p, position)};
+    provisionalPieces_ = piecesOf(q, provisional_);
+    draw(p1, c, provisional_, provisionalPieces_);
+    provisionalEnd_ = Save();
+  }
+  if (controlCount_ >= 3) {
+    controls_[0] = controls_[1];
+    controls_[1] = controls_[2];
+    controls_[2] = c;
+  } else {
+    controls_[controlCount_] = c;
+  }
+  ++controlCount_;
+  return !full_;
 }
 
 void PolylineMeshBuilder::Truncate() {
@@ -374,6 +557,10 @@ void PolylineMeshBuilder::Truncate() {
 }
 
 bool PolylineMeshBuilder::Add(Vector2 position, Color color, float width) {
+  return style_.smooth ? AddSmooth(position, color, width) : AddStraight(position, color, width);
+}
+
+bool PolylineMeshBuilder::AddStraight(Vector2 position, Color color, float width) {
   if (!mesh_ || full_) return false;
   if (!IsFinite(position) || !std::isfinite(width)) return true;
   Truncate();
@@ -404,6 +591,7 @@ bool PolylineMeshBuilder::Add(Vector2 position, Color color, float width) {
 }
 
 void PolylineMeshBuilder::Accept(const Point& pt) {
+  if (centreline) centreline->push_back(pt.p);
   Emitter em(*mesh_, style_, columns_);
   if (count_ == 0) {
     last_ = pt;
@@ -437,6 +625,7 @@ void PolylineMeshBuilder::Finish() {
   Point prev = prev_, last = last_;
   Vector2 dir = dir_;
   Section out = out_;
+  size_t centrelineSize = centreline ? centreline->size() : 0;
   if (hasTail_ && count_ == 1) Accept(tail_);
   Emitter em(*mesh_, style_, columns_);
   if (count_ == 1) {
@@ -454,6 +643,7 @@ void PolylineMeshBuilder::Finish() {
   last_ = last;
   dir_ = dir;
   out_ = out;
+  if (centreline) centreline->resize(centrelineSize);
   finished_ = true;
 }
 
@@ -526,6 +716,56 @@ void PolylineMeshBuilder::BuildClosed(const RibbonStyle& rawStyle, std::span<con
   }
   em.Strip(out, firstIn);
   if (closingCap) em.EndCap(firstIn, ps[0]);
+}
+
+void PolylineMeshBuilder::BuildOutlinePart(const RibbonStyle& rawStyle,
+                                           std::span<const Vector2> points, Color color,
+                                           float width, Mesh& mesh) {
+  RibbonStyle style = Sanitised(rawStyle);
+  style.textureAspect = 0;  // outlines are untextured
+  float merge = kMergePixels * style.unitsPerPixel;
+  // Points too close to the one before them do not shape the outline (decided for each point
+  // alone, so that neighbouring parts decide alike).
+  std::vector<Vector2> pts;
+  pts.reserve(points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    Vector2 p = points[i];
+    if (!IsFinite(p)) continue;
+    bool ends = i == 0 || i + 1 == points.size();
+    if (!ends && !pts.empty()) {
+      Vector2 d = p - pts.back();
+      if (Dot(d, d) < merge * merge) continue;
+    }
+    pts.push_back(p);
+  }
+  size_t n = pts.size();
+  if (n < 4 || mesh.vertices.size() + n * 8 > kMaxMeshVertices) return;
+  PolylineMeshBuilder tmp;
+  tmp.style_ = style;
+  Emitter em(mesh, style, ColumnsFor(style));
+  std::vector<Point> ps(n);
+  for (size_t i = 0; i < n; ++i) ps[i] = tmp.MakePoint(pts[i], color, width);
+  auto dirAt = [&](size_t i) { return Normalized(pts[i + 1] - pts[i]); };  // i -> i+1
+  Section out;
+  for (size_t i = 1; i + 1 < n; ++i) {
+    Vector2 d0 = dirAt(i - 1), d1 = dirAt(i);
+    Vector2 nrm;
+    float scale = 1;
+    bool mild = em.Miter(ps[i], d0, d1, nrm, scale);
+    if (i == 1) {
+      out = mild ? em.EmitSection(ps[1], nrm, scale, 0) : em.EmitSection(ps[1], Perp(d1), 1, 0);
+      if (!mild) em.StartCap(out, ps[1]);
+    } else if (mild) {
+      out = em.SegmentTo(out, ps[i - 1], ps[i], nrm, scale);
+    } else {
+      Section e = em.SegmentTo(out, ps[i - 1], ps[i], Perp(d0), 1);
+      if (i + 2 == n) {
+        em.EndCap(e, ps[i]);
+      } else {
+        out = em.SharpJoin(e, ps[i], d1);
+      }
+    }
+  }
 }
 
 }  // namespace plimsy::platform

@@ -22,11 +22,22 @@
 // Growing a line is O(1) per point: Add() keeps everything up to the joint before the new point
 // and Finish() adds the last segment and the end cap, which the next Add() takes away again.
 // Building a line at once and building it point by point give the same mesh.
+//
+// Smooth lines (RibbonStyle::smooth): the ribbon runs along a centripetal Catmull-Rom curve
+// through every point instead of straight from point to point, so a fast, sparse stroke has no
+// corners. Each span between two points is cut into pieces by how far the curve turns there
+// (at most kMaxPieceTurn per piece) and how long the span is (no piece shorter than
+// kMinPiecePixels): a line whose points are already dense gets no extra points and the very
+// mesh it would get without smoothing. The newest span's far tangent is not known yet: it is
+// drawn as if the line went on turning as it turned before, and drawn again (rolled back to the
+// point before it) when the next point arrives and moves it by more than
+// kRedrawTolerancePixels, so a point still costs O(1).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/lines/mesh.h"
 #include "platform/math.h"
@@ -39,7 +50,16 @@ struct RibbonStyle {
   bool ignoreColorAlpha = false;  // opaque geometry: colour alpha counts as 1
   float textureAspect = 0;        // texture width / height; 0 means untextured (UVs stay 0)
   float textureOffset = 0;        // shifts the texture along the line, in repeats
+  bool smooth = false;            // a curve through the points (see above)
 };
+
+// How finely a smooth line follows its curve (exposed for tests).
+inline constexpr float kMaxPieceTurn = 0.1f;    // radians a piece of curve may turn (about 6°)
+inline constexpr float kMinPiecePixels = 2.0f;  // no piece of a span shorter than this
+inline constexpr int kMaxPiecesPerSpan = 32;
+// The newest span is drawn again when the next point arrives only if that moves one of its
+// pieces by more than this.
+inline constexpr float kRedrawTolerancePixels = 0.25f;
 
 // Widths at which a ribbon's miter is capped and its joins turn round (exposed for tests).
 inline constexpr float kRibbonMiterLimit = 2.0f;
@@ -55,11 +75,27 @@ class PolylineMeshBuilder {
   void Finish();
   // Points that shape the line so far (points merged into a neighbour are not counted).
   int PointCount() const { return count_; }
+  // Indices of the mesh that no later Add() takes away again (all but the open end; for a
+  // smooth line also the newest span, which the next point draws again).
+  size_t CommittedIndexCount() const {
+    return style_.smooth ? stable_.commitIndices : commitIndices_;
+  }
+  // Tests: when set, receives the points the ribbon's centre runs through (as shaped so far).
+  std::vector<Vector2>* centreline = nullptr;
   const RibbonStyle& style() const { return style_; }
 
   // A closed loop through `points` (an outline), one colour and width, no caps.
   static void BuildClosed(const RibbonStyle& style, std::span<const Vector2> points, Color color,
                           float width, Mesh& mesh);
+
+  // A part of a closed outline: the sections of points[1 .. n - 2] (n at least 3), each mitered
+  // with its neighbours (points[0] and points[n - 1] only give directions), joined by
+  // segments. Parts over runs of the loop that share their end points (with one more point of
+  // context each side) make the loop together, as BuildClosed makes it at once; where the loop
+  // turns sharply at a shared point, the part before it ends with the cap and the part after
+  // starts with one.
+  static void BuildOutlinePart(const RibbonStyle& style, std::span<const Vector2> points,
+                               Color color, float width, Mesh& mesh);
 
   // The cross-section of a ribbon of this width: radii of the core and of the outer edge, and
   // the alpha of the core (below 1 only for lines thinner than their fade).
@@ -85,6 +121,36 @@ class PolylineMeshBuilder {
   Point MakePoint(Vector2 p, Color c, float width) const;
   void Truncate();
   void Accept(const Point& pt);
+  // The straight ribbon's Add; the smooth one's feeds it the points along the curve.
+  bool AddStraight(Vector2 position, Color color, float width);
+  bool AddSmooth(Vector2 position, Color color, float width);
+
+  // What the ribbon has shaped so far, to go back to.
+  struct State {
+    int count = 0;
+    Point prev, last, tail;
+    bool hasTail = false;
+    Vector2 dir;
+    Section out;
+    size_t commitVertices = 0, commitIndices = 0;
+    size_t centrelineSize = 0;
+  };
+  State Save() const;
+  void Restore(const State& s);
+
+  // Smooth lines: the newest points given (at most three before the newest are needed), the
+  // state after the last span that is final and after the newest (provisional) one, and where
+  // the newest span's pieces ended.
+  struct Control {
+    Vector2 p;
+    Color color;
+    float width = 0;
+  };
+  Control controls_[3];
+  int controlCount_ = 0;  // points given so far (only the last three are kept)
+  State stable_, provisionalEnd_;
+  Vector2 provisional_[kMaxPiecesPerSpan];
+  int provisionalPieces_ = 0;
 
   RibbonStyle style_;
   Mesh* mesh_ = nullptr;

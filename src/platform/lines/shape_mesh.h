@@ -1,12 +1,10 @@
-// platform/lines/shape_mesh.h: meshes of sprite shapes: a spline through the shape's points,
-// its fill (triangulated with the GLU tessellator) and its outline.
-// Plain code with no SDL in it; main thread (the GLU tessellator is not reentrant).
-// Backends: [x] GLU (libGLU's tessellator)
+// platform/lines/shape_mesh.h: the curve of a sprite shape: a spline through the shape's
+// points, sampled. (Its fill is worked out on the CPU, platform/lines/shape_fill.h; its outline
+// is a ribbon, platform/lines/polyline_mesh.h.)
+// Plain code with no SDL in it; main thread. Backends: [x] any
 //
 // The curve is a centripetal Catmull-Rom spline, so it runs smoothly through every point and
-// makes no cusps or loops where points are unevenly spaced. The fill uses the non-zero winding
-// rule: a finger outline that crosses itself or goes round twice is filled everywhere it
-// encloses, with no holes where it overlaps itself (the even-odd rule would punch those out).
+// makes no cusps or loops where points are unevenly spaced.
 #pragma once
 
 #include <span>
@@ -21,15 +19,24 @@ namespace plimsy::platform {
 // units, into `out` (cleared first). Non-finite points are skipped; coincident ones merged.
 void SampleCatmullRom(std::span<const Vector2> points, bool closed, float spacing,
                       std::vector<Vector2>& out);
+// The same, one span (the curve from one point to the next) at a time: `spanStarts` receives
+// the index in out where each span's samples begin. A span's samples depend only on the four
+// points around it, so a point added at the end of a closed outline changes only the first
+// span and the last three.
+void SampleCatmullRom(std::span<const Vector2> points, bool closed, float spacing,
+                      std::vector<Vector2>& out, std::vector<uint32_t>* spanStarts);
 
-// Fills the closed outline with `color`. With tileSize > 0 the fill carries texture
-// coordinates of a texture repeating every tileSize units, split where it repeats. Triangles
-// smaller than minArea are dropped. False when the tessellator failed (nothing added).
-bool FillOutline(std::span<const Vector2> outline, MeshColor color, float tileSize, float minArea,
-                 Mesh& out);
+// The outline of a round dab about the first and last of `points`: a circle of `radius` for one
+// point (or points that coincide), a capsule for two or more, with vertices about `spacing`
+// apart, counter-clockwise. Empty when there is no finite point or the radius is not positive.
+void RoundDabOutline(std::span<const Vector2> points, float radius, float spacing,
+                     std::vector<Vector2>& out);
 
-// Reorders the triangles of out from index `firstIndex` on so that two consecutive ones share
-// at most one index wherever possible (see platform/lines/mesh.h).
-void SeparateNeighbours(Mesh& out, size_t firstIndex);
+// The points a spline goes through: non-finite ones skipped, coincident ones merged (closed:
+// also the last ones that coincide with the first).
+void SplinePoints(std::span<const Vector2> points, bool closed, std::vector<Vector2>& out);
+// The samples of one span, from q[1] to q[2] (q[0] and q[3] are its neighbours): q[1] and the
+// points between, appended to out.
+void SampleSpan(const Vector2 q[4], float spacing, std::vector<Vector2>& out);
 
 }  // namespace plimsy::platform

@@ -94,6 +94,45 @@ void GeometryBatch::Add(const Mesh& mesh, const MeshDrawOptions& options) {
   for (int32_t i : mesh.indices) indices_.push_back(base + i);
 }
 
+void GeometryBatch::AddRange(const Mesh& mesh, size_t firstIndex, size_t endIndex,
+                             const MeshDrawOptions& options) {
+  endIndex = std::min(endIndex, mesh.indices.size());
+  firstIndex -= firstIndex % 3;
+  endIndex -= endIndex % 3;
+  if (firstIndex >= endIndex) return;
+  if (firstIndex == 0 && endIndex == mesh.indices.size()) {
+    Add(mesh, options);
+    return;
+  }
+  // The vertices a range uses mostly lie close together (meshes are built in order): copy that
+  // run. A range that joins the end of a mesh to its start (a closed outline) takes only the
+  // vertices it names.
+  int32_t lo = mesh.indices[firstIndex], hi = lo;
+  for (size_t i = firstIndex; i < endIndex; ++i) {
+    lo = std::min(lo, mesh.indices[i]);
+    hi = std::max(hi, mesh.indices[i]);
+  }
+  range_.indices.clear();
+  if (static_cast<size_t>(hi - lo) <= 4 * (endIndex - firstIndex) + 64) {
+    range_.vertices.assign(mesh.vertices.begin() + lo, mesh.vertices.begin() + hi + 1);
+    for (size_t i = firstIndex; i < endIndex; ++i) range_.indices.push_back(mesh.indices[i] - lo);
+  } else {
+    range_.vertices.clear();
+    rangeNames_.clear();
+    for (size_t i = firstIndex; i < endIndex; ++i) {
+      int32_t v = mesh.indices[i];
+      auto found = std::find(rangeNames_.begin(), rangeNames_.end(), v);
+      if (found == rangeNames_.end()) {
+        rangeNames_.push_back(v);
+        range_.vertices.push_back(mesh.vertices[static_cast<size_t>(v)]);
+        found = rangeNames_.end() - 1;
+      }
+      range_.indices.push_back(static_cast<int32_t>(found - rangeNames_.begin()));
+    }
+  }
+  Add(range_, options);
+}
+
 void GeometryBatch::AddClipped(const Mesh& mesh, const MeshDrawOptions& options) {
   remap_.assign(mesh.vertices.size(), -1);
   auto vertexOf = [&](int32_t i) {

@@ -66,6 +66,9 @@ class GeometryBatch {
   void Begin(SDL_Renderer* renderer, const ScreenMapping& mapping);
   // Queues a mesh; a different texture or blend mode first draws what is queued.
   void Add(const Mesh& mesh, const MeshDrawOptions& options);
+  // Queues the triangles of indices [firstIndex, endIndex) of a mesh (whole triangles).
+  void AddRange(const Mesh& mesh, size_t firstIndex, size_t endIndex,
+                const MeshDrawOptions& options);
   // Draws what is queued.
   void Flush();
 
@@ -95,6 +98,8 @@ class GeometryBatch {
   std::vector<int32_t> indices_;
   std::vector<int32_t> remap_;
   std::vector<Vertex> scratch_, clip_;
+  Mesh range_;
+  std::vector<int32_t> rangeNames_;
   PixelBounds bounds_;
   size_t triangles_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/images.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/sdl/x11_event_time.h"
 #include "platform/sdl_engine.h"
 #include "platform/texture.h"
 
@@ -34,7 +36,6 @@ class SdlBackend : public EngineBackend {
  public:
   ~SdlBackend() override {
     textures_.reset();
-    if (frame_) SDL_DestroyTexture(frame_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -66,25 +67,111 @@ class SdlBackend : public EngineBackend {
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
 
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!CreateRenderer(options.renderer, error)) return false;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    rendererName_ = info.name ? info.name : "";
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || rendererName_ == "software";
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    textures_ = std::make_unique<TextureCache>(renderer_);
+    UpdateSize();
+    // Finger events carry the X server's time of the event (see Handle).
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    LogInfo("window " + std::to_string(width_) + "x" + std::to_string(height_) + " on the " +
+            rendererName_ + " renderer (" + SDL_GetCurrentVideoDriver() + " video" +
+            (whyChosen_.empty() ? "" : "; " + whyChosen_) + ")");
+    return true;
+  }
+
+  // ---- Renderer choice ----
+
+  static int DriverIndex(const std::string& name) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+      SDL_RendererInfo info{};
+      if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && name == info.name) return i;
+    }
+    return -1;
+  }
+
+  static std::string DriverNames() {
+    std::string names;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+      SDL_RendererInfo info{};
+      if (SDL_GetRenderDriverInfo(i, &info) != 0 || !info.name) continue;
+      names += (names.empty() ? "" : ", ") + std::string(info.name);
+    }
+    return names;
+  }
+
+  // SDL's software renderer drawing into the window's own pixels. The window surface is asked
+  // for without SDL's "framebuffer acceleration", which would upload it to an OpenGL texture
+  // every frame (on a CPU OpenGL that costs more than drawing the frame).
+  SDL_Renderer* CreateSoftwareRenderer() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window_, DriverIndex("software"), SDL_RENDERER_SOFTWARE);
+  }
+
+  // The name of the OpenGL implementation behind the current renderer, when it is an OpenGL
+  // one (its context is current right after it was created).
+  std::string OpenGlRendererString() const {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    std::string name = info.name ? info.name : "";
+    if (name.rfind("opengl", 0) != 0) return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    return text ? reinterpret_cast<const char*>(text) : "";
+  }
+
+  // OpenGL drawn by the CPU (Mesa's llvmpipe and softpipe, SwiftShader): SDL's own software
+  // renderer draws the same picture several times faster.
+  static bool IsCpuOpenGl(const std::string& glRenderer) {
+    for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader", "swrast"})
+      if (glRenderer.find(cpu) != std::string::npos) return true;
+    return false;
+  }
+
+  // `choice`: empty or "auto" for the fastest that works, else an SDL render driver's name.
+  // SDL's own setting (SDL_RENDER_DRIVER in the environment) is obeyed when nothing is forced.
+  bool CreateRenderer(const std::string& choice, std::string* error) {
+    if (!choice.empty() && choice != "auto") {
+      int index = DriverIndex(choice);
+      if (index < 0) {
+        *error = "no renderer named \"" + choice.substr(0, 40) +
+                 "\" here (there are: " + DriverNames() + ")";
+        return false;
+      }
+      renderer_ =
+          choice == "software" ? CreateSoftwareRenderer() : SDL_CreateRenderer(window_, index, 0);
+      if (!renderer_) {
+        *error = SdlError(("the " + choice + " renderer could not start").c_str());
+        return false;
+      }
+      whyChosen_ = "as asked";
+      return true;
+    }
+    const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (hint && *hint) {
+      renderer_ = SDL_CreateRenderer(window_, -1, 0);
+      whyChosen_ = "as SDL_RENDER_DRIVER asks";
+    } else {
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+      std::string gl = renderer_ ? OpenGlRendererString() : std::string();
+      if (renderer_ && IsCpuOpenGl(gl)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = CreateSoftwareRenderer();
+        whyChosen_ = "OpenGL here is " + gl.substr(0, 60) + ", drawn by the CPU";
+      }
+    }
     if (!renderer_) {
       LogInfo(SdlError("no accelerated renderer, drawing in software"));
-      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      renderer_ = CreateSoftwareRenderer();
     }
     if (!renderer_) {
       *error = SdlError("no renderer: SDL could not create one for the window");
       return false;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
-    rendererName_ = info.name ? info.name : "";
-    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || rendererName_ == "software";
-    composeInTexture_ = !software_ && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    textures_ = std::make_unique<TextureCache>(renderer_);
-    UpdateSize();
-    LogInfo("window " + std::to_string(width_) + "x" + std::to_string(height_) + " on the " +
-            rendererName_ + " renderer (" + SDL_GetCurrentVideoDriver() + " video)");
     return true;
   }
 
@@ -102,6 +189,8 @@ class SdlBackend : public EngineBackend {
     }
   }
 
+  // Straight into the window: no frame is kept for reading back (ReadPixels draws one when
+  // asked).
   void Render(Engine& engine) override {
     RenderContext ctx;
     ctx.engine = &engine;
@@ -109,19 +198,15 @@ class SdlBackend : public EngineBackend {
     ctx.textures = textures_.get();
     ctx.width = width_;
     ctx.height = height_;
-    EnsureFrameTexture();
-    ctx.target = frame_;
-    SDL_SetRenderTarget(renderer_, frame_);
+    SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);  // the page behind the board
     SDL_RenderClear(renderer_);
     engine.RunRenderPasses(ctx);
-    if (frame_) {
-      SDL_SetRenderTarget(renderer_, nullptr);
-      SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-    }
     SDL_RenderPresent(renderer_);
     textures_->Collect();
     hasFrame_ = true;
+    frameWidth_ = width_;
+    frameHeight_ = height_;
   }
 
   int Width() const override { return width_; }
@@ -141,20 +226,59 @@ class SdlBackend : public EngineBackend {
     if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s));
   }
 
-  bool ReadPixels(Image& out) const override {
+  // Sleeps until `earliest`, then waits for the deadline or for finger input, whichever comes
+  // first. A finger that moves is then shown as soon as it moved rather than up to a frame
+  // later, at the price of frames up to twice as often while it moves. Other events do not end
+  // the wait (they stay queued for step 1).
+  void WaitForFrame(double deadline, double earliest) override {
+    SleepSeconds(std::min(earliest, deadline) - NowSeconds());
+    for (;;) {
+      double now = NowSeconds();
+      if (now >= deadline || FingerEventQueued()) return;
+      int ms = static_cast<int>(std::ceil((deadline - now) * 1000));
+      // Any event ends SDL's wait; one that is not finger input would end the next wait at once
+      // again, so after it the rest of the frame is slept.
+      if (SDL_WaitEventTimeout(nullptr, ms) == 1 && !FingerEventQueued()) {
+        SleepSeconds(deadline - NowSeconds());
+        return;
+      }
+    }
+  }
+
+  bool ReadPixels(Engine& engine, Image& out) override {
     if (!hasFrame_) return false;
-    // The size of what holds the last frame, which is not the window's new size when the
-    // window was resized since.
-    int w = frameWidth_, h = frameHeight_;
-    if (!frame_ && SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
+    int w = width_, h = height_;
     if (w <= 0 || h <= 0) return false;
     out.Resize(w, h);
     SDL_Rect all{0, 0, w, h};
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    if (frame_) SDL_SetRenderTarget(renderer_, frame_);
-    bool ok =
-        SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
-    if (frame_) SDL_SetRenderTarget(renderer_, previous);
+    bool ok = false;
+    if (software_ && engine.LastFrameComplete() && frameWidth_ == w && frameHeight_ == h) {
+      // The software renderer's window surface still holds the frame it presented.
+      ok = SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) ==
+           0;
+    } else {
+      // After a present an OpenGL back buffer holds nothing defined: draw the frame again.
+      SDL_Texture* t =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (t) {
+        SDL_SetRenderTarget(renderer_, t);
+        SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+        SDL_RenderClear(renderer_);
+        RenderContext ctx;
+        ctx.engine = &engine;
+        ctx.renderer = renderer_;
+        ctx.textures = textures_.get();
+        ctx.width = w;
+        ctx.height = h;
+        ctx.target = t;
+        ctx.capture = true;
+        engine.RunRenderPasses(ctx);
+        ok = SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
+                                  w * 4) == 0;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_DestroyTexture(t);
+      }
+    }
     if (!ok) {
       LogWarning(SdlError("cannot read the screen back"));
       out = Image();
@@ -190,6 +314,14 @@ class SdlBackend : public EngineBackend {
       case SDL_QUIT:
         quit_ = true;
         break;
+      case SDL_SYSWMEVENT: {
+        // The X event behind the SDL event that follows it: remember when the server made it.
+        uint32_t ms = 0;
+        serverKind_ = X11EventTime(e.syswm.msg, &ms);
+        if (serverKind_ != X11InputKind::NotInput)
+          serverTime_ = serverClock_.ToLocal(ms, TicksSeconds(e.syswm.timestamp));
+        break;
+      }
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
@@ -213,8 +345,6 @@ class SdlBackend : public EngineBackend {
       case SDL_RENDER_DEVICE_RESET:
         // Every texture of the renderer is gone (a lost graphics device): upload again.
         textures_ = std::make_unique<TextureCache>(renderer_);
-        if (frame_) SDL_DestroyTexture(frame_);
-        frame_ = nullptr;
         hasFrame_ = false;
         break;
       case SDL_MOUSEBUTTONDOWN: {
@@ -224,21 +354,22 @@ class SdlBackend : public EngineBackend {
         lastMouse_ = FromWindow(e.button.x, e.button.y);
         if (wasUp)
           input.PushFingerDown(Input::kMouseId, lastMouse_, input.defaultMousePressure,
-                               EventSeconds(e.button.timestamp));
+                               EventSeconds(e.button.timestamp, X11InputKind::Button));
         break;
       }
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID || mouseButtons_ == 0) break;
         lastMouse_ = FromWindow(e.motion.x, e.motion.y);
         input.PushFingerMove(Input::kMouseId, lastMouse_, input.defaultMousePressure,
-                             EventSeconds(e.motion.timestamp));
+                             EventSeconds(e.motion.timestamp, X11InputKind::Motion));
         break;
       case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID || mouseButtons_ == 0) break;
         mouseButtons_ &= ~SDL_BUTTON(e.button.button);
         lastMouse_ = FromWindow(e.button.x, e.button.y);
         if (mouseButtons_ == 0)
-          input.PushFingerUp(Input::kMouseId, lastMouse_, EventSeconds(e.button.timestamp));
+          input.PushFingerUp(Input::kMouseId, lastMouse_,
+                             EventSeconds(e.button.timestamp, X11InputKind::Button));
         break;
       }
       case SDL_MOUSEWHEEL: {
@@ -315,11 +446,38 @@ class SdlBackend : public EngineBackend {
             static_cast<float>(height_) - static_cast<float>(y) * scaleY_};
   }
 
-  // SDL stamps events with the 32-bit millisecond tick count; unwrap it against the 64-bit one.
-  double EventSeconds(Uint32 timestamp) const {
+  // When an event happened, in NowSeconds. SDL stamps events with its 32-bit millisecond tick
+  // count when it pumps them (unwrapped here against the 64-bit one); an X pointer event of
+  // `kind` that came with the X server's own time (SDL_SYSWMEVENT just before it) takes that.
+  double EventSeconds(Uint32 timestamp, X11InputKind kind = X11InputKind::NotInput) {
+    X11InputKind had = serverKind_;
+    serverKind_ = X11InputKind::NotInput;
+    if (kind != X11InputKind::NotInput && had == kind) return serverTime_;
+    return TicksSeconds(timestamp);
+  }
+
+  // SDL's 32-bit millisecond tick count in seconds, unwrapped against the 64-bit one.
+  static double TicksSeconds(Uint32 timestamp) {
     Uint64 now = SDL_GetTicks64();
     Uint32 behind = static_cast<Uint32>(now) - timestamp;
     return static_cast<double>(now - behind) / 1000.0;
+  }
+
+  // Whether SDL's queue holds an event that becomes a finger callback: a touch, a mouse button,
+  // or a move with a mouse button held.
+  static bool FingerEventQueued() {
+    SDL_PumpEvents();
+    SDL_Event events[32];
+    int n = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (int i = 0; i < n; ++i) {
+      const SDL_Event& e = events[i];
+      if (e.type == SDL_MOUSEMOTION ? e.motion.state != 0
+                                    : e.type == SDL_MOUSEBUTTONDOWN ||
+                                          e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERDOWN ||
+                                          e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION)
+        return true;
+    }
+    return false;
   }
 
   void UpdateSize() {
@@ -332,31 +490,13 @@ class SdlBackend : public EngineBackend {
     scaleY_ = wh > 0 ? static_cast<float>(h) / static_cast<float>(wh) : 1.0f;
   }
 
-  void EnsureFrameTexture() {
-    if (!composeInTexture_) return;
-    if (frame_ && frameWidth_ == width_ && frameHeight_ == height_) return;
-    if (frame_) SDL_DestroyTexture(frame_);
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_,
-                               height_);
-    if (!frame_) {
-      // Still draws, straight into the window; only reading the screen back is lost.
-      LogWarning(SdlError("cannot create the frame texture; screen capture is unavailable"));
-      composeInTexture_ = false;
-      return;
-    }
-    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
-    frameWidth_ = width_;
-    frameHeight_ = height_;
-  }
-
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* frame_ = nullptr;
   std::unique_ptr<TextureCache> textures_;
   std::string rendererName_;
   bool videoStarted_ = false;
   bool software_ = false;
-  bool composeInTexture_ = false;
+  std::string whyChosen_;
   bool hasFrame_ = false;
   bool quit_ = false;
   int width_ = 0, height_ = 0;
@@ -364,6 +504,9 @@ class SdlBackend : public EngineBackend {
   float scaleX_ = 1, scaleY_ = 1;
   double counterFrequency_ = 1;
   double clockOffset_ = 0;
+  X11InputKind serverKind_ = X11InputKind::NotInput;
+  double serverTime_ = 0;
+  ServerClock serverClock_;
   Uint32 mouseButtons_ = 0;
   Vector2 lastMouse_{};
   std::vector<Listener> listeners_;
