@@ -106,6 +106,9 @@ struct Affine {
 
 // ---- Components -----------------------------------------------------------------------------
 
+// What the world renderer draws of a component (platform/sprites.h), told without a cast.
+enum class DrawnAs : uint8_t { Nothing, Sprite, SpriteTrail, SpriteShape, ShapeController, Line };
+
 // A behaviour attached to a scene object. The engine calls, on the main thread:
 //   Awake      once, when the component first becomes part of an active hierarchy;
 //   OnEnable   each time it becomes active and enabled (after Awake the first time);
@@ -130,6 +133,7 @@ class Component {
   std::weak_ptr<const void> Liveness() const { return life_.Weak(); }
 
   virtual std::unique_ptr<Component> Clone() const = 0;
+  virtual DrawnAs drawnAs() const { return DrawnAs::Nothing; }
 
  protected:
   virtual void Awake() {}

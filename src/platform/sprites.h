@@ -57,6 +57,7 @@ class RenderCacheSlot {
 class SpriteRenderer : public Component {
  public:
   PLIMSY_COMPONENT(SpriteRenderer)
+  DrawnAs drawnAs() const override { return DrawnAs::Sprite; }
 
   const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
   void SetSprite(std::shared_ptr<Sprite> sprite) {
@@ -103,6 +104,7 @@ class SpriteRenderer : public Component {
 class SpriteTrailRenderer : public Component {
  public:
   PLIMSY_COMPONENT(SpriteTrailRenderer)
+  DrawnAs drawnAs() const override { return DrawnAs::SpriteTrail; }
 
   struct Stamp {
     Vector3 position{};  // in the object's space
@@ -179,12 +181,14 @@ class Spline {
 class SpriteShapeController : public Component {
  public:
   PLIMSY_COMPONENT(SpriteShapeController)
+  DrawnAs drawnAs() const override { return DrawnAs::ShapeController; }
   Spline spline;
 };
 
 class SpriteShapeRenderer : public Component {
  public:
   PLIMSY_COMPONENT(SpriteShapeRenderer)
+  DrawnAs drawnAs() const override { return DrawnAs::SpriteShape; }
 
   Color color() const { return color_; }
   void SetColor(Color c) {
@@ -226,6 +230,7 @@ class SpriteShapeRenderer : public Component {
 class LineRenderer : public Component {
  public:
   PLIMSY_COMPONENT(LineRenderer)
+  DrawnAs drawnAs() const override { return DrawnAs::Line; }
 
   int positionCount() const { return static_cast<int>(positions_.size()); }
   const std::vector<Vector3>& positions() const { return positions_; }

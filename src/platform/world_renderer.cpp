@@ -482,42 +482,56 @@ struct WorldRenderer::Impl {
       haveTransform = true;
       return toWorld;
     };
-    for (size_t i = 0; i < obj->ComponentCount(); ++i) {
+    const size_t count = obj->ComponentCount();
+    for (size_t i = 0; i < count; ++i) {
       Component* c = obj->ComponentAt(i);
       if (!c->enabled()) continue;
-      // A stroke of a stamp brush is a trail: tell it first, by its exact type, before the
-      // casts that also find derived types.
-      if (typeid(*c) == typeid(SpriteTrailRenderer)) {
-        auto* trail = static_cast<SpriteTrailRenderer*>(c);
-        if (!trail->sprite() || trail->StampCount() == 0) continue;
-        const Affine& m = transform();
-        double z = m.sz * trail->stamps().front().position.z + m.tz;
-        AddComponentItem(ItemKind::Trail, c, nullptr, ClampedKey(-z * 10), m);
-      } else if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
-        if (!sr->sprite()) continue;
-        if (sr->isPageBackground()) {
-          if (!background) {
-            background = sr;
-            backgroundToWorld = transform();
-          }
-          continue;
+      switch (c->drawnAs()) {
+        case DrawnAs::SpriteTrail: {
+          auto* trail = static_cast<SpriteTrailRenderer*>(c);
+          if (!trail->sprite() || trail->StampCount() == 0) break;
+          const Affine& m = transform();
+          double z = m.sz * trail->stamps().front().position.z + m.tz;
+          AddComponentItem(ItemKind::Trail, c, nullptr, ClampedKey(-z * 10), m);
+          break;
         }
-        const Affine& m = transform();
-        AddComponentItem(ItemKind::Sprite, c, nullptr, ClampedKey(-static_cast<double>(m.tz) * 10),
-                         m);
-      } else if (auto* trail = dynamic_cast<SpriteTrailRenderer*>(c)) {
-        if (!trail->sprite() || trail->StampCount() == 0) continue;
-        const Affine& m = transform();
-        double z = m.sz * trail->stamps().front().position.z + m.tz;
-        AddComponentItem(ItemKind::Trail, c, nullptr, ClampedKey(-z * 10), m);
-      } else if (auto* shape = dynamic_cast<SpriteShapeRenderer*>(c)) {
-        auto* ctrl = obj->GetComponent<SpriteShapeController>();
-        if (!ctrl || !ctrl->enabled()) continue;
-        AddComponentItem(ItemKind::Shape, c, ctrl,
-                         ClampedKey(static_cast<double>(shape->renderQueue()) - 3500), transform());
-      } else if (auto* lr = dynamic_cast<LineRenderer*>(c)) {
-        if (lr->positionCount() == 0) continue;
-        AddComponentItem(ItemKind::LineRenderer, c, nullptr, lr->sortingOrder, transform());
+        case DrawnAs::Sprite: {
+          auto* sr = static_cast<SpriteRenderer*>(c);
+          if (!sr->sprite()) break;
+          if (sr->isPageBackground()) {
+            if (!background) {
+              background = sr;
+              backgroundToWorld = transform();
+            }
+            break;
+          }
+          const Affine& m = transform();
+          AddComponentItem(ItemKind::Sprite, c, nullptr,
+                           ClampedKey(-static_cast<double>(m.tz) * 10), m);
+          break;
+        }
+        case DrawnAs::SpriteShape: {
+          // The object's first controller, as GetComponent finds it.
+          SpriteShapeController* ctrl = nullptr;
+          for (size_t k = 0; k < count && !ctrl; ++k)
+            if (obj->ComponentAt(k)->drawnAs() == DrawnAs::ShapeController)
+              ctrl = static_cast<SpriteShapeController*>(obj->ComponentAt(k));
+          if (!ctrl || !ctrl->enabled()) break;
+          auto* shape = static_cast<SpriteShapeRenderer*>(c);
+          AddComponentItem(ItemKind::Shape, c, ctrl,
+                           ClampedKey(static_cast<double>(shape->renderQueue()) - 3500),
+                           transform());
+          break;
+        }
+        case DrawnAs::Line: {
+          auto* lr = static_cast<LineRenderer*>(c);
+          if (lr->positionCount() == 0) break;
+          AddComponentItem(ItemKind::LineRenderer, c, nullptr, lr->sortingOrder, transform());
+          break;
+        }
+        case DrawnAs::ShapeController:
+        case DrawnAs::Nothing:
+          break;
       }
     }
     for (size_t i = 0; i < obj->ChildCount(); ++i) Walk(obj->Child(i));
