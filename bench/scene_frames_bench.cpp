@@ -9,8 +9,8 @@
 //   BM_WebTap                           heap bytes a Web stroke holds for a tap (no moves)
 //   BM_OpenDrawingFrames                opening a drawing of 5,000 strokes, frame by frame, until
 //                                       the picture is whole: the longest frame and the count
-//   BM_LiveStrokeFrame/<brush>          a frame (two moves and the picture) after 10 s of one
-//                                       scribbled stroke
+//   BM_LiveStrokeFrame/<brush>/<s>      a frame (two moves and the picture) after s seconds (10
+//                                       or 20) of one scribbled stroke
 //   BM_ScribbleFrames/<brush>           every frame of a 60 s scribble: the longest, the 99th
 //                                       percentile and the median
 //   BM_CanvasTextures/<width>/<height>  the world renderer's screen-sized textures after 1,000
@@ -399,13 +399,17 @@ struct ScribbleDriver {
 void BM_LiveStrokeFrame(benchmark::State& state, const char* brush) {
   Session s;
   ScribbleDriver d(s, brush);
-  d.Draw(10, true);
+  d.Draw(static_cast<double>(state.range(0)), true);
   d.Frame();
   for (auto _ : state) d.Frame();
   state.counters["recorded"] = static_cast<double>(s.CapturedCommands());
 }
-#define PLIMSY_LIVE(name) \
-  BENCHMARK_CAPTURE(BM_LiveStrokeFrame, name, #name)->Iterations(30)->Unit(benchmark::kMillisecond)
+#define PLIMSY_LIVE(name)                            \
+  BENCHMARK_CAPTURE(BM_LiveStrokeFrame, name, #name) \
+      ->Arg(10)                                      \
+      ->Arg(20)                                      \
+      ->Iterations(30)                               \
+      ->Unit(benchmark::kMillisecond)
 PLIMSY_LIVE(Marker);
 PLIMSY_LIVE(Chalk);
 PLIMSY_LIVE(Rainbow);
