@@ -270,6 +270,7 @@ BENCHMARK(BM_WebTap)->Iterations(1)->Unit(benchmark::kMillisecond);
 const std::string& DrawingOf5000Strokes() {
   static std::string path = [] {
     std::string file = "/tmp/plimsy-bench-5000-strokes.json";
+    if (const char* given = std::getenv("PLIMSY_BENCH_DRAWING")) return std::string(given);
     Session s;
     const char* brushes[] = {"Marker",  "Chalk", "Rainbow", "Crayon", "Confetti",
                              "Bubbles", "Stars", "Flowers", "Web",    "Mandala",
@@ -349,6 +350,15 @@ void BM_OpenDrawingSteps(benchmark::State& state) {
     read += Ms(t1 - t0);
     page += Ms(t2 - t1);
     replay += Ms(t3 - t2);
+    // The frames that bake the drawing into the canvas, untimed: left to the next iteration,
+    // they would run inside its wait for the file and be counted as reading it.
+    state.PauseTiming();
+    for (int quiet = 0, count = 0; quiet < 2 && count < 2000; ++count) {
+      s.engine.Step(kDt);
+      const auto& st = WorldRenderer::Of(s.engine).LastFrameStats();
+      quiet = st.bakedItems > 0 || st.restored || st.pendingItems > 0 ? 0 : quiet + 1;
+    }
+    state.ResumeTiming();
   }
   double n = static_cast<double>(state.iterations());
   state.counters["read_ms"] = read / n;
