@@ -1,8 +1,12 @@
 // Frames of the empty page in a real window (an X display is needed; run it under Xvfb):
 //   BM_WindowFrameEmptyPage/<renderer>/<width>/<height>
 // One whole frame (events to present) of the drawing scene's page, with the renderer the
-// program picks by itself ("chosen") or one that SDL is told to use. The label names the
-// renderer that ran. Pin it (taskset) to see what a small machine gets.
+// program picks by itself ("chosen"), one that SDL is told to use (SDL_RENDER_DRIVER: "opengl",
+// "software"), or one forced by the program's own setting (--renderer: "setting_opengl",
+// "setting_software"; the latter draws into the window surface without SDL's framebuffer upload
+// through OpenGL, unlike SDL_RENDER_DRIVER=software). The label names the renderer that ran.
+// Frames are timed on the wall clock: an OpenGL driver's own threads do much of the work. Pin it
+// (taskset) to see what a small machine gets.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -27,11 +31,14 @@ void BM_WindowFrameEmptyPage(benchmark::State& state, const char* renderer) {
     return;
   }
   setenv("SDL_VIDEODRIVER", "x11", 1);
-  if (std::string(renderer) == "chosen")
+  std::string name = renderer;
+  const std::string setting = "setting_";
+  EngineOptions options;
+  if (name == "chosen" || name.rfind(setting, 0) == 0)
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
   else
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer);
-  EngineOptions options;
+  if (name.rfind(setting, 0) == 0) options.renderer = name.substr(setting.size());
   options.width = static_cast<int>(state.range(0));
   options.height = static_cast<int>(state.range(1));
   options.targetFrameRate = 0;
@@ -57,14 +64,27 @@ void BM_WindowFrameEmptyPage(benchmark::State& state, const char* renderer) {
 BENCHMARK_CAPTURE(BM_WindowFrameEmptyPage, chosen, "chosen")
     ->Args({1280, 800})
     ->Args({1920, 1080})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WindowFrameEmptyPage, opengl, "opengl")
     ->Args({1280, 800})
     ->Args({1920, 1080})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WindowFrameEmptyPage, software, "software")
     ->Args({1280, 800})
     ->Args({1920, 1080})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFrameEmptyPage, setting_opengl, "setting_opengl")
+    ->Args({1280, 800})
+    ->Args({1920, 1080})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WindowFrameEmptyPage, setting_software, "setting_software")
+    ->Args({1280, 800})
+    ->Args({1920, 1080})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
