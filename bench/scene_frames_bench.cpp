@@ -220,7 +220,9 @@ void BM_MemoryPerStroke(benchmark::State& state) {
     s.Settle();
     size_t before = bench_allocations::liveBytes;
     size_t commandsBefore = s.CapturedCommands();
-    constexpr size_t kTaps = 20000;
+    // PLIMSY_BENCH_TAPS sets another count (a million shows what a huge drawing holds).
+    const char* taps = std::getenv("PLIMSY_BENCH_TAPS");
+    const size_t kTaps = taps ? std::max<size_t>(1, std::strtoull(taps, nullptr, 10)) : 20000;
     for (size_t i = 0; i < kTaps; ++i) s.Stroke(s.ShortCurve(i, 0, 1));
     s.Settle();
     size_t perStroke = (bench_allocations::liveBytes - before) / kTaps;
