@@ -18,23 +18,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-PanelDesign Panel(const JsonValue& v, std::string_view key, PanelDesign p) {
-  std::optional<JsonValue> m = v.Find(key);
-  if (!m) return p;
-  RefuseUnknown(*m, {"color", "cornerRadius", "shadowColor", "shadowBlur", "shadowOffset"});
-  p.color = m->ColorValue("color", p.color);
-  p.cornerRadius = m->Float("cornerRadius", p.cornerRadius, 0, 1000);
-  p.shadowColor = m->ColorValue("shadowColor", p.shadowColor);
-  p.shadowBlur = m->Float("shadowBlur", p.shadowBlur, 0, 200);
-  if (std::optional<JsonValue> o = m->Find("shadowOffset")) {
-    std::vector<JsonValue> parts = o->Elements();
-    if (parts.size() != 2) o->Fail("must be [x, y]");
-    p.shadowOffset = {static_cast<float>(parts[0].AsNumber()),
-                      static_cast<float>(parts[1].AsNumber())};
-  }
-  return p;
-}
-
 std::string Words(const JsonValue& v, std::string_view key, std::string fallback) {
   std::string text = v.String(key, std::move(fallback));
   if (text.size() > 200) v.Fail(key, "keep it short: at most 200 bytes");
@@ -77,7 +60,7 @@ GalleryDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
     o.pictureInset = g.Float("pictureInset", o.pictureInset, 0, o.tileWidth / 4);
     o.maxColumns = g.Int("maxColumns", o.maxColumns, 1, 24);
     o.maxTileHeightShare = g.Float("maxTileHeightShare", o.maxTileHeightShare, 0.1f, 1);
-    o.tile = Panel(g, "tile", o.tile);
+    o.tile = ReadPanel(g, "tile", o.tile);
     o.placeholderColor = g.ColorValue("placeholderColor", o.placeholderColor);
     o.placeholder = ReadPicture(g, "placeholder", pictures);
     o.deleteButton = ReadPicture(g, "deleteButton", pictures);

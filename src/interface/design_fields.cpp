@@ -35,6 +35,26 @@ Vector2 ReadSize(const JsonValue& v, std::string_view key, Vector2 fallback, flo
   return out;
 }
 
+Vector2 ReadOffset(const JsonValue& v, std::string_view key, Vector2 fallback) {
+  std::optional<JsonValue> member = v.Find(key);
+  if (!member) return fallback;
+  std::vector<JsonValue> parts = member->Elements();
+  if (parts.size() != 2) member->Fail("must be [x, y]");
+  return {static_cast<float>(parts[0].AsNumber()), static_cast<float>(parts[1].AsNumber())};
+}
+
+PanelDesign ReadPanel(const JsonValue& v, std::string_view key, PanelDesign p) {
+  std::optional<JsonValue> m = v.Find(key);
+  if (!m) return p;
+  RefuseUnknown(*m, {"color", "cornerRadius", "shadowColor", "shadowBlur", "shadowOffset"});
+  p.color = m->ColorValue("color", p.color);
+  p.cornerRadius = m->Float("cornerRadius", p.cornerRadius, 0, 1000);
+  p.shadowColor = m->ColorValue("shadowColor", p.shadowColor);
+  p.shadowBlur = m->Float("shadowBlur", p.shadowBlur, 0, 200);
+  p.shadowOffset = ReadOffset(*m, "shadowOffset", p.shadowOffset);
+  return p;
+}
+
 PictureRef ReadPicture(const JsonValue& v, std::string_view key, const TextureSource& pictures,
                        bool optional) {
   if (optional && !v.Has(key)) return {};

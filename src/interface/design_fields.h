@@ -22,6 +22,13 @@ float TouchTarget(const JsonValue& v, std::string_view key, float fallback);
 // A [width, height] pair, each side above 0 and at most `max` units.
 Vector2 ReadSize(const JsonValue& v, std::string_view key, Vector2 fallback, float max);
 
+// An [x, y] pair.
+Vector2 ReadOffset(const JsonValue& v, std::string_view key, Vector2 fallback);
+
+// A rounded panel's look: colour, corner radius and soft shadow; what is missing keeps
+// `fallback`'s value.
+PanelDesign ReadPanel(const JsonValue& v, std::string_view key, PanelDesign fallback = {});
+
 // The picture a member names; it must exist. An optional member that is missing gives an empty
 // reference.
 PictureRef ReadPicture(const JsonValue& v, std::string_view key, const TextureSource& pictures,
