@@ -195,11 +195,16 @@ SDL_Texture* UiRenderer::Prepared(const RenderContext& context, const PreparedKe
     it->second.lastUsed = frame_;
     return it->second.texture;
   }
-  // Made only when it was also asked for in the frame before.
+  // Made only when it was also asked for in the frame before; until then the next frame is
+  // drawn even if it is the same, so that a still screen ends up as a redrawn one would be.
   auto [asked, fresh] = asked_.try_emplace(key, frame_);
-  if (fresh || asked->second >= frame_) return nullptr;
+  if (fresh || asked->second >= frame_) {
+    wantsAnotherFrame_ = true;
+    return nullptr;
+  }
   if (asked->second < frame_ - 1) {
     asked->second = frame_;
+    wantsAnotherFrame_ = true;
     return nullptr;
   }
   asked_.erase(asked);

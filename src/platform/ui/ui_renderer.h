@@ -101,6 +101,9 @@ class UiRenderer {
   SDL_Texture* Prepared(const RenderContext& context, const PreparedKey& key, int width, int height,
                         const std::function<void(platform::Image&)>& paint);
   size_t PreparedCount() const { return prepared_.size(); }
+  // Whether a picture was asked for that the next frame will make: that frame is then to be
+  // drawn even if it describes the same (its copy is not quite the same picture). Clears it.
+  bool TakeWantsAnotherFrame() { return std::exchange(wantsAnotherFrame_, false); }
 
  private:
   // What recording keeps of one call.
@@ -119,7 +122,7 @@ class UiRenderer {
   void DrawTrianglesNow(const RenderContext& context, const std::shared_ptr<Texture>& texture,
                         const Vector2* screen, size_t count, const Vector2* uv, size_t uvCount,
                         Color color);
-  bool recording_ = false, recorded_ = false;
+  bool recording_ = false, recorded_ = false, wantsAnotherFrame_ = false;
   std::vector<Call> calls_;
   std::vector<Vector2> points_;
   FrameDescription recordedDescription_;

@@ -267,6 +267,7 @@ void UiSystem::Draw(const RenderContext& context) {
   if (!context.renderer || !renderer_ || !renderer_->HasRecording()) return;
   renderer_->BeginFrame(context);
   renderer_->Replay(context);
+  if (renderer_->TakeWantsAnotherFrame() && !context.capture) engine_.RequestRedraw();
 }
 
 void UiSystem::Describe(const RenderContext& context, FrameDescription& description) {
