@@ -563,6 +563,7 @@ std::unique_ptr<Engine> CreateSdlEngine(const EngineOptions& options, std::strin
   auto engine = std::make_unique<Engine>(std::move(backend));
   engine->SetTargetFrameRate(options.targetFrameRate);
   engine->SetVSync(options.vsync);
+  if (options.redrawEveryFrame) engine->SetRedrawEveryFrame(true);
   return engine;
 }
 
