@@ -29,8 +29,7 @@ namespace {
 // kill left behind, and no listing of drawings sees it.
 std::string ExportDrawingName() {
   static std::atomic<uint64_t> counter{0};
-  uint64_t n = static_cast<uint64_t>(
-                   std::chrono::steady_clock::now().time_since_epoch().count()) *
+  uint64_t n = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) *
                    0x9E3779B97F4A7C15ull +
                counter.fetch_add(1);
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -99,9 +98,8 @@ Task<void> AppController::ExportAsync(bool movie) {
   const std::string folder = movie ? platform::VideosFolder() : platform::PicturesFolder();
   // A page never saved has no stem: it gets the one a save at this moment would give it, for
   // this file only (its first save still names the drawing itself).
-  const std::string stem = lastSavedDrawingName_.empty()
-                               ? DrawingFiles::NewStem(std::time(nullptr))
-                               : lastSavedDrawingName_;
+  const std::string stem = lastSavedDrawingName_.empty() ? DrawingFiles::NewStem(std::time(nullptr))
+                                                         : lastSavedDrawingName_;
   if (LoaderController* loader = loaderController.Get()) {
     loader->Show(true, true, true, false, false);
     if (ui::Slider* bar = loader->progressBar.Get()) bar->SetValueWithoutNotify(0);
@@ -139,7 +137,8 @@ Task<void> AppController::ExportAsync(bool movie) {
     exportJob_ = job;
     platform::Ref<LoaderController> loader(loaderController.Get());
     auto finished = platform::WaitUntil([job, loader] {
-      if (loader && loader->progressBar) loader->progressBar->SetValueWithoutNotify(job->Progress());
+      if (loader && loader->progressBar)
+        loader->progressBar->SetValueWithoutNotify(job->Progress());
       return job->IsDone();
     });
     co_await finished;

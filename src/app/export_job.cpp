@@ -11,8 +11,7 @@
 
 namespace plimsy {
 
-ExportJob::ExportJob(ExportSettings settings, bool removeDrawing)
-    : settings_(std::move(settings)) {
+ExportJob::ExportJob(ExportSettings settings, bool removeDrawing) : settings_(std::move(settings)) {
   thread_ = std::thread([this, removeDrawing] {
     ExportProgressCallback progress = [this](const ExportProgress& p) {
       framesTotal_.store(p.total, std::memory_order_relaxed);
@@ -52,8 +51,8 @@ float ExportJob::Progress() const {
 ExportSize ExportSizeForScreen(int width, int height, int shortSide) {
   if (width <= 0 || height <= 0) width = 1280, height = 800;
   const bool wide = width >= height;
-  const double aspect = wide ? static_cast<double>(width) / height
-                             : static_cast<double>(height) / width;
+  const double aspect =
+      wide ? static_cast<double>(width) / height : static_cast<double>(height) / width;
   const int limitLong = kMaxExportLongSide, limitShort = kMaxExportShortSide;
   int shorter = std::clamp(shortSide, 2, limitShort) & ~1;
   int longer = static_cast<int>(std::lround(shorter * aspect / 2)) * 2;

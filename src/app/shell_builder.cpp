@@ -395,7 +395,7 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   if (gate->okButton) gate->okButton->gameObject().SetName("gate:ok");
   if (gate->closeButton) gate->closeButton->gameObject().SetName("gate:close");
   s.parentalGate = gate;
-  s.dismissals = {{saveDialog, 2},   {cannotOpen, 0},   {cannotSave, 0},   {pageFull, 1},
+  s.dismissals = {{saveDialog, 2},   {cannotOpen, 0},   {cannotSave, 0},  {pageFull, 1},
                   {cannotExport, 0}, {rateUsDialog, 0}, {feedBackForm, 0}};
   if (s.gallery) s.dismissals.emplace_back(s.gallery->deleteDialogController, 1);
 

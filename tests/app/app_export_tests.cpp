@@ -130,8 +130,8 @@ TEST(AppExport, SavePictureWritesWhatPlimsyRenderGivesAndANeverSavedPageGetsAFre
   a.Export("savePictureBtn");
   std::vector<std::string> names = NamesIn(a.Pictures());
   ASSERT_EQ(names.size(), 1u);
-  EXPECT_TRUE(std::regex_match(names[0],
-                               std::regex(R"(Drawing-\d\d-\d\d-\d{4} \d\d-\d\d-\d\d\.png)")))
+  EXPECT_TRUE(
+      std::regex_match(names[0], std::regex(R"(Drawing-\d\d-\d\d-\d{4} \d\d-\d\d-\d\d\.png)")))
       << names[0];
   // The page itself is still a new drawing, with its strokes unsaved.
   EXPECT_TRUE(a.s.app->LastSavedDrawingName().empty());
