@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -58,9 +59,23 @@ class SdlBackend : public EngineBackend {
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         std::max(options.width, 1), std::max(options.height, 1), flags);
+    // A window larger than the screen would hide part of the board and its controls (a
+    // 1280 x 800 window on a screen held upright): such a window fills the screen instead.
+    // The dummy and offscreen drivers have no screen to fit.
+    int width = std::max(options.width, 1), height = std::max(options.height, 1);
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    SDL_Rect usable{};
+    if (driver != "dummy" && driver != "offscreen" &&
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (width > usable.w || height > usable.h)) {
+      LogInfo("a " + std::to_string(width) + "x" + std::to_string(height) +
+              " window does not fit the screen: it fills the screen's " +
+              std::to_string(usable.w) + "x" + std::to_string(usable.h) + " instead");
+      width = usable.w;
+      height = usable.h;
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) {
       *error = SdlError("no display: SDL could not open a window");
       return false;
