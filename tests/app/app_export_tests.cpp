@@ -232,5 +232,20 @@ TEST(AppExport, BackOrClosingTheWindowDuringAMovieCancelsItAndLeavesNoFile) {
   }
 }
 
+TEST(AppExport, TheApplicationGoingAwayDuringAMovieStopsItAndLeavesNoFile) {
+  testing::TempDir keep;
+  {
+    ExportApp a;
+    a.s.app->exportChoices.movieSeconds = 60;
+    a.s.app->exportChoices.framesPerSecond = 30;
+    platform::SetVideosFolderOverride(keep.File("videos"));
+    a.Replay();
+    ASSERT_TRUE(a.s.Tap("movieBtn"));
+    ASSERT_TRUE(a.s.StepUntil([&] { return a.s.app->IsExporting(); }));
+    a.s.Step(2);
+  }  // the scene, the controller and the engine go while the movie is being made
+  EXPECT_EQ(NamesIn(keep.File("videos")), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace plimsy
