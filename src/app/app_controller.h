@@ -273,7 +273,9 @@ class AppController : public platform::Component {
   bool saving_ = false;
   bool backQueued_ = false;
   bool closing_ = false;
-  std::shared_ptr<ExportJob> exportJob_;  // the running export (shared with its flow)
+  bool exporting_ = false;                // an export flow runs
+  bool exportCancelled_ = false;          // and was asked to stop
+  std::shared_ptr<ExportJob> exportJob_;  // its export, once started (shared with the flow)
   std::string lastExportPath_;
   uint64_t confirmationsShown_ = 0;
   uint64_t pageFullShownFor_ = ~0ull;  // the page generation the page-full message was shown on

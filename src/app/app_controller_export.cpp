@@ -1,5 +1,8 @@
 // AppController: a movie of the drawing being made, and the finished drawing as a picture, in
 // the child's videos and pictures folders.
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -43,6 +46,14 @@ std::string ExportDrawingName() {
   return ".export.tmp-" + suffix;
 }
 
+// The processors this process may run on.
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 // The confirmation's face, picture and word, whose alphas fade it out.
 struct ConfirmationParts {
   ui::Image* face = nullptr;
@@ -75,13 +86,14 @@ void SetConfirmationAlpha(GameObject* confirmation, float alpha) {
 }  // namespace
 
 bool AppController::IsExporting() const {
-  return exportJob_ && !exportJob_->IsDone();
+  return exporting_;
 }
 
 void AppController::CancelExport() {
-  if (!IsExporting()) return;
+  if (!exporting_ || exportCancelled_) return;
   platform::LogInfo("the export was cancelled");
-  exportJob_->Cancel();
+  exportCancelled_ = true;
+  if (exportJob_) exportJob_->Cancel();
 }
 
 void AppController::OnMovieClicked() {
@@ -95,6 +107,14 @@ void AppController::OnSavePictureClicked() {
 Task<void> AppController::ExportAsync(bool movie) {
   platform::Ref<AppController> self(this);
   if (!commandsRecorder) co_return;
+  exporting_ = true;
+  exportCancelled_ = false;
+  struct Done {
+    platform::Ref<AppController> app;
+    ~Done() {
+      if (AppController* a = app.Get()) a->exporting_ = false;
+    }
+  } done{self};
   HideExportConfirmation();
   platform::Engine& engine = platform::Engine::Current();
   const std::string folder = movie ? platform::VideosFolder() : platform::PicturesFolder();
@@ -115,7 +135,12 @@ Task<void> AppController::ExportAsync(bool movie) {
 
   ExportResult result;
   std::string output;
-  if (!written) {
+  if (exportCancelled_) {
+    // Stopped while the page was being written: the export never starts.
+    std::error_code ec;
+    std::filesystem::remove(drawing, ec);
+    result.outcome = ExportResult::Outcome::Cancelled;
+  } else if (!written) {
     result.error = "the page could not be written to " + platform::DataFolder();
   } else {
     std::error_code ec;
@@ -133,8 +158,7 @@ Task<void> AppController::ExportAsync(bool movie) {
     settings.durationSeconds = exportChoices.movieSeconds;
     settings.holdSeconds = exportChoices.holdSeconds;
     // One core stays with the frame loop.
-    const unsigned cores = std::thread::hardware_concurrency();
-    settings.threads = cores > 2 ? static_cast<int>(cores) - 1 : 1;
+    settings.threads = std::max(1, UsableCores() - 1);
     auto job = std::make_shared<ExportJob>(std::move(settings), /*removeDrawing=*/true);
     exportJob_ = job;
     platform::Ref<LoaderController> loader(loaderController.Get());
