@@ -21,30 +21,22 @@ for f in "$exe" "$recorder" "$closer"; do
   [ -x "$f" ] || { echo "shell_journeys: no program at $f"; exit 1; }
 done
 
-if [ -z "${PLIMSY_E2E_INSIDE_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "shell_journeys: $tool is missing (scripts/setup.sh test)"; exit 1; }
-  done
-  export PLIMSY_E2E_INSIDE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build"
-fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/plimsy-journeys.XXXXXX")
+name=shell_journeys
+# shellcheck source=e2e_lib.bash
+source "$(dirname "$0")/e2e_lib.bash"
+e2e_enter_xvfb "$build"
+e2e_make_work plimsy-journeys
 shots=${PLIMSY_E2E_SHOTS:-$work/shots}
 mkdir -p "$shots" "$work/data" "$work/pictures"  # the videos folder is made by the app
-pid=
 server=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
+e2e_extra_cleanup() {
   if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
     kill -TERM "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
   fi
-  rm -rf "$work"
 }
-trap cleanup EXIT
 
-say() { echo "shell_journeys: $*"; }
+say() { echo "$name: $*"; }
 fail() {
   say "FAILED: $*"
   echo "--- last interface trace"; last_block 2>/dev/null || true
