@@ -112,10 +112,18 @@ struct App {
   std::unique_ptr<Shell> shell;
 };
 
+// Arg 0: nothing moves (a still frame, as the window sees it: described, found the same as the
+// one on screen, not drawn); 1: a finger draws; 2: nothing moves but every frame is drawn
+// (PLIMSY_REDRAW_EVERY_FRAME), the cost of composing the frame.
 void Frames(benchmark::State& state, App& app) {
   const bool drawing = state.range(0) == 1;
+  const bool forced = state.range(0) == 2;
+  app.engine->SetRedrawEveryFrame(forced);
   platform::Input& input = app.engine->input();
   if (drawing) input.PushFingerDown(7, {300, 300}, 0.055f, 0);
+  for (int k = 0; k < 3; ++k) app.Step();  // the frame on screen settles
+  const int64_t drawnBefore = app.engine->FramesDrawn();
+  int64_t frames = 0;
   int i = 0;
   for (auto _ : state) {
     // While drawing, the finger moves on every frame, round and round in the middle.
@@ -124,10 +132,16 @@ void Frames(benchmark::State& state, App& app) {
       input.PushFingerMove(7, {640 + 200 * std::cos(a), 400 + 150 * std::sin(a * 1.3f)}, 0.055f, 0);
     }
     app.Step();
+    ++frames;
   }
+  state.counters["drawn"] =
+      frames > 0 ? static_cast<double>(app.engine->FramesDrawn() - drawnBefore) / frames : 0;
+  app.engine->SetRedrawEveryFrame(false);
   if (drawing) input.PushFingerUp(7, {300, 300}, 0);
   state.counters["strokes"] = static_cast<double>(app.scene->board->UndoCount());
-  state.SetLabel(drawing ? "a finger drawing" : "nothing moving");
+  state.SetLabel(drawing  ? "a finger drawing"
+                 : forced ? "nothing moving, every frame drawn"
+                          : "nothing moving");
 }
 
 // The drawing screen: every control of drawing mode on top of the drawing.
@@ -153,6 +167,7 @@ void BM_DrawingScreenFrameWithItsControls(benchmark::State& state) {
 BENCHMARK(BM_DrawingScreenFrameWithItsControls)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
 
@@ -165,7 +180,7 @@ void BM_BoardAloneFrame(benchmark::State& state) {
   app.DrawTheThousandStrokes();
   Frames(state, app);
 }
-BENCHMARK(BM_BoardAloneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_BoardAloneFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // ---- From start to the main menu ---------------------------------------------------------
 

@@ -10,7 +10,7 @@ run_packages=(cmake ninja-build g++ ccache pkg-config
   libcurl4-openssl-dev libssl-dev libsimdjson-dev
   libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xdotool imagemagick x11-utils clang-14 libclang-rt-14-dev)
+  xvfb xdotool imagemagick x11-utils clang-14 libclang-rt-14-dev ffmpeg)
 
 packages=("${run_packages[@]}")
 if [ "$mode" = test ]; then packages+=("${test_packages[@]}"); fi

@@ -26,6 +26,9 @@ void AppController::Start() {
 }
 
 void AppController::OnDestroy() {
+  // A movie being made stops; its thread is joined by whoever lets the job go last.
+  if (exportJob_) exportJob_->Cancel();
+  exportJob_.reset();
   if (BrushDrawerFactory* factory = brushDrawerFactory.Get())
     factory->onSelectedDrawerChanged.RemoveListener(selectionListener_);
   if (RateUsController* rateUs = rateUsController.Get())
@@ -239,6 +242,7 @@ void AppController::OpenMainMenu() {
   if (backButton) SetShown(&backButton->gameObject(), false);
   SetShown(currentColorIndicator, false);
   SetShown(crossPromoController, false);
+  HideExportConfirmation();
   platform::Prefs().Save();
 }
 
@@ -392,6 +396,11 @@ void AppController::OnPlayClicked() {
 }
 
 void AppController::OnBackClicked() {
+  // Back while a movie or a picture is made stops it, and only that.
+  if (IsExporting()) {
+    CancelExport();
+    return;
+  }
   if (!IsBusy()) {
     StartFlow(GoBackAsync(), "back");
     return;
@@ -455,6 +464,8 @@ void AppController::OnReplayStopClicked() {
 
 bool AppController::OnCloseRequested(std::function<void()> quit) {
   BoardController* board = boardController.Get();
+  // A movie being made stops first; the window then closes as it would have without it.
+  CancelExport();
   if (!IsBusy() && (!board || !board->IsDirty)) return true;
   if (closing_) return false;
   closing_ = true;

@@ -46,6 +46,14 @@
 // photo import, the gallery, opening a drawing, replay) while another flow runs is ignored, so
 // double taps and taps during a save do nothing twice; while a flow runs, busyGuard takes every
 // touch. OnBackClicked during a save (the keyboard's Esc) goes back once the save is over.
+//
+// Movies and pictures (app_controller_export.cpp): the movie button (replay toolbar) and the
+// save-picture button (drawing screen) start a flow that writes the page's commands to a
+// drawing file of its own in the data folder, re-draws it on a thread of its own (ExportJob)
+// into the videos or pictures folder under the drawing's stem (a free name: nothing there is
+// ever replaced), with the loader's progress bar while the frame loop runs on, and ends with a
+// confirmation that fades away by itself, or the cannot-export message. Back or closing the
+// window during it cancels it: no file is left.
 #pragma once
 
 #include <functional>
@@ -53,6 +61,7 @@
 #include <optional>
 #include <string>
 
+#include "app/export_job.h"
 #include "app/gallery_controller.h"
 #include "app/recovery.h"
 #include "board/board_controller.h"
@@ -115,6 +124,8 @@ class AppController : public platform::Component {
   platform::Ref<DialogController> cannotOpenMessage;
   platform::Ref<DialogController> cannotSaveMessage;
   platform::Ref<DialogController> pageFullMessage;
+  // A movie or a picture could not be made (one button that closes it).
+  platform::Ref<DialogController> cannotExportMessage;
 
   // ---- Interface elements ----
   platform::Ref<platform::GameObject> mainMenuUI;
@@ -135,6 +146,20 @@ class AppController : public platform::Component {
   platform::Ref<platform::ui::Button> letsPlimsyBtn;
   platform::Ref<platform::ui::Button> galleryBtn;
   platform::Ref<platform::ui::Toggle> musicToggle;
+  // The small confirmation after a movie or a picture was made: a pill with a picture (its
+  // child "Icon") and a word (its child "Label"); tapping it sends it away.
+  platform::Ref<platform::GameObject> exportConfirmation;
+  std::shared_ptr<platform::Sprite> movieSprite, pictureSprite;  // its pictures
+
+  // ---- Movies and pictures of the drawing ----
+  struct ExportChoices {
+    int movieShortSide = 800;  // pixels of the shorter side; the screen's shape
+    int framesPerSecond = 30;
+    double movieSeconds = 20;  // the drawing being made
+    double holdSeconds = 2;    // the finished picture
+    int pictureShortSide = 1600;
+  } exportChoices;
+  static constexpr double kConfirmationSeconds = 2.5;
 
   platform::GameObject* ReplayToolbar() const { return replayToolbar_.Get(); }
   void SetReplayToolbar(platform::GameObject* toolbar) { replayToolbar_ = toolbar; }
@@ -195,6 +220,10 @@ class AppController : public platform::Component {
   void OnNewPageClicked();
   void OnSaveClicked();
   void OnPhotoClicked();
+  // A movie of the page being drawn into the videos folder; the page as a picture into the
+  // pictures folder (app_controller_export.cpp).
+  void OnMovieClicked();
+  void OnSavePictureClicked();
   void OnMyDrawingsClicked();
   void OnReplayClicked();
   void OnReplayStopClicked();
@@ -203,6 +232,13 @@ class AppController : public platform::Component {
   bool OnCloseRequested(std::function<void()> quit);
   // The board said its page is full: the child is told (once per page).
   void OnPageFull();
+  // A movie or a picture is being made.
+  bool IsExporting() const;
+  // Stops the export that runs, if any: it ends without a file.
+  void CancelExport();
+  // The file the last export that worked wrote.
+  const std::string& LastExportPath() const { return lastExportPath_; }
+  void HideExportConfirmation();
 
  protected:
   void Start() override;
@@ -222,6 +258,8 @@ class AppController : public platform::Component {
   platform::Task<void> OpenFromGalleryAsync(DrawingItem* item);
   platform::Task<void> OpenDrawingAsync(std::string jsonPath, std::string stem);
   platform::Task<void> ShowMessageAsync(DialogController* message);
+  platform::Task<void> ExportAsync(bool movie);
+  void ShowExportConfirmation(bool movie);
   void SetStem(std::string stem) { lastSavedDrawingName_ = std::move(stem); }
   void Busy(int change);
   static void SetShown(const platform::Ref<platform::GameObject>& element, bool shown);
@@ -235,6 +273,11 @@ class AppController : public platform::Component {
   bool saving_ = false;
   bool backQueued_ = false;
   bool closing_ = false;
+  bool exporting_ = false;                // an export flow runs
+  bool exportCancelled_ = false;          // and was asked to stop
+  std::shared_ptr<ExportJob> exportJob_;  // its export, once started (shared with the flow)
+  std::string lastExportPath_;
+  uint64_t confirmationsShown_ = 0;
   uint64_t pageFullShownFor_ = ~0ull;  // the page generation the page-full message was shown on
   uint64_t selectionListener_ = 0;
   uint64_t rateUsListener_ = 0;

@@ -126,6 +126,7 @@ Task<bool> AppController::SaveDrawingThumbnailAsync(std::string fileFullPath) {
   hide(backButton ? &backButton->gameObject() : nullptr);
   hide(currentColorIndicator.Get());
   hide(ReplayToolbar());
+  hide(exportConfirmation.Get());
   SetShown(brushesPanel, false);  // closed, not brought back
   if (colorsPaletteController) {
     auto slide = colorsPaletteController->ForceHideAsync();

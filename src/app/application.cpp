@@ -216,12 +216,16 @@ struct LatencyLog {
 // seconds after the start on, when the start-up work is over.
 struct FrameLog {
   std::vector<double> samples;
+  size_t drawn = 0;
   double start = -1;
 
   void Add(Engine& engine, double work) {
     double now = engine.backend().NowSeconds();
     if (start < 0) start = now;
-    if (now - start >= 2) samples.push_back(work);
+    if (now - start >= 2) {
+      samples.push_back(work);
+      if (engine.LastFrameDrawn()) ++drawn;  // the others were the same as the one on screen
+    }
   }
   void Print() const {
     if (samples.empty()) {
@@ -232,7 +236,8 @@ struct FrameLog {
     std::sort(s.begin(), s.end());
     double median = s[s.size() / 2];
     double p99 = s[std::min(s.size() - 1, static_cast<size_t>(s.size() * 0.99))];
-    Trace("frames: %zu, median %.2f ms, p99 %.2f ms\n", s.size(), median * 1000, p99 * 1000);
+    Trace("frames: %zu, median %.2f ms, p99 %.2f ms, %zu drawn\n", s.size(), median * 1000,
+          p99 * 1000, drawn);
   }
 };
 

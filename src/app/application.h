@@ -22,8 +22,9 @@
 // environment sets the default); --screenshot writes the last frame as a PNG on quitting;
 // --trace-latency prints, on quitting, the latency from each input event (the X server's time
 // of it) to the present of the frame that showed it (median and 99th percentile);
-// --trace-frames prints "frames: N, median X ms, p99 Y ms", the work of each frame from its
-// events to its present without the wait for the next frame, from two seconds after the start.
+// --trace-frames prints "frames: N, median X ms, p99 Y ms, D drawn", the work of each frame from
+// its events to its present without the wait for the next frame, from two seconds after the
+// start, and how many of them were drawn (the others showed the same as the frame on screen).
 // With PLIMSY_TRACE_INPUT=1 in the environment it prints "ready W H" after the first frame and
 // one line per finger callback
 // ("finger down|move|up INDEX X Y", screen pixels with the origin at the bottom-left).

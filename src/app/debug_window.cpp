@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "interface/animated.h"
+#include "interface/design_fields.h"
+#include "interface/ui_place.h"
 #include "util/json_reader.h"
 
 namespace plimsy {
@@ -133,31 +135,6 @@ void DebugWindow::SetOpen(bool open) {
 
 namespace {
 
-void RefuseUnknown(const JsonValue& v, std::initializer_list<std::string_view> known) {
-  for (const auto& [key, value] : v.Members()) {
-    if (key == "_comment") continue;
-    if (std::find(known.begin(), known.end(), key) == known.end())
-      value.Fail("is not a setting of this record");
-  }
-}
-
-PictureRef Picture(const JsonValue& v, std::string_view key, const TextureSource& pictures) {
-  PictureRef ref;
-  ref.name = v.RequireString(key);
-  ref.texture = pictures ? pictures(ref.name) : nullptr;
-  if (!ref.texture) v.Fail(key, "no picture named \"" + ref.name + "\"");
-  return ref;
-}
-
-float TouchTarget(const JsonValue& v, std::string_view key, float fallback) {
-  const float size = v.Float(key, fallback, 0, 2000);
-  if (size < kMinTouchTarget)
-    v.Fail(key, "a touch target must be at least " +
-                    std::to_string(static_cast<int>(kMinTouchTarget)) + " units, is " +
-                    std::to_string(size));
-  return size;
-}
-
 DebugWindowDesign::Range ReadRange(const JsonValue& v, std::string_view key,
                                    DebugWindowDesign::Range fallback, float low, float high) {
   std::optional<JsonValue> m = v.Find(key);
@@ -189,8 +166,8 @@ DebugWindowDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
   d.top = v.Float("top", d.top, 0, 1000);
   d.bottom = v.Float("bottom", d.bottom, 0, 1000);
   d.margin = v.Float("margin", d.margin, 0, 400);
-  d.openButton = Picture(v, "openButton", pictures);
-  d.closeButton = Picture(v, "closeButton", pictures);
+  d.openButton = ReadPicture(v, "openButton", pictures);
+  d.closeButton = ReadPicture(v, "closeButton", pictures);
   d.buttonSize = TouchTarget(v, "buttonSize", d.buttonSize);
   d.rowHeight = TouchTarget(v, "rowHeight", d.rowHeight);
   d.sliderRowHeight = v.Float("sliderRowHeight", d.sliderRowHeight, 0, 1000);
@@ -226,25 +203,6 @@ DebugWindowDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
 }
 
 // ---- Building ---------------------------------------------------------------------------------
-
-struct Place {
-  Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
-  Vector2 pivot{0.5f, 0.5f};
-  Vector2 position{};
-  Vector2 size{100, 100};
-};
-constexpr Place kStretch{{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}};
-
-GameObject* Element(GameObject* parent, std::string name, const Place& p) {
-  GameObject* o = ui::CreateUiObject(std::move(name), parent);
-  auto* rt = o->GetComponent<ui::RectTransform>();
-  rt->anchorMin = p.anchorMin;
-  rt->anchorMax = p.anchorMax;
-  rt->pivot = p.pivot;
-  rt->anchoredPosition = p.position;
-  rt->sizeDelta = p.size;
-  return o;
-}
 
 ui::Text* Words(GameObject* o, const std::string& text, int size, Color colour,
                 ui::TextAnchor alignment, ui::FontStyle style = ui::FontStyle::Bold) {

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "interface/animated.h"
+#include "interface/design_fields.h"
+#include "interface/ui_place.h"
 #include "util/json_reader.h"
 
 namespace plimsy {
@@ -15,61 +17,6 @@ namespace ui = platform::ui;
 // ---- Designer data ----------------------------------------------------------------------------
 
 namespace {
-
-void RefuseUnknown(const JsonValue& v, std::initializer_list<std::string_view> known) {
-  for (const auto& [key, value] : v.Members()) {
-    if (key == "_comment") continue;
-    if (std::find(known.begin(), known.end(), key) == known.end())
-      value.Fail("is not a setting of this record");
-  }
-}
-
-PictureRef Picture(const JsonValue& v, std::string_view key, const TextureSource& pictures,
-                   bool optional = false) {
-  if (optional && !v.Has(key)) return {};
-  PictureRef ref;
-  ref.name = v.RequireString(key);
-  ref.texture = pictures ? pictures(ref.name) : nullptr;
-  if (!ref.texture) v.Fail(key, "no picture named \"" + ref.name + "\"");
-  return ref;
-}
-
-float TouchTarget(const JsonValue& v, std::string_view key, float fallback) {
-  const float size = v.Float(key, fallback, 0, 2000);
-  if (size < kMinTouchTarget)
-    v.Fail(key, "a touch target must be at least " +
-                    std::to_string(static_cast<int>(kMinTouchTarget)) + " units, is " +
-                    std::to_string(size));
-  return size;
-}
-
-Vector2 Size(const JsonValue& v, std::string_view key, Vector2 fallback) {
-  std::optional<JsonValue> member = v.Find(key);
-  if (!member) return fallback;
-  std::vector<JsonValue> parts = member->Elements();
-  if (parts.size() != 2) member->Fail("must be [width, height]");
-  Vector2 out{static_cast<float>(parts[0].AsNumber()), static_cast<float>(parts[1].AsNumber())};
-  if (!(out.x > 0 && out.x <= 5000 && out.y > 0 && out.y <= 5000))
-    member->Fail("width and height must be positive");
-  return out;
-}
-
-PanelDesign Panel(const JsonValue& v, std::string_view key, PanelDesign p) {
-  std::optional<JsonValue> m = v.Find(key);
-  if (!m) return p;
-  RefuseUnknown(*m, {"color", "cornerRadius", "shadowColor", "shadowBlur", "shadowOffset"});
-  p.color = m->ColorValue("color", p.color);
-  p.cornerRadius = m->Float("cornerRadius", p.cornerRadius, 0, 1000);
-  p.shadowColor = m->ColorValue("shadowColor", p.shadowColor);
-  p.shadowBlur = m->Float("shadowBlur", p.shadowBlur, 0, 200);
-  if (std::optional<JsonValue> o = m->Find("shadowOffset")) {
-    std::vector<JsonValue> parts = o->Elements();
-    if (parts.size() != 2) o->Fail("must be [x, y]");
-    p.shadowOffset = {static_cast<float>(parts[0].AsNumber()),
-                      static_cast<float>(parts[1].AsNumber())};
-  }
-  return p;
-}
 
 std::string Words(const JsonValue& v, std::string_view key, std::string fallback) {
   std::string text = v.String(key, std::move(fallback));
@@ -87,11 +34,11 @@ GalleryDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
                       "backButton", "backButtonSize"});
     auto& o = d.page;
     o.background = p.ColorValue("background", o.background);
-    o.backgroundPicture = Picture(p, "backgroundPicture", pictures, true);
+    o.backgroundPicture = ReadPicture(p, "backgroundPicture", pictures, true);
     o.title = Words(p, "title", o.title);
     o.titleSize = p.Int("titleSize", o.titleSize, 12, 200);
     o.margin = p.Float("margin", o.margin, 0, 400);
-    o.backButton = Picture(p, "backButton", pictures);
+    o.backButton = ReadPicture(p, "backButton", pictures);
     o.backButtonSize = TouchTarget(p, "backButtonSize", o.backButtonSize);
     o.topBar = p.Float("topBar", o.topBar, 0, 800);
     if (o.topBar < o.backButtonSize + o.margin)
@@ -113,10 +60,10 @@ GalleryDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
     o.pictureInset = g.Float("pictureInset", o.pictureInset, 0, o.tileWidth / 4);
     o.maxColumns = g.Int("maxColumns", o.maxColumns, 1, 24);
     o.maxTileHeightShare = g.Float("maxTileHeightShare", o.maxTileHeightShare, 0.1f, 1);
-    o.tile = Panel(g, "tile", o.tile);
+    o.tile = ReadPanel(g, "tile", o.tile);
     o.placeholderColor = g.ColorValue("placeholderColor", o.placeholderColor);
-    o.placeholder = Picture(g, "placeholder", pictures);
-    o.deleteButton = Picture(g, "deleteButton", pictures);
+    o.placeholder = ReadPicture(g, "placeholder", pictures);
+    o.deleteButton = ReadPicture(g, "deleteButton", pictures);
     o.riseFrom = g.Float("riseFrom", o.riseFrom, 0, 2000);
     o.riseDuration = g.Float("riseDuration", o.riseDuration, 0, 10);
     o.riseStagger = g.Float("riseStagger", o.riseStagger, 0, 2);
@@ -133,11 +80,11 @@ GalleryDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
     RefuseUnknown(e, {"picture", "pictureSize", "text", "textSize", "backButton", "bobHeight",
                       "bobDuration"});
     auto& o = d.empty;
-    o.picture = Picture(e, "picture", pictures);
-    o.pictureSize = Size(e, "pictureSize", o.pictureSize);
+    o.picture = ReadPicture(e, "picture", pictures);
+    o.pictureSize = ReadSize(e, "pictureSize", o.pictureSize, 5000);
     o.text = Words(e, "text", o.text);
     o.textSize = e.Int("textSize", o.textSize, 12, 200);
-    o.backButton = Picture(e, "backButton", pictures);
+    o.backButton = ReadPicture(e, "backButton", pictures);
     o.bobHeight = e.Float("bobHeight", o.bobHeight, 0, 400);
     o.bobDuration = e.Float("bobDuration", o.bobDuration, 0, 30);
   }
@@ -147,25 +94,6 @@ GalleryDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
 }
 
 // ---- Building ---------------------------------------------------------------------------------
-
-struct Place {
-  Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
-  Vector2 pivot{0.5f, 0.5f};
-  Vector2 position{};
-  Vector2 size{100, 100};
-};
-constexpr Place kStretch{{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}};
-
-GameObject* Element(GameObject* parent, std::string name, const Place& p) {
-  GameObject* o = ui::CreateUiObject(std::move(name), parent);
-  auto* rt = o->GetComponent<ui::RectTransform>();
-  rt->anchorMin = p.anchorMin;
-  rt->anchorMax = p.anchorMax;
-  rt->pivot = p.pivot;
-  rt->anchoredPosition = p.position;
-  rt->sizeDelta = p.size;
-  return o;
-}
 
 GameObject* SafeArea(GameObject* parent, std::string name) {
   GameObject* o = Element(parent, std::move(name), kStretch);

@@ -368,10 +368,12 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   DialogController* cannotOpen = builder.Dialog(root, "cannotOpen");
   DialogController* cannotSave = builder.Dialog(root, "cannotSave");
   DialogController* pageFull = builder.Dialog(root, "pageFull");
+  DialogController* cannotExport = builder.Dialog(root, "cannotExport");
   NameDialogButtons(saveDialog, "saveDialog");
   NameDialogButtons(cannotOpen, "cannotOpen");
   NameDialogButtons(cannotSave, "cannotSave");
   NameDialogButtons(pageFull, "pageFull");
+  NameDialogButtons(cannotExport, "cannotExport");
 
   GameObject* splash = Stretched(root, "splash");
   screens.Screen(splash, s.shellDesign->splash);
@@ -393,8 +395,8 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   if (gate->okButton) gate->okButton->gameObject().SetName("gate:ok");
   if (gate->closeButton) gate->closeButton->gameObject().SetName("gate:close");
   s.parentalGate = gate;
-  s.dismissals = {{saveDialog, 2}, {cannotOpen, 0},   {cannotSave, 0},
-                  {pageFull, 1},   {rateUsDialog, 0}, {feedBackForm, 0}};
+  s.dismissals = {{saveDialog, 2},   {cannotOpen, 0},   {cannotSave, 0},  {pageFull, 1},
+                  {cannotExport, 0}, {rateUsDialog, 0}, {feedBackForm, 0}};
   if (s.gallery) s.dismissals.emplace_back(s.gallery->deleteDialogController, 1);
 
   // ---- What the shell needs from the designer data ----
@@ -467,6 +469,7 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   app->cannotOpenMessage = cannotOpen;
   app->cannotSaveMessage = cannotSave;
   app->pageFullMessage = pageFull;
+  app->cannotExportMessage = cannotExport;
   app->mainMenuUI = mainMenuUI;
   app->playUI = playUI;
   app->debugWindow = &debugWindow->gameObject();
@@ -485,6 +488,12 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   app->letsPlimsyBtn = needButton("letsPlimsyBtn");
   app->galleryBtn = needButton("galleryBtn");
   app->musicToggle = needToggle("musicToggle");
+  needButton("exportDone");
+  app->exportConfirmation = need("exportDone");
+  if (const ShellElement* e = ShellDesign::Find(s.shellDesign->replay, "movieBtn"))
+    app->movieSprite = builder.SpriteOf(e->icon);
+  if (const ShellElement* e = ShellDesign::Find(s.shellDesign->drawing, "savePictureBtn"))
+    app->pictureSprite = builder.SpriteOf(e->icon);
   // The board hides its toolbar while a finger draws and shows it at every finger-up, in any
   // mode; it gets a holder of its own, so the toolbar's mode (hidden in the main menu and in
   // replay) stays the shell's.
@@ -508,6 +517,9 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   Wire(needButton("myDrawingsBtn"), appRef, &AppController::OnMyDrawingsClicked);
   Wire(needButton("replayBtn"), appRef, &AppController::OnReplayClicked);
   Wire(needButton("replayStop"), appRef, &AppController::OnReplayStopClicked);
+  Wire(needButton("movieBtn"), appRef, &AppController::OnMovieClicked);
+  Wire(needButton("savePictureBtn"), appRef, &AppController::OnSavePictureClicked);
+  Wire(needButton("exportDone"), appRef, &AppController::HideExportConfirmation);
   Ref<BoardController> boardRef(board);
   Ref<CommandsRecorder> recorderRef(scene.recorder);
   auto onBoard = [appRef, boardRef](auto action) {
@@ -588,6 +600,7 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   // Hidden until their time.
   playUI->SetActive(false);
   mainMenuUI->SetActive(false);
+  app->exportConfirmation->SetActive(false);
   s.gallery->Hide();
   return shell;
 }

@@ -7,13 +7,15 @@
 //               switch, the grown-ups' corner);
 //   the gallery of saved drawings and its empty page;
 //   the busy guard (an invisible layer taking every touch while a flow runs);
-//   the dialogs (save, delete) and the friendly messages (cannot open, cannot keep, page full);
+//   the dialogs (save, delete) and the friendly messages (cannot open, cannot keep, page full,
+//   cannot make a movie or a picture);
 //   the splash, the loader;
 //   the services' screens (rating, feedback, parental gate, terms).
 // and the components behind them: the AppController with every reference set, the music and
 // click sources, crash reporting, remote configuration, analytics and the rate-us flow. The
 // controls' bindings that the scene owns (save, my drawings, the brushes panel opener, undo and
-// redo, the replay controls, the grown-ups' link) are wired here; the AppController wires its
+// redo, the replay controls, the movie and save-picture buttons and their confirmation, the
+// grown-ups' link) are wired here; the AppController wires its
 // own at the end of its start-up.
 // Controls carry the names the interface trace prints (playBtn, brush:Marker, color:0,
 // dialog:saveDialog:0, acceptButton, ...).

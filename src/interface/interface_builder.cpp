@@ -1,4 +1,5 @@
 #include "interface/interface_builder.h"
+#include "interface/ui_place.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,25 +11,6 @@ using platform::Sprite;
 namespace ui = platform::ui;
 
 namespace {
-
-struct Place {
-  Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
-  Vector2 pivot{0.5f, 0.5f};
-  Vector2 position{};
-  Vector2 size{100, 100};
-};
-constexpr Place kStretch{{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}};
-
-GameObject* Element(GameObject* parent, std::string name, const Place& p) {
-  GameObject* o = ui::CreateUiObject(std::move(name), parent);
-  auto* rt = o->GetComponent<ui::RectTransform>();
-  rt->anchorMin = p.anchorMin;
-  rt->anchorMax = p.anchorMax;
-  rt->pivot = p.pivot;
-  rt->anchoredPosition = p.position;
-  rt->sizeDelta = p.size;
-  return o;
-}
 
 ui::Image* RoundedPanel(GameObject* o, const PanelDesign& d) {
   auto* image = o->AddComponent<ui::Image>();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "interface/design_fields.h"
 #include "platform/tween.h"
 #include "util/json_reader.h"
 
@@ -17,39 +18,6 @@ constexpr float kMaxUnits = 100000;
 
 // A setting whose name this reader does not know is a typo that would silently keep a default:
 // refuse it.
-void RefuseUnknown(const JsonValue& v, std::initializer_list<std::string_view> known) {
-  for (const auto& [key, value] : v.Members())
-    if (std::find(known.begin(), known.end(), key) == known.end())
-      value.Fail("is not a setting of this record");
-}
-
-float TouchTarget(const JsonValue& v, std::string_view key, float fallback) {
-  const float size = v.Float(key, fallback, 0, 2000);
-  if (size < kMinTouchTarget)
-    v.Fail(key, "a touch target must be at least " +
-                    std::to_string(static_cast<int>(kMinTouchTarget)) + " units, is " +
-                    std::to_string(size));
-  return size;
-}
-
-Vector2 Size(const JsonValue& v, std::string_view key, Vector2 fallback) {
-  std::optional<JsonValue> member = v.Find(key);
-  if (!member) return fallback;
-  std::vector<JsonValue> parts = member->Elements();
-  if (parts.size() != 2) member->Fail("must be [width, height]");
-  Vector2 out{static_cast<float>(parts[0].AsNumber()), static_cast<float>(parts[1].AsNumber())};
-  if (!(out.x > 0 && out.x <= kMaxUnits && out.y > 0 && out.y <= kMaxUnits))
-    member->Fail("width and height must be positive");
-  return out;
-}
-
-Vector2 Offset(const JsonValue& v, std::string_view key, Vector2 fallback) {
-  std::optional<JsonValue> member = v.Find(key);
-  if (!member) return fallback;
-  std::vector<JsonValue> parts = member->Elements();
-  if (parts.size() != 2) member->Fail("must be [x, y]");
-  return {static_cast<float>(parts[0].AsNumber()), static_cast<float>(parts[1].AsNumber())};
-}
 
 class Reader {
  public:
@@ -62,19 +30,6 @@ class Reader {
     ref.texture = pictures_ ? pictures_(ref.name) : nullptr;
     if (!ref.texture) v.Fail(key, "no picture named \"" + ref.name + "\"");
     return ref;
-  }
-
-  PanelDesign Panel(const JsonValue& v, std::string_view key) const {
-    PanelDesign p;
-    std::optional<JsonValue> m = v.Find(key);
-    if (!m) return p;
-    RefuseUnknown(*m, {"color", "cornerRadius", "shadowColor", "shadowBlur", "shadowOffset"});
-    p.color = m->ColorValue("color", p.color);
-    p.cornerRadius = m->Float("cornerRadius", p.cornerRadius, 0, 1000);
-    p.shadowColor = m->ColorValue("shadowColor", p.shadowColor);
-    p.shadowBlur = m->Float("shadowBlur", p.shadowBlur, 0, 200);
-    p.shadowOffset = Offset(*m, "shadowOffset", p.shadowOffset);
-    return p;
   }
 
   std::shared_ptr<ElasticAnimationAsset> Elastic(const std::string& name, const JsonValue& v) {
@@ -231,9 +186,9 @@ std::unique_ptr<InterfaceDesign> InterfaceDesign::Read(const JsonDocument& doc,
       d.buttons.push_back(r.Picture(button, "icon"));
     }
     if (d.buttons.empty()) v.Fail("buttons", "a dialog needs at least one button");
-    d.size = Size(v, "size", d.size);
+    d.size = ReadSize(v, "size", d.size, kMaxUnits);
     d.buttonSize = TouchTarget(v, "buttonSize", d.buttonSize);
-    d.panel = r.Panel(v, "panel");
+    d.panel = ReadPanel(v, "panel");
     d.blockingLayerColor = v.ColorValue("blockingLayerColor", d.blockingLayerColor);
     d.animation = r.AnimationNamedBy(v, "animation");
     design->dialogs[name] = std::move(d);
@@ -247,11 +202,11 @@ std::unique_ptr<InterfaceDesign> InterfaceDesign::Read(const JsonDocument& doc,
     LoaderDesign& d = design->loader;
     d.speed = l.Float("speed", d.speed, 0.05f, 60);
     d.background = l.ColorValue("background", d.background);
-    d.cardSize = Size(l, "cardSize", d.cardSize);
-    d.card = r.Panel(l, "card");
+    d.cardSize = ReadSize(l, "cardSize", d.cardSize, kMaxUnits);
+    d.card = ReadPanel(l, "card");
     d.spinner = r.Picture(l, "spinner");
     d.spinnerSize = l.Float("spinnerSize", d.spinnerSize, 16, 2000);
-    d.barSize = Size(l, "barSize", d.barSize);
+    d.barSize = ReadSize(l, "barSize", d.barSize, kMaxUnits);
     d.barTrackColor = l.ColorValue("barTrackColor", d.barTrackColor);
     d.barFillColor = l.ColorValue("barFillColor", d.barFillColor);
     d.backgroundPicture = r.Picture(l, "backgroundPicture", true);
@@ -269,7 +224,7 @@ std::unique_ptr<InterfaceDesign> InterfaceDesign::Read(const JsonDocument& doc,
     d.spacing = p.Float("spacing", d.spacing, 0, 500);
     d.padding = p.Float("padding", d.padding, 0, 500);
     d.tile = r.Picture(p, "tile", true);
-    d.panel = r.Panel(p, "panel");
+    d.panel = ReadPanel(p, "panel");
     d.animation = r.AnimationNamedBy(p, "animation");
   }
 
@@ -290,7 +245,7 @@ std::unique_ptr<InterfaceDesign> InterfaceDesign::Read(const JsonDocument& doc,
     d.ring = r.Picture(p, "ring");
     d.showButton = r.Picture(p, "showButton");
     d.showButtonSize = TouchTarget(p, "showButtonSize", d.showButtonSize);
-    d.panel = r.Panel(p, "panel");
+    d.panel = ReadPanel(p, "panel");
     d.slideIn = r.AnimationNamedBy(p, "slideIn", /*optional=*/false);
     d.slideOut = r.AnimationNamedBy(p, "slideOut");
   }

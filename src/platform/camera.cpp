@@ -34,7 +34,11 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
 }
 
 bool Camera::CaptureScreen(Image& out) const {
-  return engine_.backend().ReadPixels(engine_, out);
+  bool ok = engine_.backend().ReadPixels(engine_, out);
+  // A capture may have drawn into the target that shows the frame (a frame not yet whole is
+  // drawn again for it): the next frame is drawn whatever it describes.
+  engine_.RequestRedraw();
+  return ok;
 }
 
 }  // namespace plimsy::platform

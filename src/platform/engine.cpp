@@ -1,11 +1,14 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/tasks.h"
+#include "platform/texture.h"
 
 namespace plimsy::platform {
 namespace {
@@ -22,6 +25,8 @@ Engine::Engine(std::unique_ptr<EngineBackend> backend)
   previous_ = g_engine;
   g_engine = this;
   scheduler_->MakeCurrent();
+  const char* always = std::getenv("PLIMSY_REDRAW_EVERY_FRAME");
+  redrawEveryFrame_ = always && *always && std::strcmp(always, "0") != 0;
 }
 
 Engine::~Engine() {
@@ -95,8 +100,11 @@ void Engine::RunFrame(double deltaSeconds) {
   // 6. Render and present.
   step_ = 6;
   frameComplete_ = true;
+  lastFrameDrawn_ = true;
   backend_->Render(*this);
-  lastFrameComplete_ = frameComplete_;
+  described_ = false;
+  // A frame left undrawn is still the one last drawn, whole or not.
+  if (lastFrameDrawn_) lastFrameComplete_ = frameComplete_;
 
   // 7. End of frame.
   step_ = 7;
@@ -129,10 +137,19 @@ void Engine::Run() {
 
 uint64_t Engine::AddRenderPass(int order, std::function<void(const RenderContext&)> pass) {
   uint64_t id = nextHookId_++;
-  Hook h{id, order, std::move(pass), {}};
+  Hook h{id, order, std::move(pass), {}, {}};
   auto it = std::upper_bound(renderPasses_.begin(), renderPasses_.end(), order,
                              [](int o, const Hook& x) { return o < x.order; });
   renderPasses_.insert(it, std::move(h));
+  return id;
+}
+
+uint64_t Engine::AddRenderPass(
+    int order, std::function<void(const RenderContext&, FrameDescription&)> describe,
+    std::function<void(const RenderContext&)> draw) {
+  uint64_t id = AddRenderPass(order, std::move(draw));
+  for (Hook& h : renderPasses_)
+    if (h.id == id) h.describe = std::move(describe);
   return id;
 }
 
@@ -140,13 +157,60 @@ void Engine::RemoveRenderPass(uint64_t id) {
   std::erase_if(renderPasses_, [id](const Hook& h) { return h.id == id; });
 }
 
+bool Engine::DescribeFrame(const RenderContext& context) {
+  FrameDescription d;
+  d.Mix(static_cast<uint64_t>(static_cast<uint32_t>(context.width)) << 32 |
+        static_cast<uint32_t>(context.height));
+  d.Mix(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(context.renderer)));
+  d.Mix(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(context.target)));
+  d.Mix(context.textures ? context.textures->serial() : 0);
+  d.Mix(targetsLost_);
+  for (size_t i = 0; i < renderPasses_.size(); ++i) {
+    if (renderPasses_[i].describe)
+      renderPasses_[i].describe(context, d);
+    else
+      d.Undescribed();
+  }
+  described_ = true;
+  // A frame that delivered finger input is always presented, so that the input-to-present
+  // latency is measured to a present even when the touch changed nothing on screen. A frame
+  // after one the world renderer had not finished goes on with it.
+  bool draw = !haveDrawn_ || redrawRequested_ || redrawEveryFrame_ || !d.Described() ||
+              d.Value() != drawnDescription_ || !lastFrameComplete_ || !context.renderer ||
+              input_->OldestDeliveredTimestamp() >= 0;
+  lastFrameDrawn_ = draw;
+  if (!draw) {
+    described_ = false;
+    ++framesSkipped_;
+    return false;
+  }
+  haveDrawn_ = true;
+  drawnDescription_ = d.Value();
+  redrawRequested_ = false;
+  ++framesDrawn_;
+  return true;
+}
+
 void Engine::RunRenderPasses(const RenderContext& context) {
-  for (size_t i = 0; i < renderPasses_.size(); ++i) renderPasses_[i].render(context);
+  if (described_ && !context.capture) {
+    described_ = false;
+    for (size_t i = 0; i < renderPasses_.size(); ++i) renderPasses_[i].render(context);
+    return;
+  }
+  // Not described first (a capture, an engine without a renderer): each pass describes and
+  // draws at once.
+  for (size_t i = 0; i < renderPasses_.size(); ++i) {
+    if (renderPasses_[i].describe) {
+      FrameDescription unused;
+      renderPasses_[i].describe(context, unused);
+    }
+    renderPasses_[i].render(context);
+  }
 }
 
 uint64_t Engine::AddLateUpdateHook(std::function<void()> hook) {
   uint64_t id = nextHookId_++;
-  lateHooks_.push_back(Hook{id, 0, {}, std::move(hook)});
+  lateHooks_.push_back(Hook{id, 0, {}, std::move(hook), {}});
   return id;
 }
 
@@ -156,7 +220,7 @@ void Engine::RemoveLateUpdateHook(uint64_t id) {
 
 uint64_t Engine::AddInputHook(std::function<void()> hook) {
   uint64_t id = nextHookId_++;
-  inputHooks_.push_back(Hook{id, 0, {}, std::move(hook)});
+  inputHooks_.push_back(Hook{id, 0, {}, std::move(hook), {}});
   return id;
 }
 

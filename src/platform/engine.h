@@ -11,7 +11,9 @@
 //      finished ones (platform/tasks.h);
 //   5. late update of every active component, then the late-update hooks (tweens);
 //      objects destroyed so far this frame are removed here, before rendering;
-//   6. render (background, world drawables by render order, UI canvases), present;
+//   6. render (background, world drawables by render order, UI canvases), present: the passes
+//      first describe the frame; a frame that describes the same as the last one drawn, when
+//      nothing forces a redraw, is neither drawn nor presented (the screen still shows it);
 //   7. resume end-of-frame waits; objects destroyed since step 5 are removed.
 //
 // "Main thread" means the thread of the engine: each thread has its own current engine and
@@ -19,6 +21,7 @@
 // there) beside the window's. The two share no scene objects, textures or tasks.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -300,6 +303,41 @@ class Scene {
 
 // ---- Rendering hand-off ---------------------------------------------------------------------
 
+// What a frame draws, told by the render passes before anything is drawn: a running 64-bit
+// hash of everything that shapes the picture (what is drawn, where, in which colours and
+// blend modes, under which clip; textures by identity and content version). Two frames with
+// the same description show the same picture, so the second is not drawn (Engine::
+// DescribeFrame). A pass that cannot describe what it draws calls Undescribed(), and the frame
+// is drawn.
+class FrameDescription {
+ public:
+  void Mix(uint64_t v) {
+    uint64_t z = (h_ ^ v) + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    h_ = z ^ (z >> 31);
+  }
+  void Mix(float f) { Mix(static_cast<uint64_t>(std::bit_cast<uint32_t>(f))); }
+  void Mix(float f, float g) {
+    Mix(static_cast<uint64_t>(std::bit_cast<uint32_t>(f)) << 32 | std::bit_cast<uint32_t>(g));
+  }
+  void Mix(Color c) {
+    Mix(c.r, c.g);
+    Mix(c.b, c.a);
+  }
+  void Mix(const Rect& r) {
+    Mix(r.x, r.y);
+    Mix(r.w, r.h);
+  }
+  void Undescribed() { described_ = false; }
+  bool Described() const { return described_; }
+  uint64_t Value() const { return h_; }
+
+ private:
+  uint64_t h_ = 0x2545f4914f6cdd1dull;
+  bool described_ = true;
+};
+
 // What a render pass receives in step 6. Passes run in ascending order: the world (background
 // and drawables) at kWorldPass, the UI canvases at kUiPass.
 struct RenderContext {
@@ -359,6 +397,9 @@ struct EngineOptions {
   // The SDL render driver to use ("software", "opengl", "opengles2", ...); empty or "auto" lets
   // the backend choose the fastest that works (platform/sdl_engine.h).
   std::string renderer;
+  // Draws and presents every frame, even one identical to the frame on screen
+  // (Engine::SetRedrawEveryFrame; PLIMSY_REDRAW_EVERY_FRAME=1 in the environment does the same).
+  bool redrawEveryFrame = false;
 };
 
 // ---- The engine ------------------------------------------------------------------------------
@@ -426,9 +467,41 @@ class Engine {
   EngineBackend& backend() { return *backend_; }
 
   // Render passes for step 6, run in ascending order (see RenderContext). Returns an id.
+  // A pass with a `describe` function first tells what it will draw (FrameDescription), then
+  // `draw` draws just that; a pass without one cannot be described, and every frame is drawn
+  // while it is there.
   uint64_t AddRenderPass(int order, std::function<void(const RenderContext&)> pass);
+  uint64_t AddRenderPass(int order,
+                         std::function<void(const RenderContext&, FrameDescription&)> describe,
+                         std::function<void(const RenderContext&)> draw);
   void RemoveRenderPass(uint64_t id);
+  // Step 6, for a backend: every pass describes the frame into `context`'s target. True when
+  // the frame must be drawn: the backend then clears, calls RunRenderPasses and presents. False
+  // when it describes the same as the frame last drawn and nothing forces a redraw: the
+  // backend then draws and presents nothing, and its target still holds that frame.
+  bool DescribeFrame(const RenderContext& context);
+  // Draws the frame DescribeFrame described; for a capture (context.capture), or without a
+  // description, every pass describes and draws at once.
   void RunRenderPasses(const RenderContext& context);
+  // The next frame is drawn whatever its description: the backend's target lost its picture
+  // (a window exposed, resized or shown again, a renderer that lost its targets) or was drawn
+  // over (a capture drawn into it).
+  void RequestRedraw() { redrawRequested_ = true; }
+  // Counts the render targets' losses of their pixels (SDL_RENDER_TARGETS_RESET): a pass that
+  // keeps pictures in render targets draws them afresh when it changes.
+  void RenderTargetsLost() {
+    ++targetsLost_;
+    redrawRequested_ = true;
+  }
+  uint64_t RenderTargetsLostCount() const { return targetsLost_; }
+  // Draws every frame, described or not (EngineOptions::redrawEveryFrame).
+  void SetRedrawEveryFrame(bool on) { redrawEveryFrame_ = on; }
+  bool RedrawEveryFrame() const { return redrawEveryFrame_; }
+  // Frames whose step 6 drew and presented, and frames it left as they were on screen.
+  int64_t FramesDrawn() const { return framesDrawn_; }
+  int64_t FramesSkipped() const { return framesSkipped_; }
+  // Whether the last frame was drawn (false when it was the same as the one before).
+  bool LastFrameDrawn() const { return lastFrameDrawn_; }
   // Functions run after the components' LateUpdate in step 5 (tweens). Returns an id.
   uint64_t AddLateUpdateHook(std::function<void()> hook);
   void RemoveLateUpdateHook(uint64_t id);
@@ -476,6 +549,7 @@ class Engine {
     int order;
     std::function<void(const RenderContext&)> render;
     std::function<void()> plain;
+    std::function<void(const RenderContext&, FrameDescription&)> describe;
   };
   std::vector<Hook> renderPasses_, lateHooks_, inputHooks_;
   std::vector<Component*> updateList_;
@@ -489,6 +563,15 @@ class Engine {
   double workBudget_ = 0;
   std::function<void(double)> frameWorkObserver_;
   bool frameComplete_ = true, lastFrameComplete_ = true;
+  // What the last frame drawn looked like (DescribeFrame), and why the next must be drawn.
+  bool haveDrawn_ = false;
+  uint64_t drawnDescription_ = 0;
+  bool redrawRequested_ = false;
+  bool redrawEveryFrame_ = false;
+  bool described_ = false;  // DescribeFrame ran for this frame's RunRenderPasses
+  bool lastFrameDrawn_ = false;
+  uint64_t targetsLost_ = 0;
+  int64_t framesDrawn_ = 0, framesSkipped_ = 0;
   int targetFrameRate_ = 60;
   bool vsync_ = false;
   bool quit_ = false;

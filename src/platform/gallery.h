@@ -71,9 +71,18 @@ enum class GalleryMediaType { Image, Video, ImageAndVideo };
 std::string PicturesFolder();
 void SetPicturesFolderOverride(std::string path);
 
-// The value of XDG_PICTURES_DIR in the text of a user-dirs.dirs file, with "$HOME" replaced by
-// `home`; empty when the file does not set it, sets it to the home folder, or sets it to a path
-// that is neither absolute nor under $HOME.
+// The folder movies are made in, found the same way: the override below, $PLIMSY_VIDEOS_DIR,
+// XDG_VIDEOS_DIR from user-dirs.dirs, $HOME/Videos. Not created here either: the code that
+// writes there makes it.
+std::string VideosFolder();
+void SetVideosFolderOverride(std::string path);
+
+// The value of `key` (XDG_PICTURES_DIR, XDG_VIDEOS_DIR, ...) in the text of a user-dirs.dirs
+// file, with "$HOME" replaced by `home`; empty when the file does not set it, sets it to the
+// home folder, or sets it to a path that is neither absolute nor under $HOME.
+std::string UserFolderFromUserDirs(std::string_view text, std::string_view key,
+                                   const std::string& home);
+// UserFolderFromUserDirs(text, "XDG_PICTURES_DIR", home).
 std::string PicturesFolderFromUserDirs(std::string_view text, const std::string& home);
 
 // ---- Recognising and listing pictures -------------------------------------------------------

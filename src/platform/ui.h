@@ -400,7 +400,8 @@ class Graphic : public Component {
   virtual bool HitTest(Vector2 screen, const UiPlacement& placement) const {
     return placement.Contains(screen);
   }
-  // Draws into the context's renderer (platform/sdl/ui_draw.cpp).
+  // Draws through context.renderer (platform/sdl/ui_draw.cpp) and never straight into the SDL
+  // renderer: the UI pass records these calls to describe the frame before it draws it.
   virtual void Draw(const UiDrawContext& context, const UiPlacement& placement) const = 0;
 };
 
@@ -866,7 +867,11 @@ class UiSystem {
   // The controls the trace would list now.
   std::vector<TracedControl> VisibleControls();
 
-  // The UI render pass (registered at kUiPass; public for tools that draw a UI by hand).
+  // The UI render pass (registered at kUiPass): Describe lays the canvases out and notes what
+  // their graphics draw (UiRenderer's recording), Draw draws that. Render does both at once
+  // (public for tools that draw a UI by hand).
+  void Describe(const RenderContext& context, FrameDescription& description);
+  void Draw(const RenderContext& context);
   void Render(const RenderContext& context);
 
   // Canvas registration (Canvas::OnEnable / OnDisable).

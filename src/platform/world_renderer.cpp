@@ -37,6 +37,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -169,6 +170,9 @@ struct ShapeData {
 struct ComponentMeshes {
   const void* owner = nullptr;  // the renderer that made them
   uint64_t era = 0;             // ... and for which targets and size
+  // Unique in the process: names the component in signatures (a new component may take a
+  // destroyed one's address, never its serial).
+  uint64_t serial = 0;
   uint64_t builtFor = 0;
   uint64_t seen = 0;
   Mesh mesh;                         // sprite quad, trail quads, line, or shape outline
@@ -255,6 +259,8 @@ struct WorldRenderer::Impl {
   Affine backgroundToWorld;
   Affine worldToPixels;  // world units to target pixels (x right, y down)
   bool capture = false;
+  bool prepared = false;       // Describe gathered the items that Draw draws
+  uint64_t targetsLost = 0;    // the engine's count of lost render targets, as last seen
   std::vector<Item> overlays;  // submitted overlay drawables, drawn last and never cached
   bool OutOfTime() const { return timed && engine.OverWorkBudget(); }
 
@@ -423,10 +429,12 @@ struct WorldRenderer::Impl {
     RenderCacheSlot& slot = SlotOf(it.component, it.kind);
     auto* m = static_cast<ComponentMeshes*>(slot.value.get());
     if (!m || m->owner != this || m->era != era) {
+      static std::atomic<uint64_t> nextSerial{1};  // engines run on several threads
       slot.value = std::make_shared<ComponentMeshes>();
       m = static_cast<ComponentMeshes*>(slot.value.get());
       m->owner = this;
       m->era = era;
+      m->serial = nextSerial++;
     }
     return *m;
   }
@@ -442,6 +450,7 @@ struct WorldRenderer::Impl {
     ComponentMeshes& m = MeshesOf(it);
     Signature s(static_cast<uint64_t>(kind));
     s.Mix(c);
+    s.Mix(m.serial);
     if (kind == ItemKind::Sprite) {
       auto* r = static_cast<SpriteRenderer*>(c);
       s.Mix(r->version());
@@ -1977,22 +1986,28 @@ struct WorldRenderer::Impl {
     stats.cpuBytes = liveMask.Bytes();
   }
 
-  void Render(const RenderContext& ctx, const std::vector<std::shared_ptr<LineDrawable>>& drawn) {
-    FrameStats kept = stats;
-    stats = {};
+  // The first half of a frame: gathers the frame's items and describes what they draw (the
+  // items by their signatures, the page, the size and the camera), so that the engine can tell
+  // whether the frame is the same as the last one drawn. Draw() then draws them.
+  void Describe(const RenderContext& ctx, const std::vector<std::shared_ptr<LineDrawable>>& drawn,
+                FrameDescription& d) {
+    prepared = false;
+    items.clear();
+    overlays.clear();
     capture = ctx.capture;
     renderer = ctx.renderer;
     textures = ctx.textures;
     if (!renderer || !textures || ctx.width <= 0 || ctx.height <= 0) return;
-    screen = target = SDL_GetRenderTarget(renderer);
-    timed = engine.WorkBudget() > 0 && !capture;
 
     Camera& cam = engine.mainCamera();
     float ppu = cam.orthographicSize > 0
                     ? static_cast<float>(ctx.height) / (2 * cam.orthographicSize)
                     : 1.0f;
+    const uint64_t lost = engine.RenderTargetsLostCount();
     if (textures->serial() != serial || ctx.width != width || ctx.height != height ||
-        cam.position.x != centerX || cam.position.y != centerY || ppu != pixelsPerUnit) {
+        cam.position.x != centerX || cam.position.y != centerY || ppu != pixelsPerUnit ||
+        lost != targetsLost) {
+      targetsLost = lost;
       ReleaseTargets();
       ++era;  // every component's meshes are made afresh
       serial = textures->serial();
@@ -2002,8 +2017,42 @@ struct WorldRenderer::Impl {
       centerY = cam.position.y;
       pixelsPerUnit = ppu;
     }
+    Collect(drawn);
+    prepared = true;
+
+    d.Mix(uint64_t{0x776f726c64});  // the world's part
+    d.Mix(serial);
+    d.Mix(static_cast<uint64_t>(static_cast<uint32_t>(width)) << 32 |
+          static_cast<uint32_t>(height));
+    d.Mix(centerX, centerY);
+    d.Mix(pixelsPerUnit);
+    d.Mix(static_cast<uint64_t>(cacheEnabled));
+    d.Mix(BackgroundSignature());
+    d.Mix(background ? background->color() : Color::White());
+    // Every item by its signature (all that shapes its picture), its sort key, and whether it
+    // was drawn before: a new item makes its own frame and the next one drawn (the second puts
+    // it into the canvas), and a new object in a destroyed one's place is never taken for it.
+    for (const std::vector<Item>* list : {&items, &overlays}) {
+      d.Mix(list->size());
+      for (const Item& it : *list) {
+        d.Mix(it.signature);
+        d.Mix(static_cast<uint64_t>(static_cast<uint32_t>(it.key)) << 1 |
+              static_cast<uint64_t>(*it.memory == it.signature));
+      }
+    }
+  }
+
+  // The second half: draws what Describe gathered.
+  void Draw(const RenderContext& ctx) {
+    if (!prepared) return;
+    prepared = false;
+    FrameStats kept = stats;
+    stats = {};
+    screen = target = SDL_GetRenderTarget(renderer);
+    timed = engine.WorkBudget() > 0 && !capture;
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
+    const float ppu = pixelsPerUnit;
     mapping = {centerX, centerY, ppu, width, height, (info.flags & SDL_RENDERER_SOFTWARE) != 0};
     params.unitsPerPixel = 1.0f / ppu;
     worldToPixels = Affine{};
@@ -2012,8 +2061,7 @@ struct WorldRenderer::Impl {
     worldToPixels.tx = 0.5f * static_cast<float>(width) - centerX * ppu;
     worldToPixels.ty = 0.5f * static_cast<float>(height) + centerY * ppu;
     batch.Begin(renderer, mapping);
-
-    Collect(drawn);
+    (void)ctx;
     stats.items = items.size();
 
     uint64_t bg = BackgroundSignature();
@@ -2054,7 +2102,9 @@ struct WorldRenderer::Impl {
 
 WorldRenderer::WorldRenderer(Engine& engine)
     : engine_(engine), impl_(std::make_unique<Impl>(engine)) {
-  passId_ = engine_.AddRenderPass(kWorldPass, [this](const RenderContext& c) { Render(c); });
+  passId_ = engine_.AddRenderPass(
+      kWorldPass, [this](const RenderContext& c, FrameDescription& d) { Describe(c, d); },
+      [this](const RenderContext& c) { impl_->Draw(c); });
 }
 
 WorldRenderer::~WorldRenderer() {
@@ -2066,15 +2116,22 @@ void WorldRenderer::Submit(std::shared_ptr<LineDrawable> drawable) {
   pending_.push_back(std::move(drawable));
 }
 
-void WorldRenderer::Render(const RenderContext& context) {
+void WorldRenderer::Describe(const RenderContext& context, FrameDescription& description) {
   if (context.capture) {
     // The last frame again, as it was submitted.
-    impl_->Render(context, lastFrame_);
+    impl_->Describe(context, lastFrame_, description);
     return;
   }
-  impl_->Render(context, pending_);
+  impl_->Describe(context, pending_, description);
+  // What was submitted is this frame's, drawn or not (the items point into it).
   lastFrame_.swap(pending_);
   pending_.clear();
+}
+
+void WorldRenderer::Render(const RenderContext& context) {
+  FrameDescription unused;
+  Describe(context, unused);
+  impl_->Draw(context);
 }
 
 void WorldRenderer::SetCanvasCacheEnabled(bool enabled) {

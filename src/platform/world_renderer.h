@@ -74,7 +74,10 @@ class WorldRenderer {
   // What the last render drew, in submission order.
   const std::vector<std::shared_ptr<LineDrawable>>& LastFrame() const { return lastFrame_; }
 
-  // Draws the world into the context's renderer (the engine's world pass calls this).
+  // The engine's world pass: describes the frame (gathers its items, platform/engine.h), then
+  // draws it.
+  void Describe(const RenderContext& context, FrameDescription& description);
+  // Describes and draws the world into the context's renderer at once.
   void Render(const RenderContext& context);
 
   // The canvas cache is on by default. Off, every item is drawn every frame: the same picture,

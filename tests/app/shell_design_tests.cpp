@@ -45,10 +45,10 @@ TEST_F(ShellDesignTest, TheShippedScreensLoad) {
        {"playBtn", "letsPlimsyBtn", "galleryBtn", "myDrawingsBtn", "musicToggle"})
     EXPECT_NE(ShellDesign::Find(shell->mainMenu, name), nullptr) << name;
   for (const char* name : {"backButton", "tasksToolbar", "newPageBtn", "saveBtn", "brushesBtn",
-                           "replayBtn", "currentColorIndicator"})
+                           "replayBtn", "savePictureBtn", "currentColorIndicator", "exportDone"})
     EXPECT_NE(ShellDesign::Find(shell->drawing, name), nullptr) << name;
   for (const char* name : {"ReplayToolbar", "replayPlayPause", "replayStop", "replaySlower",
-                           "replayPace", "replayFaster", "replayRandom"})
+                           "replayPace", "replayFaster", "replayRandom", "movieBtn"})
     EXPECT_NE(ShellDesign::Find(shell->replay, name), nullptr) << name;
 }
 

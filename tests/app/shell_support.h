@@ -46,6 +46,7 @@ class ShellApp {
   explicit ShellApp(ShellAppOptions o = {}) : options(o) {
     platform::SetDataFolderOverride(data.path());
     platform::SetPicturesFolderOverride(data.File("no-pictures"));
+    platform::SetVideosFolderOverride(data.File("no-videos"));
     platform::Prefs().UseFolder(data.path());
     if (o.accepted) platform::Prefs().SetInt("WasAcceptedAgreement", 1);
     if (o.muted) platform::Prefs().SetInt("IsMuted", *o.muted);
@@ -77,6 +78,7 @@ class ShellApp {
     engine.reset();
     platform::SetDataFolderOverride("");
     platform::SetPicturesFolderOverride("");
+    platform::SetVideosFolderOverride("");
     platform::Prefs().UseFolder("");
     platform::ProductSettings::ResetOverrides();
   }

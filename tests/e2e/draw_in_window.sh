@@ -15,9 +15,6 @@ exe="$build/src/main/plimsy"
 [ -x "$exe" ] || { echo "draw_in_window: no program at $exe"; exit 1; }
 
 if [ -z "${PLIMSY_E2E_INSIDE_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "draw_in_window: $tool is missing (scripts/setup.sh test)"; exit 1; }
-  done
   # Without any display the program says so on one line and fails.
   set +e
   message=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$exe" --frames 1 2>&1 >/dev/null)
@@ -28,61 +25,20 @@ if [ -z "${PLIMSY_E2E_INSIDE_XVFB:-}" ]; then
     exit 1
   fi
   echo "draw_in_window: no display -> \"$message\" (status $status)"
-  export PLIMSY_E2E_INSIDE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build"
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/plimsy-e2e.XXXXXX")
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+name=draw_in_window
 fail() {
-  echo "draw_in_window: FAILED: $*"
+  echo "$name: FAILED: $*"
   echo "--- program output"; tail -20 "$work/out" 2>/dev/null || true
   echo "--- program errors"; cat "$work/err" 2>/dev/null || true
   exit 1
 }
-
-# Waits up to $2 seconds for $3 (default 1) lines matching $1 in the program's output.
-wait_for_lines() {
-  local pattern=$1 seconds=$2 count=${3:-1} waited=0
-  until [ "$(grep -cE "$pattern" "$work/out" 2>/dev/null || true)" -ge "$count" ]; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for \"$pattern\""
-    [ "$waited" -ge $((seconds * 10)) ] && fail "no \"$pattern\" within $seconds s"
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-}
-
-# The colour of pixel (x, y) of a PNG (top-left origin) as "r g b".
-pixel() {
-  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 |
-    sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'
-}
-
-# Whether two "r g b" colours differ by at most $3 in every channel.
-near() {
-  local -a a=($1) b=($2)
-  for i in 0 1 2; do
-    local d=$((a[i] - b[i]))
-    [ ${d#-} -le "$3" ] || return 1
-  done
-}
-
-# Whether "r g b" is the Marker's first colour, red: a strong red channel, weak others.
-is_red() {
-  local -a c=($1)
-  [ "${c[0]}" -ge 200 ] && [ "${c[1]}" -le 70 ] && [ "${c[2]}" -le 70 ]
-}
-
-# A family that accepted the terms and gave a rating on an earlier run.
-mkdir -p "$work/data"
-echo '{"ints":{"WasAcceptedAgreement":1,"WasRatedBefore":1},"floats":{},"strings":{}}' \
-  >"$work/data/prefs.json"
+# shellcheck source=e2e_lib.bash
+source "$(dirname "$0")/e2e_lib.bash"
+e2e_enter_xvfb "$build"
+e2e_make_work plimsy-e2e
+seed_earlier_run "$work/data"
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLIMSY_TRACE_INPUT=1 PLIMSY_TRACE_UI=1 \
   "$exe" --data-dir "$work/data" --trace-latency \
   --screenshot "$work/own.png" >"$work/out" 2>"$work/err" &

@@ -13,52 +13,18 @@ build=$(cd "${1:?usage: recover_in_window.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
 [ -x "$exe" ] || { echo "recover_in_window: no program at $exe"; exit 1; }
 
-if [ -z "${PLIMSY_E2E_INSIDE_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "recover_in_window: $tool is missing (scripts/setup.sh test)"; exit 1; }
-  done
-  export PLIMSY_E2E_INSIDE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build"
-fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/plimsy-recover.XXXXXX")
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+name=recover_in_window
 fail() {
-  echo "recover_in_window: FAILED: $*"
+  echo "$name: FAILED: $*"
   echo "--- program output"; tail -20 "$work/out" 2>/dev/null || true
   echo "--- program errors"; tail -20 "$work/err" 2>/dev/null || true
   exit 1
 }
-
-wait_for_lines() {  # pattern seconds
-  local waited=0
-  until grep -qE "$1" "$work/out" 2>/dev/null; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for \"$1\""
-    [ "$waited" -ge $(($2 * 10)) ] && fail "no \"$1\" within $2 s"
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-}
-
-pixel() {
-  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 |
-    sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'
-}
-is_red() {
-  local -a c=($1)
-  [ "${c[0]}" -ge 200 ] && [ "${c[1]}" -le 70 ] && [ "${c[2]}" -le 70 ]
-}
-
-# A family that accepted the terms and gave a rating on an earlier run.
-mkdir -p "$work/data"
-echo '{"ints":{"WasAcceptedAgreement":1,"WasRatedBefore":1},"floats":{},"strings":{}}' \
-  >"$work/data/prefs.json"
+# shellcheck source=e2e_lib.bash
+source "$(dirname "$0")/e2e_lib.bash"
+e2e_enter_xvfb "$build"
+e2e_make_work plimsy-recover
+seed_earlier_run "$work/data"
 
 # Clicks the control the interface trace lists last under that name.
 click() {

@@ -5,7 +5,7 @@
 #   address at a local server, which must hear nothing until the terms are accepted); accept;
 #   the main menu; play; draw; back asks to save; save; the rating question; the main menu;
 #   my drawings shows the new thumbnail; open it and the drawing is back; draw more and save:
-#   the same stem; replay, pause, faster, stop; closing the window asks first and cancel keeps
+#   the same stem; replay, pause, faster, a movie of it, stop; a picture of it; closing the window asks first and cancel keeps
 #   it; delete it (keep first); the empty gallery; photo import from a folder with one picture;
 #   the music switched off survives a restart.
 #   tests/e2e/shell_journeys.sh BUILD_DIR
@@ -21,30 +21,22 @@ for f in "$exe" "$recorder" "$closer"; do
   [ -x "$f" ] || { echo "shell_journeys: no program at $f"; exit 1; }
 done
 
-if [ -z "${PLIMSY_E2E_INSIDE_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "shell_journeys: $tool is missing (scripts/setup.sh test)"; exit 1; }
-  done
-  export PLIMSY_E2E_INSIDE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build"
-fi
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/plimsy-journeys.XXXXXX")
+name=shell_journeys
+# shellcheck source=e2e_lib.bash
+source "$(dirname "$0")/e2e_lib.bash"
+e2e_enter_xvfb "$build"
+e2e_make_work plimsy-journeys
 shots=${PLIMSY_E2E_SHOTS:-$work/shots}
-mkdir -p "$shots" "$work/data" "$work/pictures"
-pid=
+mkdir -p "$shots" "$work/data" "$work/pictures"  # the videos folder is made by the app
 server=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
+e2e_extra_cleanup() {
   if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
     kill -TERM "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
   fi
-  rm -rf "$work"
 }
-trap cleanup EXIT
 
-say() { echo "shell_journeys: $*"; }
+say() { echo "$name: $*"; }
 fail() {
   say "FAILED: $*"
   echo "--- last interface trace"; last_block 2>/dev/null || true
@@ -79,6 +71,7 @@ EOF
 export PLIMSY_PRODUCT_SETTINGS="$work/product.json"
 export PLIMSY_ANALYTICS_KEY=0123456789abcdef
 export PLIMSY_PICTURES_DIR="$work/pictures"
+export PLIMSY_VIDEOS_DIR="$work/videos"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 
 # ---- The program and its trace ----
@@ -270,11 +263,27 @@ cmp -s <(convert "$shots/08-replay-paused-a.png" rgb:-) <(convert "$shots/08-rep
   fail "the paused replay went on drawing"
 click replayFaster
 click replayPlayPause
+click movieBtn
+wait_for exportDone 240
+shot 08-movie-saved
+movie="$work/videos/$stem.mp4"
+[ -s "$movie" ] || fail "no movie at $movie"
+probe=$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height,r_frame_rate \
+  -of csv=p=0 "$movie") || fail "ffprobe cannot read the movie"
+[ "$probe" = "h264,1280,800,30/1" ] || fail "the movie is \"$probe\", not H.264 1280 x 800 at 30 fps"
 click replayStop
 wait_for saveBtn
 wait_for backButton
 settle
-say "replay paused (nothing moved), faster, stopped: back in drawing mode"
+say "replay paused (nothing moved), faster, a movie ($probe), stopped: back in drawing mode"
+
+click savePictureBtn
+wait_for exportDone 120
+[ "$(identify -format '%m %w %h' "$work/pictures/$stem.png")" = "PNG 2560 1600" ] ||
+  fail "no 2560 x 1600 picture at $work/pictures/$stem.png"
+rm "$work/pictures/$stem.png"  # the photo import below wants a folder of one picture
+settle
+say "save picture: $stem.png in the pictures folder"
 
 # ---- Closing the window with unsaved strokes asks first; cancel keeps it open ----
 wave 480

@@ -139,6 +139,30 @@ TEST(PicturesFolder, OverrideThenEnvironmentThenUserDirsThenHomePictures) {
   SetPicturesFolderOverride("");
 }
 
+TEST(VideosFolder, IsFoundAsThePicturesFolderIsUnderItsOwnNames) {
+  TempDir home;
+  std::filesystem::create_directories(home.File("config"));
+  ScopedEnv homeEnv("HOME", home.path().c_str());
+  ScopedEnv config("XDG_CONFIG_HOME", home.File("config").c_str());
+  ScopedEnv plimsy("PLIMSY_VIDEOS_DIR", nullptr);
+  ScopedEnv pictures("PLIMSY_PICTURES_DIR", "/srv/photos");
+  SetVideosFolderOverride("");
+  EXPECT_EQ(VideosFolder(), home.File("Videos"));
+  testing::WriteRaw(home.File("config/user-dirs.dirs"),
+                    "XDG_PICTURES_DIR=\"$HOME/Fotos\"\nXDG_VIDEOS_DIR=\"$HOME/Filme\"\n"
+                    "XDG_VIDEOS_DIR_OLD=\"$HOME/Old\"\n");
+  EXPECT_EQ(VideosFolder(), home.File("Filme"));
+  EXPECT_EQ(UserFolderFromUserDirs("XDG_VIDEOS_DIRX=\"$HOME/x\"\nXDG_VIDEOS_DIR", "XDG_VIDEOS_DIR",
+                                   "/home/kid"),
+            "")
+      << "a longer key or a key alone is not the key";
+  ScopedEnv env("PLIMSY_VIDEOS_DIR", "/srv/kid-movies/");
+  EXPECT_EQ(VideosFolder(), "/srv/kid-movies");
+  SetVideosFolderOverride("/tmp/elsewhere");
+  EXPECT_EQ(VideosFolder(), "/tmp/elsewhere");
+  SetVideosFolderOverride("");
+}
+
 // ---- Pictures by signature ------------------------------------------------------------------
 
 TEST(Pictures, TheFormatComesFromTheFirstBytesNotTheName) {

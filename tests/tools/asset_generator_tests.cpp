@@ -205,7 +205,8 @@ std::vector<ExpectedPicture> EveryExpectedPicture() {
   for (const char* button : kUiButtons)
     list.push_back({std::string("ui/buttons/") + button, 192, 192});
   // The application's own buttons and the main menu's picture.
-  for (const char* button : {"undo", "redo", "info", "oops", "page_full", "no_save"})
+  for (const char* button :
+       {"undo", "redo", "info", "oops", "page_full", "no_save", "movie", "save_picture"})
     list.push_back({std::string("ui/buttons/") + button, 192, 192});
   list.push_back({"ui/menu_background", 960, 600});
   // The gallery and the debug window.

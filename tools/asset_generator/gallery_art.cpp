@@ -14,17 +14,9 @@ namespace plimsy::assetgen {
 
 namespace {
 
-constexpr Rgba kShadowInk{0.14f, 0.1f, 0.3f, 1};
 constexpr Rgba kLilac{0.6f, 0.38f, 0.94f, 1};
 constexpr Rgba kWood{0.85f, 0.56f, 0.32f, 1};
 constexpr Rgba kInk{0.3f, 0.22f, 0.45f, 1};
-
-Canvas Shadowed(const Canvas& layer, int blur, float drop, float strength) {
-  Canvas out = DropShadow(layer, blur, {0, drop}, WithAlpha(kShadowInk, strength));
-  out.Draw(layer, 0, 0);
-  BleedColour(out);
-  return out;
-}
 
 // Hills under a sun: "a picture", in two soft tones.
 void PictureGlyph(Canvas& c, Vec2 centre, float scale, Rgba back, Rgba front) {
@@ -137,7 +129,7 @@ Canvas DrawGalleryEmpty() {
                                                           {{470, 160}, kLilac}}};
   for (const auto& [p, colour] : sparkles) Fill(art, Star(p, 17, 6, 4, 0, 1.2f), 1.4f, colour);
   Fill(art, Ellipse{{260, 418}, {160, 12}, 0}, 10, WithAlpha(kShadowInk, 0.12f));
-  return Shadowed(art, 5, 5, 0.2f);
+  return WithSoftShadow(art, 5, 5, 0.2f);
 }
 
 Canvas DrawDebugButton() {
@@ -161,7 +153,7 @@ Canvas DrawDebugButton() {
     Fill(disc, Circle{{x, y}, 12}, 1.6f, Rgb(1, 1, 1));
     Fill(disc, Circle{{x, y}, 6}, 1.6f, deep);
   }
-  return Shadowed(disc, 6, 6, 0.32f);
+  return WithSoftShadow(disc, 6, 6, 0.32f);
 }
 
 }  // namespace plimsy::assetgen

@@ -146,6 +146,13 @@ Canvas DropShadow(const Canvas& src, int blurRadius, Vec2 offset, Rgba colour) {
   return shadow;
 }
 
+Canvas WithSoftShadow(const Canvas& layer, int blur, float drop, float strength) {
+  Canvas out = DropShadow(layer, blur, {0, drop}, WithAlpha(kShadowInk, strength));
+  out.Draw(layer, 0, 0);
+  BleedColour(out);
+  return out;
+}
+
 void BleedColour(Canvas& canvas) {
   const int w = canvas.width(), h = canvas.height();
   constexpr float kEmpty = 0.5f / 255.0f;  // rounds to alpha 0 in the file

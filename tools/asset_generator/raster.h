@@ -219,6 +219,13 @@ Canvas DropShadow(const Canvas& src, int blurRadius, Vec2 offset, Rgba colour);
 // renderer that filters the picture never mixes in the black or white of empty pixels.
 void BleedColour(Canvas& canvas);
 
+// The interface's deep violet shadow ink.
+inline constexpr Rgba kShadowInk{0.14f, 0.1f, 0.3f, 1};
+
+// `layer` over its own soft shadow in kShadowInk (blurred, dropped by `drop` pixels, alpha
+// `strength`), colour bled into the empty pixels: how a button or card stands off the page.
+Canvas WithSoftShadow(const Canvas& layer, int blur, float drop, float strength);
+
 // 8-bit RGBA, rows from the top, rounded and clamped.
 std::vector<uint8_t> ToRgba8(const Canvas& canvas);
 

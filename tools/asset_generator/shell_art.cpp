@@ -1,7 +1,7 @@
 // The application's own pictures: the round buttons its screens add to the interface set (undo,
-// redo, the grown-ups' corner, the friendly messages' badges) and the main menu's picture, a
-// bright wall of paint splashes, a rainbow and sparkles around a calm middle where the buttons
-// sit. Each picture uses its own fixed seed.
+// redo, the grown-ups' corner, the friendly messages' badges, making a movie, saving a picture)
+// and the main menu's picture, a bright wall of paint splashes, a rainbow and sparkles around a
+// calm middle where the buttons sit. Each picture uses its own fixed seed.
 #include <array>
 #include <cmath>
 #include <functional>
@@ -121,6 +121,37 @@ void NoSaveGlyph(Canvas& c, const Frame& f, Rgba accent) {
   Paint(c, Circle{f.P(92, 52), f.L(4)}, f, accent);
 }
 
+// A clapperboard with a play sign: make a movie of the drawing.
+void MovieGlyph(Canvas& c, const Frame& f, Rgba accent) {
+  Paint(c, RoundedBox{f.P(64, 80), {f.L(35), f.L(21)}, f.L(6), f.A(0)}, f);
+  // The clapper, lifted open at its right end, striped in the button's colour.
+  const Frame arm{f.P(30, 50), f.scale, f.angle - 0.3f};
+  Paint(c, RoundedBox{arm.P(98, 64), {arm.L(35), arm.L(7.5f)}, arm.L(3), arm.A(0)}, f);
+  for (int i = 0; i < 4; ++i) {
+    const float x = 76 + 16.0f * static_cast<float>(i);
+    Polygon stripe;
+    stripe.points = {arm.P(x, 58), arm.P(x + 8, 58), arm.P(x + 2, 70), arm.P(x - 6, 70)};
+    stripe.rounding = f.L(1);
+    Paint(c, stripe, f, accent);
+  }
+  Paint(c, Circle{f.P(31, 50), f.L(5)}, f);
+  Paint(c, Triangle(f.P(55, 68), f.P(55, 92), f.P(77, 80), f.L(3)), f, accent);
+}
+
+// An instant photo, tilted, of a sunny hill: keep the drawing as a picture.
+void SavePictureGlyph(Canvas& c, const Frame& f, Rgba accent) {
+  const Frame g{f.centre, f.scale, f.angle - 0.16f};
+  Paint(c, RoundedBox{g.P(64, 64), {g.L(31), g.L(36)}, g.L(5), g.A(0)}, g);
+  Paint(c, RoundedBox{g.P(64, 55), {g.L(24), g.L(21)}, g.L(3), g.A(0)}, g,
+        Rgba{0.62f, 0.84f, 1.0f, 1});
+  Polygon hills;
+  hills.points = {g.P(40, 76), g.P(53, 57), g.P(63, 68), g.P(74, 58), g.P(88, 76)};
+  hills.rounding = g.L(1.5f);
+  Paint(c, hills, g, kGreen);
+  Paint(c, Circle{g.P(77, 44), g.L(6)}, g, kYellow);
+  Paint(c, Star(g.P(64, 89), g.L(7), g.L(3.2f), 5, g.A(0), g.L(1)), g, accent);
+}
+
 // ---- The main menu's picture ------------------------------------------------------------------
 
 // A soft blob of paint: a circle whose edge wobbles by a few pixels.
@@ -220,6 +251,8 @@ const std::vector<ShellPicture>& Entries() {
       {"ui/buttons/oops", [] { return DrawRoundButton(kOrange, OopsGlyph); }},
       {"ui/buttons/page_full", [] { return DrawRoundButton(kGreen, PageFullGlyph); }},
       {"ui/buttons/no_save", [] { return DrawRoundButton(kCoral, NoSaveGlyph); }},
+      {"ui/buttons/movie", [] { return DrawRoundButton(kPurple, MovieGlyph); }},
+      {"ui/buttons/save_picture", [] { return DrawRoundButton(kPink, SavePictureGlyph); }},
       {"ui/menu_background", MenuBackground},
   };
   return entries;

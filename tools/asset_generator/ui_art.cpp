@@ -28,16 +28,6 @@ constexpr Rgba kBlue{0.24f, 0.52f, 0.98f, 1};
 constexpr Rgba kPurple{0.6f, 0.38f, 0.94f, 1};
 constexpr Rgba kPink{1.0f, 0.42f, 0.68f, 1};
 constexpr Rgba kSlate{0.56f, 0.6f, 0.72f, 1};
-constexpr Rgba kShadow{0.14f, 0.1f, 0.3f, 1};
-
-// The soft shadow of everything painted on `layer`, under it, and colour bled into the empty
-// pixels (so filtering adds no dark fringe).
-Canvas WithShadow(const Canvas& layer, int blur, float drop, float strength) {
-  Canvas out = DropShadow(layer, blur, {0, drop}, WithAlpha(kShadow, strength));
-  out.Draw(layer, 0, 0);
-  BleedColour(out);
-  return out;
-}
 
 // A fill whose top is lighter than its bottom, with a rim of a deeper shade.
 template <class Shape>
@@ -270,7 +260,7 @@ Canvas RoundButton(Rgba colour, const Glyph& glyph) {
   glyph(glyphLayer, Frame{centre, 1.22f, 0}, colour);
   disc.Draw(DropShadow(glyphLayer, 2, {0, 3}, WithAlpha(DeepShade(colour, 0.55f), 0.45f)), 0, 0);
   disc.Draw(glyphLayer, 0, 0);
-  return WithShadow(disc, 6, 6, 0.32f);
+  return WithSoftShadow(disc, 6, 6, 0.32f);
 }
 
 struct ButtonEntry {
@@ -302,7 +292,7 @@ Canvas Tile() {
     const Rgba body = Mix(Rgb(1, 1, 1), Rgb(0.95f, 0.94f, 1.0f), Clamp01((p.y - 12) / 128));
     return Mix(body, Rgb(0.88f, 0.86f, 0.97f), SmoothStep(-3.5f, -2.0f, d));
   });
-  return WithShadow(c, 6, 5, 0.24f);
+  return WithSoftShadow(c, 6, 5, 0.24f);
 }
 
 // 128 x 128 swatch pieces: the white disc (tinted with the colour), its shine, and the ring
@@ -310,7 +300,7 @@ Canvas Tile() {
 Canvas Swatch() {
   Canvas c(128, 128);
   Fill(c, Circle{{64, 62}, 46}, 1.6f, kWhite);
-  return WithShadow(c, 4, 4, 0.3f);
+  return WithSoftShadow(c, 4, 4, 0.3f);
 }
 
 Canvas SwatchShine() {
@@ -332,7 +322,7 @@ Canvas SwatchRing() {
     return Mix(Lighter(kPurple, 0.2f), DeepShade(kPurple, 0.1f), Clamp01((p.y - 6) / 112));
   });
   Fill(c, Ring{{64, 62}, 51, 2.2f}, 1.2f, kWhite);
-  return WithShadow(c, 3, 2, 0.3f);
+  return WithSoftShadow(c, 3, 2, 0.3f);
 }
 
 // ---- Loader ---------------------------------------------------------------------------------
@@ -390,7 +380,7 @@ Canvas LoaderBackground() {
 Canvas StarOn() {
   Canvas c(128, 128);
   PaintStar(c, Frame{{64, 62}, 0.88f, 0}, Rgb(1.0f, 0.8f, 0.1f));
-  return WithShadow(c, 4, 4, 0.28f);
+  return WithSoftShadow(c, 4, 4, 0.28f);
 }
 
 Canvas StarOff() {
@@ -399,7 +389,7 @@ Canvas StarOff() {
   FillWith(c, star, 1.6f, [](Vec2, float d) {
     return Mix(Rgb(0.9f, 0.89f, 0.97f), Rgb(0.75f, 0.73f, 0.88f), SmoothStep(-5, -3.5f, d));
   });
-  return WithShadow(c, 3, 3, 0.15f);
+  return WithSoftShadow(c, 3, 3, 0.15f);
 }
 
 struct PictureEntry {

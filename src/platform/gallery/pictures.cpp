@@ -23,7 +23,12 @@ namespace plimsy::platform {
 
 namespace {
 
-std::string& FolderOverride() {
+std::string& PicturesOverride() {
+  static std::string path;
+  return path;
+}
+
+std::string& VideosOverride() {
   static std::string path;
   return path;
 }
@@ -42,10 +47,15 @@ std::string TrimSlashes(std::string path) {
 }  // namespace
 
 void SetPicturesFolderOverride(std::string path) {
-  FolderOverride() = std::move(path);
+  PicturesOverride() = std::move(path);
 }
 
-std::string PicturesFolderFromUserDirs(std::string_view text, const std::string& home) {
+void SetVideosFolderOverride(std::string path) {
+  VideosOverride() = std::move(path);
+}
+
+std::string UserFolderFromUserDirs(std::string_view text, std::string_view key,
+                                   const std::string& home) {
   std::string found;
   size_t at = 0;
   while (at < text.size()) {
@@ -54,8 +64,8 @@ std::string PicturesFolderFromUserDirs(std::string_view text, const std::string&
     std::string_view line = text.substr(at, end - at);
     at = end + 1;
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    if (!line.starts_with("XDG_PICTURES_DIR=")) continue;
-    line.remove_prefix(17);
+    if (!line.starts_with(key) || line.size() == key.size() || line[key.size()] != '=') continue;
+    line.remove_prefix(key.size() + 1);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
       line.remove_suffix(1);
     // The value is written in double quotes, with \ escaping a quote, a backslash or a $.
@@ -83,10 +93,17 @@ std::string PicturesFolderFromUserDirs(std::string_view text, const std::string&
   return found;
 }
 
-std::string PicturesFolder() {
-  if (!FolderOverride().empty()) return FolderOverride();
-  if (const char* env = std::getenv("PLIMSY_PICTURES_DIR"); env && env[0] == '/')
-    return TrimSlashes(env);
+std::string PicturesFolderFromUserDirs(std::string_view text, const std::string& home) {
+  return UserFolderFromUserDirs(text, "XDG_PICTURES_DIR", home);
+}
+
+namespace {
+
+// The first of: the override, the environment variable, the user-dirs.dirs key, home/fallback.
+std::string UserFolder(const std::string& override, const char* environment, const char* key,
+                       const char* fallback) {
+  if (!override.empty()) return override;
+  if (const char* env = std::getenv(environment); env && env[0] == '/') return TrimSlashes(env);
   const std::string home = HomeFolder();
   std::string config;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
@@ -95,10 +112,20 @@ std::string PicturesFolder() {
     config = JoinPath(home, ".config");
   TextReadResult dirs = ReadText(JoinPath(config, "user-dirs.dirs"), 64 * 1024);
   if (dirs) {
-    std::string folder = PicturesFolderFromUserDirs(dirs.data, home);
+    std::string folder = UserFolderFromUserDirs(dirs.data, key, home);
     if (!folder.empty()) return folder;
   }
-  return JoinPath(home, "Pictures");
+  return JoinPath(home, fallback);
+}
+
+}  // namespace
+
+std::string PicturesFolder() {
+  return UserFolder(PicturesOverride(), "PLIMSY_PICTURES_DIR", "XDG_PICTURES_DIR", "Pictures");
+}
+
+std::string VideosFolder() {
+  return UserFolder(VideosOverride(), "PLIMSY_VIDEOS_DIR", "XDG_VIDEOS_DIR", "Videos");
 }
 
 // ---- Recognising pictures -------------------------------------------------------------------

@@ -40,9 +40,12 @@ class HeadlessBackend : public EngineBackend {
 
   bool ReadPixels(Engine& engine, Image& out) override {
     if (!renderer_) return false;
-    // The surface holds the last frame; one the world renderer had not finished is drawn again
-    // whole.
-    if (!engine.LastFrameComplete()) Draw(engine, true);
+    // The surface holds the last frame (frames left undrawn showed the same); one the world
+    // renderer had not finished is drawn again whole, over it, so the next frame is drawn.
+    if (!engine.LastFrameComplete()) {
+      Draw(engine, true);
+      engine.RequestRedraw();
+    }
     out.Resize(width_, height_);
     SDL_RenderFlush(renderer_);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
@@ -72,6 +75,10 @@ class HeadlessBackend : public EngineBackend {
     if (renderer_) {
       ctx.renderer = renderer_;
       ctx.textures = textures_.get();
+    }
+    // A frame the same as the one on the surface is not drawn: the surface keeps it.
+    if (!capture && !engine.DescribeFrame(ctx)) return;
+    if (renderer_) {
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
       SDL_RenderClear(renderer_);
     }
@@ -118,6 +125,7 @@ HeadlessEngine::HeadlessEngine(int width, int height, bool withRenderer)
 
 void HeadlessEngine::Resize(int width, int height) {
   static_cast<HeadlessBackend&>(backend()).Resize(width, height);
+  RequestRedraw();  // a new surface holds no picture yet
 }
 
 }  // namespace plimsy::platform

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -58,9 +59,22 @@ class SdlBackend : public EngineBackend {
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         std::max(options.width, 1), std::max(options.height, 1), flags);
+    // A window larger than the screen would hide part of the board and its controls (a
+    // 1280 x 800 window on a screen held upright): such a window fills the screen instead.
+    // The dummy and offscreen drivers have no screen to fit.
+    int width = std::max(options.width, 1), height = std::max(options.height, 1);
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    SDL_Rect usable{};
+    if (driver != "dummy" && driver != "offscreen" && SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+        usable.w > 0 && usable.h > 0 && (width > usable.w || height > usable.h)) {
+      LogInfo("a " + std::to_string(width) + "x" + std::to_string(height) +
+              " window does not fit the screen: it fills the screen's " + std::to_string(usable.w) +
+              "x" + std::to_string(usable.h) + " instead");
+      width = usable.w;
+      height = usable.h;
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) {
       *error = SdlError("no display: SDL could not open a window");
       return false;
@@ -184,13 +198,14 @@ class SdlBackend : public EngineBackend {
         auto snapshot = listeners_;  // a listener may add or remove listeners
         for (auto& l : snapshot) l.fn(e);
       }
-      Handle(engine.input(), e);
+      Handle(engine, e);
       if (e.type == SDL_DROPFILE || e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
     }
   }
 
   // Straight into the window: no frame is kept for reading back (ReadPixels draws one when
-  // asked).
+  // asked). A frame the same as the one on screen is neither drawn nor presented: the window
+  // keeps showing it (and the software renderer's window surface keeps holding it).
   void Render(Engine& engine) override {
     RenderContext ctx;
     ctx.engine = &engine;
@@ -198,6 +213,7 @@ class SdlBackend : public EngineBackend {
     ctx.textures = textures_.get();
     ctx.width = width_;
     ctx.height = height_;
+    if (!engine.DescribeFrame(ctx)) return;
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);  // the page behind the board
     SDL_RenderClear(renderer_);
@@ -277,6 +293,8 @@ class SdlBackend : public EngineBackend {
                                   w * 4) == 0;
         SDL_SetRenderTarget(renderer_, nullptr);
         SDL_DestroyTexture(t);
+        // An OpenGL back buffer may hold the capture now: the next frame is drawn whole.
+        engine.RequestRedraw();
       }
     }
     if (!ok) {
@@ -309,7 +327,8 @@ class SdlBackend : public EngineBackend {
     SdlEventListener fn;
   };
 
-  void Handle(Input& input, const SDL_Event& e) {
+  void Handle(Engine& engine, const SDL_Event& e) {
+    Input& input = engine.input();
     switch (e.type) {
       case SDL_QUIT:
         quit_ = true;
@@ -330,6 +349,17 @@ class SdlBackend : public EngineBackend {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESIZED:
             UpdateSize();
+            engine.RequestRedraw();
+            break;
+          // The window's pixels may be gone (uncovered, shown again, restored from an icon, on
+          // another screen of another density): the next frame is drawn and presented.
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            UpdateSize();
+            engine.RequestRedraw();
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             // The release may never arrive once another window has the mouse.
@@ -346,6 +376,11 @@ class SdlBackend : public EngineBackend {
         // Every texture of the renderer is gone (a lost graphics device): upload again.
         textures_ = std::make_unique<TextureCache>(renderer_);
         hasFrame_ = false;
+        engine.RequestRedraw();
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        // The pixels of every render target (the world's canvas) are gone.
+        engine.RenderTargetsLost();
         break;
       case SDL_MOUSEBUTTONDOWN: {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger already counts
@@ -528,6 +563,7 @@ std::unique_ptr<Engine> CreateSdlEngine(const EngineOptions& options, std::strin
   auto engine = std::make_unique<Engine>(std::move(backend));
   engine->SetTargetFrameRate(options.targetFrameRate);
   engine->SetVSync(options.vsync);
+  if (options.redrawEveryFrame) engine->SetRedrawEveryFrame(true);
   return engine;
 }
 

@@ -195,11 +195,16 @@ SDL_Texture* UiRenderer::Prepared(const RenderContext& context, const PreparedKe
     it->second.lastUsed = frame_;
     return it->second.texture;
   }
-  // Made only when it was also asked for in the frame before.
+  // Made only when it was also asked for in the frame before; until then the next frame is
+  // drawn even if it is the same, so that a still screen ends up as a redrawn one would be.
   auto [asked, fresh] = asked_.try_emplace(key, frame_);
-  if (fresh || asked->second >= frame_) return nullptr;
+  if (fresh || asked->second >= frame_) {
+    wantsAnotherFrame_ = true;
+    return nullptr;
+  }
   if (asked->second < frame_ - 1) {
     asked->second = frame_;
+    wantsAnotherFrame_ = true;
     return nullptr;
   }
   asked_.erase(asked);
@@ -262,11 +267,106 @@ TTF_Font* UiRenderer::Font(FontStyle style, int pixelSize) {
   return font;
 }
 
+// ---- Recording ------------------------------------------------------------------------------
+
+void UiRenderer::BeginRecording() {
+  recording_ = true;
+  recorded_ = false;
+  calls_.clear();
+  points_.clear();
+  recordedDescription_ = FrameDescription();
+}
+
+void UiRenderer::EndRecording(FrameDescription& description) {
+  recording_ = false;
+  recorded_ = true;
+  description.Mix(uint64_t{0x7569});  // the UI's part
+  description.Mix(static_cast<uint64_t>(calls_.size()));
+  description.Mix(recordedDescription_.Value());
+}
+
+void UiRenderer::Describe(const Call& call) {
+  FrameDescription& d = recordedDescription_;
+  d.Mix(static_cast<uint64_t>(call.kind));
+  if (const Texture* t = call.texture.get()) {
+    // A texture's pixels are its identity and content version (Texture::Apply bumps it).
+    d.Mix(t->id());
+    d.Mix(t->version());
+    d.Mix(static_cast<uint64_t>(static_cast<uint32_t>(t->width())) << 32 |
+          static_cast<uint32_t>(t->height()));
+    d.Mix(static_cast<uint64_t>(t->filter));
+  } else {
+    d.Mix(uint64_t{0});
+  }
+  d.Mix(call.screen);
+  d.Mix(call.uv);
+  d.Mix(call.color);
+  d.Mix(call.radius, call.fade);
+  d.Mix(static_cast<uint64_t>(call.hasCover));
+  if (call.hasCover) {
+    d.Mix(call.cover.screen);
+    d.Mix(call.cover.radius);
+  }
+  d.Mix(static_cast<uint64_t>(call.count) << 32 | call.uvCount);
+  for (uint32_t i = 0; i < call.count + call.uvCount; ++i)
+    d.Mix(points_[call.first + i].x, points_[call.first + i].y);
+}
+
+void UiRenderer::Replay(const RenderContext& context) {
+  recording_ = false;
+  for (const Call& c : calls_) {
+    switch (c.kind) {
+      case CallKind::Triangles:
+        DrawTrianglesNow(context, c.texture, points_.data() + c.first, c.count,
+                         points_.data() + c.first + c.count, c.uvCount, c.color);
+        break;
+      case CallKind::Rect:
+        DrawRect(context, c.texture, c.screen, c.uv, c.color);
+        break;
+      case CallKind::Picture:
+        DrawPicture(context, c.texture, c.screen, c.uv, c.color);
+        break;
+      case CallKind::RoundedRect:
+        DrawRoundedRect(context, c.screen, c.radius, c.fade, c.color,
+                        c.hasCover ? &c.cover : nullptr);
+        break;
+      case CallKind::Clip:
+        SetClip(context, &c.screen);
+        break;
+      case CallKind::NoClip:
+        SetClip(context, nullptr);
+        break;
+    }
+  }
+}
+
+// ---- Drawing --------------------------------------------------------------------------------
+
 void UiRenderer::DrawTriangles(const RenderContext& context,
                                const std::shared_ptr<Texture>& texture,
                                const std::vector<Vector2>& screen, const std::vector<Vector2>& uv,
                                Color color) {
-  if (!context.renderer || screen.empty()) return;
+  if (recording_) {
+    Call c;
+    c.kind = CallKind::Triangles;
+    c.texture = texture;
+    c.color = color;
+    c.first = static_cast<uint32_t>(points_.size());
+    c.count = static_cast<uint32_t>(screen.size());
+    c.uvCount = static_cast<uint32_t>(texture ? std::min(uv.size(), screen.size()) : 0);
+    points_.insert(points_.end(), screen.begin(), screen.end());
+    points_.insert(points_.end(), uv.begin(), uv.begin() + c.uvCount);
+    Describe(c);
+    calls_.push_back(std::move(c));
+    return;
+  }
+  DrawTrianglesNow(context, texture, screen.data(), screen.size(), uv.data(), uv.size(), color);
+}
+
+void UiRenderer::DrawTrianglesNow(const RenderContext& context,
+                                  const std::shared_ptr<Texture>& texture, const Vector2* screen,
+                                  size_t count, const Vector2* uv, size_t uvCount, Color color) {
+  if (!context.renderer || count == 0) return;
   SDL_Texture* sdlTexture = nullptr;
   if (texture) {
     if (!context.textures) return;
@@ -274,15 +374,15 @@ void UiRenderer::DrawTriangles(const RenderContext& context,
     if (!sdlTexture) return;
   }
   static std::vector<SDL_Vertex> vertices;  // main thread only; reused between draws
-  vertices.resize(screen.size());
+  vertices.resize(count);
   SDL_Color c{ColorByte(color.r), ColorByte(color.g), ColorByte(color.b), ColorByte(color.a)};
   const float height = static_cast<float>(context.height);
-  for (size_t i = 0; i < screen.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     SDL_Vertex& v = vertices[i];
     v.position = {screen[i].x, height - screen[i].y};  // SDL's y points down
     v.color = c;
-    v.tex_coord = sdlTexture && i < uv.size() ? SDL_FPoint{Clamp01(uv[i].x), Clamp01(uv[i].y)}
-                                              : SDL_FPoint{0, 0};
+    v.tex_coord = sdlTexture && i < uvCount ? SDL_FPoint{Clamp01(uv[i].x), Clamp01(uv[i].y)}
+                                            : SDL_FPoint{0, 0};
   }
   SDL_RenderGeometry(context.renderer, sdlTexture, vertices.data(),
                      static_cast<int>(vertices.size()), nullptr, 0);
@@ -290,6 +390,17 @@ void UiRenderer::DrawTriangles(const RenderContext& context,
 
 void UiRenderer::DrawRect(const RenderContext& context, const std::shared_ptr<Texture>& texture,
                           const Rect& screen, const Rect& uv, Color color) {
+  if (recording_) {
+    Call c;
+    c.kind = CallKind::Rect;
+    c.texture = texture;
+    c.screen = screen;
+    c.uv = uv;
+    c.color = color;
+    Describe(c);
+    calls_.push_back(std::move(c));
+    return;
+  }
   if (!context.renderer || screen.w <= 0 || screen.h <= 0) return;
   SDL_FRect dst{screen.x, static_cast<float>(context.height) - screen.y - screen.h, screen.w,
                 screen.h};
@@ -382,6 +493,17 @@ void PaintPicture(platform::Image& out, const Texture& source, const Rect& uv, C
 
 void UiRenderer::DrawPicture(const RenderContext& context, const std::shared_ptr<Texture>& texture,
                              const Rect& screen, const Rect& uv, Color color) {
+  if (recording_) {
+    Call c;
+    c.kind = CallKind::Picture;
+    c.texture = texture;
+    c.screen = screen;
+    c.uv = uv;
+    c.color = color;
+    Describe(c);
+    calls_.push_back(std::move(c));
+    return;
+  }
   if (!context.renderer || !texture || screen.w <= 0 || screen.h <= 0) return;
   const float height = static_cast<float>(context.height);
   int x0 = static_cast<int>(std::lround(screen.x));
@@ -406,6 +528,14 @@ void UiRenderer::DrawPicture(const RenderContext& context, const std::shared_ptr
 }
 
 void UiRenderer::SetClip(const RenderContext& context, const Rect* screen) {
+  if (recording_) {
+    Call c;
+    c.kind = screen ? CallKind::Clip : CallKind::NoClip;
+    if (screen) c.screen = *screen;
+    Describe(c);
+    calls_.push_back(std::move(c));
+    return;
+  }
   if (!context.renderer) return;
   if (!screen) {
     SDL_RenderSetClipRect(context.renderer, nullptr);
@@ -483,6 +613,19 @@ std::shared_ptr<Texture> UiRenderer::CornerPicture(int corner, int radius, int f
 
 void UiRenderer::DrawRoundedRect(const RenderContext& context, const Rect& screen, float radius,
                                  float fade, Color color, const Cover* cover) {
+  if (recording_) {
+    Call c;
+    c.kind = CallKind::RoundedRect;
+    c.screen = screen;
+    c.radius = radius;
+    c.fade = fade;
+    c.color = color;
+    c.hasCover = cover != nullptr;
+    if (cover) c.cover = *cover;
+    Describe(c);
+    calls_.push_back(std::move(c));
+    return;
+  }
   if (!context.renderer || !context.textures || color.a <= 0) return;
   if (!std::isfinite(screen.x) || !std::isfinite(screen.y) || !std::isfinite(screen.w) ||
       !std::isfinite(screen.h))

@@ -73,6 +73,17 @@ class UiRenderer {
   // rectangle covers), or to the whole target with null.
   void SetClip(const RenderContext& context, const Rect* screen);
 
+  // Recording (the UI pass describes its frame before it draws, platform/engine.h): between
+  // BeginRecording and EndRecording the five drawing functions above draw nothing; they keep
+  // what they were asked to draw and describe it into `description` (every rectangle, point,
+  // colour, clip and texture, a texture by its identity, content version, size and filter).
+  // Replay then draws what was kept, as the calls would have. Graphic::Draw draws only through
+  // these functions, so the description is all the UI draws.
+  void BeginRecording();
+  void EndRecording(FrameDescription& description);
+  void Replay(const RenderContext& context);
+  bool HasRecording() const { return recorded_; }
+
   // The white picture of a text at a pixel size, wrapped at wrapPixels (0: only at line
   // breaks), cached in the Text until its look changes. Null for an empty text or no font.
   std::shared_ptr<Texture> TextPicture(const Text& text, int pixelSize, int wrapPixels);
@@ -90,8 +101,32 @@ class UiRenderer {
   SDL_Texture* Prepared(const RenderContext& context, const PreparedKey& key, int width, int height,
                         const std::function<void(platform::Image&)>& paint);
   size_t PreparedCount() const { return prepared_.size(); }
+  // Whether a picture was asked for that the next frame will make: that frame is then to be
+  // drawn even if it describes the same (its copy is not quite the same picture). Clears it.
+  bool TakeWantsAnotherFrame() { return std::exchange(wantsAnotherFrame_, false); }
 
  private:
+  // What recording keeps of one call.
+  enum class CallKind : uint8_t { Triangles, Rect, Picture, RoundedRect, Clip, NoClip };
+  struct Call {
+    CallKind kind = CallKind::Rect;
+    std::shared_ptr<Texture> texture;
+    Rect screen, uv;
+    Color color;
+    float radius = 0, fade = 0;
+    bool hasCover = false;
+    Cover cover;
+    uint32_t first = 0, count = 0, uvCount = 0;  // Triangles: their points in points_
+  };
+  void Describe(const Call& call);
+  void DrawTrianglesNow(const RenderContext& context, const std::shared_ptr<Texture>& texture,
+                        const Vector2* screen, size_t count, const Vector2* uv, size_t uvCount,
+                        Color color);
+  bool recording_ = false, recorded_ = false, wantsAnotherFrame_ = false;
+  std::vector<Call> calls_;
+  std::vector<Vector2> points_;
+  FrameDescription recordedDescription_;
+
   TTF_Font* Font(FontStyle style, int pixelSize);
   bool FontsReady();
   void DropPrepared();

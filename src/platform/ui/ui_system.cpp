@@ -76,7 +76,9 @@ bool HasEnabled(const GameObject& o, auto* typeTag) {
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
   const char* traceEnv = std::getenv("PLIMSY_TRACE_UI");
   trace_ = traceEnv && std::strcmp(traceEnv, "1") == 0;
-  passId_ = engine_.AddRenderPass(kUiPass, [this](const RenderContext& c) { Render(c); });
+  passId_ = engine_.AddRenderPass(
+      kUiPass, [this](const RenderContext& c, FrameDescription& d) { Describe(c, d); },
+      [this](const RenderContext& c) { Draw(c); });
   Input& input = engine_.input();
   input.EnableTouchTracking(true);
   downId_ = input.OnFingerDown([this](const Finger& f) { PointerDown(f); });
@@ -256,14 +258,29 @@ std::vector<UiRaycastHit> UiSystem::RaycastAll(Vector2 screenPosition) {
 }
 
 void UiSystem::Render(const RenderContext& context) {
+  FrameDescription unused;
+  Describe(context, unused);
+  Draw(context);
+}
+
+void UiSystem::Draw(const RenderContext& context) {
+  if (!context.renderer || !renderer_ || !renderer_->HasRecording()) return;
+  renderer_->BeginFrame(context);
+  renderer_->Replay(context);
+  if (renderer_->TakeWantsAnotherFrame() && !context.capture) engine_.RequestRedraw();
+}
+
+void UiSystem::Describe(const RenderContext& context, FrameDescription& description) {
+  // The trace follows every frame, drawn or not (a capture draws an old one again).
+  const bool trace = trace_ && !context.capture;
   if (!context.renderer) {
-    if (trace_) EmitTrace(VisibleControls());  // logic-only engines trace too
+    if (trace) EmitTrace(VisibleControls());  // logic-only engines trace too
     return;
   }
   if (!renderer_) renderer_ = std::make_unique<UiRenderer>(fontRegular_, fontBold_);
-  renderer_->BeginFrame(context);
+  renderer_->BeginRecording();
   UiDrawContext draw{&context, renderer_.get()};
-  const Vector2 windowScale = trace_ ? WindowPixelsPerScreenPixel(engine_) : Vector2{1, 1};
+  const Vector2 windowScale = trace ? WindowPixelsPerScreenPixel(engine_) : Vector2{1, 1};
   frameTrace_.clear();
   const Rect screen{0, 0, static_cast<float>(context.width), static_cast<float>(context.height)};
   // Shadows and glyphs may reach a little past an element's rectangle.
@@ -271,7 +288,7 @@ void UiSystem::Render(const RenderContext& context) {
   std::optional<Rect> applied;  // the renderer's clip rectangle as last set
   Walk(
       [&](GameObject& o, const UiPlacement& p, Canvas&, int, const Rect* clip) {
-        if (trace_) TraceControl(o, p, clip, windowScale, frameTrace_);
+        if (trace) TraceControl(o, p, clip, windowScale, frameTrace_);
         Rect b = p.ScreenBounds();
         Rect reach{b.x - kOverhang, b.y - kOverhang, b.w + 2 * kOverhang, b.h + 2 * kOverhang};
         const Rect& visible = clip ? *clip : screen;
@@ -289,7 +306,8 @@ void UiSystem::Render(const RenderContext& context) {
       },
       true);
   if (applied) renderer_->SetClip(context, nullptr);
-  if (trace_) EmitTrace(frameTrace_);
+  renderer_->EndRecording(description);
+  if (trace) EmitTrace(frameTrace_);
 }
 
 // ---- The interface trace --------------------------------------------------------------------
