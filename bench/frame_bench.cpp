@@ -68,7 +68,9 @@ std::unique_ptr<Engine> SoftwareWindow(benchmark::State& state) {
   return engine;
 }
 
+// Frames drawn in full: one the same as the frame on screen is otherwise skipped.
 void RunFrames(benchmark::State& state, Engine& engine) {
+  engine.SetRedrawEveryFrame(true);
   engine.RunFrame(1.0 / 60);  // texts are rendered once, in the first frame
   for (auto _ : state) engine.RunFrame(1.0 / 60);
   state.SetLabel(std::to_string(engine.ScreenWidth()) + "x" +

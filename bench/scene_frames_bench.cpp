@@ -123,7 +123,10 @@ size_t CountStamps(DrawingScene& scene, const char* brush) {
   return n;
 }
 
+// Idle frames drawn in full: a frame the same as the one on screen is otherwise skipped, and
+// what is measured here is what drawing the picture costs.
 void IdleFrames(benchmark::State& state, Session& s) {
+  s.engine.SetRedrawEveryFrame(true);
   s.Settle();
   for (auto _ : state) s.engine.Step(kDt);
   const auto& stats = WorldRenderer::Of(s.engine).LastFrameStats();

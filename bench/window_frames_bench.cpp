@@ -42,6 +42,7 @@ void BM_WindowFrameEmptyPage(benchmark::State& state, const char* renderer) {
   options.width = static_cast<int>(state.range(0));
   options.height = static_cast<int>(state.range(1));
   options.targetFrameRate = 0;
+  options.redrawEveryFrame = true;  // an unchanged frame is otherwise skipped, not drawn
   std::string error;
   std::unique_ptr<Engine> engine = CreateSdlEngine(options, &error);
   if (!engine) {
