@@ -205,8 +205,16 @@ struct Parts {
   const Mesh* single = nullptr;
   size_t indexCount = 0;
   const std::vector<uint32_t>* chunkEnds = nullptr;
+  size_t finalIndices = SIZE_MAX;  // indices that stay as they are, when more than the chunks
   SDL_Texture* texture = nullptr;
   size_t CompleteChunks() const { return chunkEnds ? chunkEnds->size() : 0; }
+  // Indices laid end to end that no longer change (while the item's generation holds).
+  size_t Final() const {
+    size_t n = CompleteChunks();
+    size_t chunked = n == 0 ? 0 : (*chunkEnds)[n - 1];
+    return std::min(finalIndices != SIZE_MAX ? std::max(finalIndices, chunked) : chunked,
+                    indexCount);
+  }
   // Index range of round r: chunk r while complete, then the rest, then nothing.
   std::pair<size_t, size_t> Round(size_t r) const {
     size_t n = CompleteChunks();
@@ -217,7 +225,25 @@ struct Parts {
   }
 };
 
-enum class GroupMode : uint8_t { Rounds, EraserTrail, ShapeLive, Whole };
+enum class GroupMode : uint8_t { Rounds, EraserTrail, ShapeLive, Layered, Whole };
+
+// One item of a newest group drawn item after item (GroupMode::Layered): what of it is final
+// and already in the canvas (or in its layer), and where that lies.
+struct LiveItem {
+  size_t committed = 0;  // indices laid end to end whose triangles no longer change
+  struct Box {
+    size_t from, to;
+    PixelRect pixels;
+    size_t firstFine = 0, endFine = 0;  // its parts in `fine`
+  };
+  // The committed triangles, in order, with their pixels: a box per piece (a chord) or per
+  // frame's part of a line, each of a few triangles' boxes in `fine`.
+  std::vector<Box> boxes, fine;
+  bool translucent = false;
+  float alpha = 1;         // a translucent item's alpha, as its layer is laid on
+  Color clear{};           // ... and the colour its layer was cleared to
+  SDL_Texture* layer = nullptr;  // its committed triangles drawn opaque (a screen target)
+};
 
 // The newest group, baked into the canvas in parts while it grows.
 struct Partial {
@@ -234,6 +260,12 @@ struct Partial {
   PixelRect shapeArea;  // the pixels it covered so far
   std::vector<Vector2> shapePixels;
   std::vector<uint32_t> shapeSpans;
+  // A group drawn item after item: its items, and the pixels of their triangles that may still
+  // change (drawn again next frame) and of all drawn so far.
+  std::vector<LiveItem> live;
+  bool liveDrawn = false;
+  std::vector<PixelRect> liveTail;  // each unfinished triangle's pixels
+  PixelRect liveArea;
 };
 
 }  // namespace
@@ -340,6 +372,8 @@ struct WorldRenderer::Impl {
 
   void EndPartial() {
     Release(partial.tail);
+    for (LiveItem& l : partial.live)
+      if (l.layer) spare.push_back(l.layer);
     partial = Partial{};
     liveMask.Release();
     liveWindings.Release();
@@ -1148,6 +1182,7 @@ struct WorldRenderer::Impl {
         p.pieces = &c->pieces;
         p.indexCount = c->indexCount;
         p.chunkEnds = &c->chunkEnds;
+        p.finalIndices = c->finalIndexCount;
         p.texture = LineTexture(it);
       }
     } else if (it.kind == ItemKind::Trail) {
@@ -1161,9 +1196,9 @@ struct WorldRenderer::Impl {
   }
 
   // Triangles of indices [from, to) of an item's meshes laid end to end.
-  size_t DrawPart(const Parts& p, size_t from, size_t to) {
+  size_t DrawPart(const Parts& p, size_t from, size_t to, float alphaScale = 1) {
     if (from >= to) return 0;
-    MeshDrawOptions o{p.texture, SDL_BLENDMODE_BLEND};
+    MeshDrawOptions o{p.texture, SDL_BLENDMODE_BLEND, UvSource::Mesh, alphaScale};
     if (p.single) {
       batch.AddRange(*p.single, from, to, o);
       return (to - from) / 3;
@@ -1186,15 +1221,20 @@ struct WorldRenderer::Impl {
     if (to - from == 1 && items[from].kind == ItemKind::Shape &&
         !items[from].controller->spline.isOpenEnded)
       return GroupMode::ShapeLive;
+    bool translucent = false;
     for (size_t j = from; j < to; ++j) {
       const Item& it = items[j];
       if (it.kind == ItemKind::Line) {
         LineMeshCache* c = LineMeshes(it);
-        if (!c || IsTranslucent(*it.line, *c)) return GroupMode::Whole;
+        if (!c) return GroupMode::Whole;
+        translucent = translucent || IsTranslucent(*it.line, *c);
       } else if (it.kind != ItemKind::Trail || IsEraser(it)) {
         return GroupMode::Whole;
       }
     }
+    // Translucent lines go through a layer, so their group is drawn item after item; while it
+    // grows, the canvas keeps it drawn and each frame draws again only where it changed.
+    if (translucent) return targetsSupported ? GroupMode::Layered : GroupMode::Whole;
     return GroupMode::Rounds;
   }
 
@@ -1523,6 +1563,10 @@ struct WorldRenderer::Impl {
       AdvanceShape(g);
       return;
     }
+    if (partial.mode == GroupMode::Layered) {
+      AdvanceLayered(g, end);
+      return;
+    }
     if (partial.mode == GroupMode::EraserTrail) {
       const Item& it = items[g];
       PixelRect touched;
@@ -1563,6 +1607,217 @@ struct WorldRenderer::Impl {
       SDL_RenderCopy(renderer, page, &rect, &rect);
     } else if (!patches.empty() && patches.back().count == g) {
       Apply(patches.back(), rect);
+    }
+  }
+
+  // The newest group drawn item after item (translucent lines through their layers) as it
+  // grows. Each translucent line keeps a layer of its own holding its final triangles, drawn
+  // opaque as the canonical layer is; the canvas holds the whole group as last drawn. A frame
+  // draws again only the tiles where a triangle may have changed (those of the last frame's
+  // unfinished part and of everything past the part then final): the canvas before the group
+  // there, then each item in order, a translucent one as its layer plus its unfinished part laid
+  // on with its alpha, an opaque one as its triangles that reach those tiles. So a pixel is laid
+  // on exactly as a drawing of the whole group lays it on, and no alpha twice.
+  void AdvanceLayered(size_t g, size_t end) {
+    GatherParts(g, end);
+    size_t n = end - g;
+    auto committedOf = [](const Parts& p) { return p.Final(); };
+    bool fresh = !partial.liveDrawn || partial.live.size() != n;
+    for (size_t j = 0; j < n && !fresh; ++j) {
+      const LiveItem& l = partial.live[j];
+      const Parts& p = partsScratch[j];
+      if (committedOf(p) < l.committed) fresh = true;
+      const Item& it = items[g + j];
+      if (it.kind != ItemKind::Line) continue;
+      LineMeshCache* c = LineMeshes(it);
+      bool translucent = c && IsTranslucent(*it.line, *c);
+      if (translucent != l.translucent ||
+          (translucent && (c->maxColorAlpha != l.alpha || !(c->firstColor == l.clear))))
+        fresh = true;
+    }
+    int tilesX = (width + kTilePixels - 1) / kTilePixels,
+        tilesY = (height + kTilePixels - 1) / kTilePixels;
+    tileMarks.assign(static_cast<size_t>(tilesX) * tilesY, 0);
+    auto mark = [&](const PixelRect& rect) {
+      PixelRect c = rect.Intersect(FromSdl(Screen()));
+      if (c.Empty()) return;
+      for (int ty = c.y0 / kTilePixels; ty <= (c.y1 - 1) / kTilePixels; ++ty)
+        for (int tx = c.x0 / kTilePixels; tx <= (c.x1 - 1) / kTilePixels; ++tx)
+          tileMarks[static_cast<size_t>(ty) * tilesX + tx] = 1;
+    };
+    if (fresh) {
+      // From the start: every item's layer cleared, nothing final yet.
+      mark(partial.liveArea);
+      for (LiveItem& l : partial.live)
+        if (l.layer) spare.push_back(l.layer);
+      partial.live.assign(n, LiveItem{});
+      for (size_t j = 0; j < n; ++j) {
+        const Item& it = items[g + j];
+        LiveItem& l = partial.live[j];
+        if (it.kind != ItemKind::Line) continue;
+        LineMeshCache* c = LineMeshes(it);
+        if (!c || !IsTranslucent(*it.line, *c)) continue;
+        l.translucent = true;
+        l.alpha = c->maxColorAlpha;
+        l.clear = c->firstColor;
+        l.layer = MakeScreenTarget();
+        if (!l.layer) continue;
+        SetTarget(l.layer);
+        MeshColor mc = ToMeshColor(l.clear, 0);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, mc.r, mc.g, mc.b, 0);
+        SDL_RenderFillRect(renderer, nullptr);
+      }
+      partial.liveTail.clear();
+      partial.liveDrawn = true;
+    }
+    for (const PixelRect& r : partial.liveTail) mark(r);
+    partial.liveTail.clear();
+    // What changed (a tile per triangle's pixels), and what of it is final now: into the layers.
+    for (size_t j = 0; j < n; ++j) {
+      LiveItem& l = partial.live[j];
+      const Parts& p = partsScratch[j];
+      size_t committed = committedOf(p);
+      ForEachTriangleRect(p, l.committed, p.indexCount, [&](size_t from, const PixelRect& r) {
+        mark(r);
+        if (from >= committed) partial.liveTail.push_back(r);
+      });
+      // What became final, with its pixels (a box per chord, or per frame's part of a line).
+      AddBoxes(p, l.committed, committed, l);
+      if (l.layer && committed > l.committed) {
+        SetTarget(l.layer);
+        DrawPart(p, l.committed, committed, 1.0f / l.alpha);
+      }
+      l.committed = committed;
+    }
+    // The marked tiles, a run of neighbours in a row at a time.
+    runs.clear();
+    for (int ty = 0; ty < tilesY; ++ty)
+      for (int tx = 0; tx < tilesX; ++tx) {
+        if (!tileMarks[static_cast<size_t>(ty) * tilesX + tx]) continue;
+        if (tx > 0 && tileMarks[static_cast<size_t>(ty) * tilesX + tx - 1]) {
+          runs.back().x1 = std::min(width, (tx + 1) * kTilePixels);
+        } else {
+          runs.push_back({tx * kTilePixels, ty * kTilePixels, std::min(width, (tx + 1) * kTilePixels),
+                          std::min(height, (ty + 1) * kTilePixels)});
+        }
+      }
+    if (runs.empty()) return;
+    for (const PixelRect& r : runs) {
+      partial.liveArea.Include(r);
+      RestoreBefore(g, r);
+    }
+    // Those tiles again: each item in order over the canvas before the group.
+    for (size_t j = 0; j < n; ++j) {
+      LiveItem& l = partial.live[j];
+      const Parts& p = partsScratch[j];
+      if (l.translucent && l.layer) {
+        if (!layer) layer = MakeScreenTarget();
+        if (!layer) continue;
+        SetTarget(layer);
+        SDL_SetTextureBlendMode(l.layer, SDL_BLENDMODE_NONE);
+        for (const PixelRect& run : runs) {
+          SDL_Rect r = ToSdl(run);
+          SDL_RenderCopy(renderer, l.layer, &r, &r);
+        }
+        DrawPart(p, l.committed, p.indexCount, 1.0f / l.alpha);
+        SetTarget(canvas);
+        batch.Flush();
+        SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureAlphaMod(layer, static_cast<Uint8>(std::lround(Clamp01(l.alpha) * 255)));
+        for (const PixelRect& run : runs) {
+          SDL_Rect r = ToSdl(run);
+          SDL_RenderCopy(renderer, layer, &r, &r);
+        }
+        SDL_SetTextureAlphaMod(layer, 255);
+        continue;
+      }
+      SetTarget(canvas);
+      for (const PixelRect& run : runs) {
+        batch.Flush();
+        SDL_Rect r = ToSdl(run);
+        SDL_RenderSetClipRect(renderer, &r);
+        for (const LiveItem::Box& b : l.boxes) {
+          if (b.pixels.Intersect(run).Empty()) continue;
+          for (size_t k = b.firstFine; k < b.endFine; ++k)
+            if (!l.fine[k].pixels.Intersect(run).Empty())
+              DrawPart(p, l.fine[k].from, l.fine[k].to);
+        }
+        DrawPart(p, l.committed, p.indexCount);
+        batch.Flush();
+        SDL_RenderSetClipRect(renderer, nullptr);
+      }
+    }
+    SetTarget(canvas);
+  }
+
+  // fn(first index, pixels) for each triangle of indices [from, to) of an item's meshes laid
+  // end to end.
+  template <class F>
+  void ForEachTriangleRect(const Parts& p, size_t from, size_t to, F fn) const {
+    auto each = [&](const Mesh& m, size_t offset, size_t a, size_t z) {
+      for (size_t i = a; i + 3 <= z && i + 3 <= m.indices.size(); i += 3) {
+        PixelBounds b;
+        for (size_t k = i; k < i + 3; ++k) {
+          const MeshVertex& v = m.vertices[static_cast<size_t>(m.indices[k])];
+          float x = mapping.ToScreenX(v.x), y = mapping.ToScreenY(v.y);
+          b.minX = std::min(b.minX, x), b.maxX = std::max(b.maxX, x);
+          b.minY = std::min(b.minY, y), b.maxY = std::max(b.maxY, y);
+        }
+        fn(offset + i, FromSdl(b.Clipped(width, height)));
+      }
+    };
+    if (from >= to) return;
+    if (p.single) {
+      each(*p.single, 0, from, to);
+    } else if (p.pieces) {
+      size_t offset = 0;
+      for (const Mesh* m : *p.pieces) {
+        size_t n = m->indices.size();
+        if (offset + n > from && offset < to)
+          each(*m, offset, from > offset ? from - offset : 0, std::min(n, to - offset));
+        offset += n;
+        if (offset >= to) break;
+      }
+    }
+  }
+
+  // Boxes of indices [from, to) of an item: one per piece (a line set's slot) or one for all
+  // of a single mesh, each split into boxes of kFineTriangles triangles.
+  static constexpr size_t kFineTriangles = 8;
+  void AddBoxes(const Parts& p, size_t from, size_t to, LiveItem& l) const {
+    if (from >= to) return;
+    auto box = [&](const Mesh& m, size_t offset, size_t a, size_t z) {
+      z = std::min(z, m.indices.size());
+      LiveItem::Box coarse{offset + a, offset + z, {}, l.fine.size(), l.fine.size()};
+      for (size_t f = a; f < z; f += 3 * kFineTriangles) {
+        size_t fz = std::min(z, f + 3 * kFineTriangles);
+        PixelBounds b;
+        for (size_t i = f; i < fz; ++i) {
+          const MeshVertex& v = m.vertices[static_cast<size_t>(m.indices[i])];
+          float x = mapping.ToScreenX(v.x), y = mapping.ToScreenY(v.y);
+          b.minX = std::min(b.minX, x), b.maxX = std::max(b.maxX, x);
+          b.minY = std::min(b.minY, y), b.maxY = std::max(b.maxY, y);
+        }
+        PixelRect r = FromSdl(b.Clipped(width, height));
+        if (r.Empty()) continue;
+        l.fine.push_back({offset + f, offset + fz, r});
+        coarse.pixels.Include(r);
+      }
+      coarse.endFine = l.fine.size();
+      if (coarse.endFine > coarse.firstFine) l.boxes.push_back(coarse);
+    };
+    if (p.single) {
+      box(*p.single, 0, from, to);
+    } else if (p.pieces) {
+      size_t offset = 0;
+      for (const Mesh* m : *p.pieces) {
+        size_t n = m->indices.size();
+        if (offset + n > from && offset < to)
+          box(*m, offset, from > offset ? from - offset : 0, std::min(n, to - offset));
+        offset += n;
+        if (offset >= to) break;
+      }
     }
   }
 
@@ -1894,6 +2149,13 @@ struct WorldRenderer::Impl {
     GroupMode newestMode = GroupMode::Whole;
     bool caughtUp = count == lastStart && lastStart < n;
     if (caughtUp) newestMode = ModeOf(lastStart, n);
+    if (caughtUp && partial.active && partial.start == lastStart && partial.mode != newestMode &&
+        (partial.mode == GroupMode::Layered || newestMode == GroupMode::Layered)) {
+      // A line of the growing stroke became (or stopped being) translucent: it is drawn
+      // another way from now on, from the picture before it.
+      count = Restore(lastStart);
+      caughtUp = count == lastStart;
+    }
     if (caughtUp && newestMode != GroupMode::Whole) {
       if (!partial.active) {
         if (lastStart > 0) AddPatch(lastStart, true, {});
@@ -1917,6 +2179,13 @@ struct WorldRenderer::Impl {
       batch.Flush();
     }
     if (partial.active && partial.sealed) count = n;
+    if (partial.active && !partial.sealed && partial.mode == GroupMode::Layered &&
+        partial.start == count && partial.start != lastStart) {
+      // The growing stroke changed in the frame a newer one began: the canvas draws it as it is
+      // now (it goes in for good once it is settled).
+      AdvancePartial(count, GroupEnd(count));
+      batch.Flush();
+    }
     if (n > 0) {
       hadNewest = true;
       newestKey = items.back().key;
@@ -1980,7 +2249,10 @@ struct WorldRenderer::Impl {
       for (const Checkpoint& c : *list) cp += c.Bytes();
     cp += partial.tail.Bytes();
     stats.checkpointBytes = cp;
+    size_t liveLayers = 0;
+    for (const LiveItem& l : partial.live) liveLayers += l.layer ? 1 : 0;
     stats.targetBytes = cp + (canvas ? screenBytes : 0) + (layer ? screenBytes : 0) +
+                        liveLayers * screenBytes +
                         spare.size() * screenBytes +
                         4 * static_cast<size_t>(eraserW) * static_cast<size_t>(eraserH);
     stats.cpuBytes = liveMask.Bytes();

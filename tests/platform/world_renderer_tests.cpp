@@ -764,6 +764,73 @@ TEST_F(WorldRendererTest, TheBakeBudgetSpreadsADrawingOverFramesAndACaptureIsWho
 
 // The newest stroke, translucent and settled, goes into the canvas and stays on the screen
 // (it was once drawn onto the screen and then covered by the canvas copied over it).
+// A stroke like the Web brush's: a smooth translucent outer line (through a layer) and opaque
+// textured chords from earlier points to the newest, over an earlier stroke. As it grows, the
+// canvas keeps it and a frame draws only around its newest part, with the same pixels as a
+// drawing of the whole stroke; it pauses, goes on, is followed by another and is taken away.
+TEST_F(WorldRendererTest, AGrowingTranslucentStrokeWithChordsDrawsOnlyItsNewestPartEachFrame) {
+  auto earlier = Line({AtPixel(10, 20), AtPixel(310, 180)}, 14 * kUpp, {0, 0.6f, 0.2f, 1}, 0.2f, 1);
+  auto outer = Polyline::Create();
+  outer->SetFeather(0.3f);
+  outer->SetSmooth(true);
+  outer->SetRenderOrder(2);
+  auto chords = LineSet::Create(1000);
+  chords->SetFeather(0.3f);
+  chords->SetRenderOrder(2);
+  chords->SetTexture(Picture(4, 2, [](int x, int y) {
+    return Color{1, 0.5f + 0.1f * static_cast<float>(x), 0.3f * static_cast<float>(y), 1};
+  }));
+  chords->SetTextureOffset(0.5f);
+  std::vector<Vector3> points;
+  int next = 0;
+  // A wave across the screen, then loops back over it.
+  auto at = [](float t) -> Vector3 {
+    if (t < 9) return {-7.5f + 1.6f * t, 3.2f * std::sin(t * 2.1f), 0};
+    return {6.5f * std::sin(t * 0.37f), 3.8f * std::sin(t * 0.83f), 0};
+  };
+  auto grow = [&](int count) {
+    for (int k = 0; k < count; ++k) {
+      float t = static_cast<float>(points.size()) * 0.03f;
+      Vector3 p = at(t);
+      points.push_back(p);
+      outer->AddVertex(p, {0.2f, 0.3f, 0.9f, 0.8f}, 0.4f + 0.05f * std::sin(t));
+      if (Vector3::Distance(points[static_cast<size_t>(next)], p) >= 0.8f) {
+        chords->SetLine(next, points[static_cast<size_t>(next)], p, {0.9f, 0.9f, 0.9f, 1}, 0.08f);
+        ++next;
+      }
+    }
+  };
+  Drawables frame{earlier, outer, chords};
+  size_t most = 0;
+  for (int f = 0; f < 100; ++f) {
+    grow(3);
+    CachedFrameMatchesUncached(frame, "frame " + std::to_string(f));
+    if (f >= 10) most = std::max(most, lastStats.trianglesDrawn);
+  }
+  // Along the wave, a frame costs what its newest part costs, however long the stroke is.
+  size_t all = outer->meshCache()->triangleCount + chords->meshCache()->triangleCount;
+  EXPECT_GT(all, 8000u);
+  EXPECT_LT(most, all / 4) << "of " << all << " triangles, only those near the newest are drawn";
+  for (int f = 0; f < 60; ++f) {
+    grow(3);
+    CachedFrameMatchesUncached(frame, "looping back, frame " + std::to_string(f));
+  }
+  for (int f = 0; f < 2; ++f) CachedFrameMatchesUncached(frame, "paused");
+  EXPECT_EQ(lastStats.fromCanvas, 3u);
+  grow(4);
+  CachedFrameMatchesUncached(frame, "going on");
+  EXPECT_FALSE(lastStats.restored);
+  // A newer stroke: the Web stroke goes into the canvas for good.
+  auto newer = Line({AtPixel(30, 150), AtPixel(290, 60)}, 10 * kUpp, {1, 0.8f, 0, 0.7f}, 0.3f, 3);
+  frame.push_back(newer);
+  for (int f = 0; f < 3; ++f) CachedFrameMatchesUncached(frame, "followed");
+  // Both taken away (undone): the picture is the earlier stroke's again.
+  Image undone = CachedFrameMatchesUncached({earlier}, "undone");
+  Renderer().SetCanvasCacheEnabled(false);
+  Image alone = Frame({earlier});
+  EXPECT_TRUE(ImagesEqual(alone, undone));
+}
+
 TEST_F(WorldRendererTest, ATranslucentNewestStrokeStaysVisibleOnceItIsKept) {
   Drawables line{Line({AtPixel(40, 100), AtPixel(280, 100)}, 20 * kUpp, {1, 0, 0, 0.8f}, 0.3f, 1)};
   for (int f = 0; f < 4; ++f) {

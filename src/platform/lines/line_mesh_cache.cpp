@@ -70,6 +70,7 @@ void UpdatePolyline(Polyline& line, LineMeshCache& c, const LineMeshParams& para
       c.chunkEnds.push_back(static_cast<uint32_t>(c.builder.CommittedIndexCount()));
   }
   c.consumedVertices = verts.size();
+  c.finalIndexCount = c.builder.CommittedIndexCount();
   c.builder.Finish();
   c.firstColor = verts.empty() ? Color::White() : verts.front().color;
   line.MarkMeshBuilt();
@@ -149,6 +150,7 @@ void UpdateLineSet(LineSet& set, LineMeshCache& c, const LineMeshParams& params,
     ++chunk;
   }
   c.firstColor = c.setSlots.empty() ? Color::White() : set.Line(c.setSlots.front()).color;
+  c.finalIndexCount = c.indexCount;  // a slot set again bumps the generation
 }
 
 void UpdateDotSet(DotSet& dots, LineMeshCache& c, const LineMeshParams& params, bool all) {
@@ -206,6 +208,7 @@ void UpdateDotSet(DotSet& dots, LineMeshCache& c, const LineMeshParams& params, 
   c.pieces.assign(1, &c.mesh);
   c.triangleCount = c.mesh.TriangleCount();
   c.indexCount = c.mesh.indices.size();
+  c.finalIndexCount = c.chunkEnds.empty() ? 0 : c.chunkEnds.back();
 }
 
 }  // namespace

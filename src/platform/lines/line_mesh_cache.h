@@ -50,6 +50,9 @@ struct LineMeshCache {
   size_t indexCount = 0;
   // Where each complete chunk ends, as an index count into the pieces laid end to end.
   std::vector<uint32_t> chunkEnds;
+  // Indices laid end to end whose triangles stay as they are until `generation` changes (at
+  // least up to the last chunk end; a polyline's all but its open end, a line set's all).
+  size_t finalIndexCount = 0;
   uint64_t generation = 0;
 
   // Polylines and dot sets.
