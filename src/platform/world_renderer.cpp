@@ -240,8 +240,8 @@ struct LiveItem {
   // frame's part of a line, each of a few triangles' boxes in `fine`.
   std::vector<Box> boxes, fine;
   bool translucent = false;
-  float alpha = 1;         // a translucent item's alpha, as its layer is laid on
-  Color clear{};           // ... and the colour its layer was cleared to
+  float alpha = 1;               // a translucent item's alpha, as its layer is laid on
+  Color clear{};                 // ... and the colour its layer was cleared to
   SDL_Texture* layer = nullptr;  // its committed triangles drawn opaque (a screen target)
 };
 
@@ -1698,7 +1698,8 @@ struct WorldRenderer::Impl {
         if (tx > 0 && tileMarks[static_cast<size_t>(ty) * tilesX + tx - 1]) {
           runs.back().x1 = std::min(width, (tx + 1) * kTilePixels);
         } else {
-          runs.push_back({tx * kTilePixels, ty * kTilePixels, std::min(width, (tx + 1) * kTilePixels),
+          runs.push_back({tx * kTilePixels, ty * kTilePixels,
+                          std::min(width, (tx + 1) * kTilePixels),
                           std::min(height, (ty + 1) * kTilePixels)});
         }
       }
@@ -1740,8 +1741,7 @@ struct WorldRenderer::Impl {
         for (const LiveItem::Box& b : l.boxes) {
           if (b.pixels.Intersect(run).Empty()) continue;
           for (size_t k = b.firstFine; k < b.endFine; ++k)
-            if (!l.fine[k].pixels.Intersect(run).Empty())
-              DrawPart(p, l.fine[k].from, l.fine[k].to);
+            if (!l.fine[k].pixels.Intersect(run).Empty()) DrawPart(p, l.fine[k].from, l.fine[k].to);
         }
         DrawPart(p, l.committed, p.indexCount);
         batch.Flush();
@@ -2252,8 +2252,7 @@ struct WorldRenderer::Impl {
     size_t liveLayers = 0;
     for (const LiveItem& l : partial.live) liveLayers += l.layer ? 1 : 0;
     stats.targetBytes = cp + (canvas ? screenBytes : 0) + (layer ? screenBytes : 0) +
-                        liveLayers * screenBytes +
-                        spare.size() * screenBytes +
+                        liveLayers * screenBytes + spare.size() * screenBytes +
                         4 * static_cast<size_t>(eraserW) * static_cast<size_t>(eraserH);
     stats.cpuBytes = liveMask.Bytes();
   }

@@ -7,7 +7,10 @@
 
 #include "brushes/brush_test_support.h"
 #include "brushes/registry_support.h"
+#include "platform/camera.h"
+#include "platform/images.h"
 #include "platform/world_renderer.h"
+#include "support/test_support.h"
 
 namespace plimsy {
 namespace {
@@ -196,6 +199,93 @@ TEST(MeshedCornersOuterLine, ItsAlphaSettingScalesTheOuterLineOnlyAndDefaultsToO
   }
   ASSERT_TRUE(drawer->InnerLines()->Line(0).set);
   EXPECT_FLOAT_EQ(drawer->InnerLines()->Line(0).color.a, 1.0f);
+}
+
+// The shipped look: a smooth translucent outer line under textured chords, on a screen.
+class WebPictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Utilities::ResetIntegerGenerator(0);
+    asset = std::make_shared<MeshedCornersAsset>();
+    asset->feather = 0.3f;
+    asset->outerLineMinWidth = 0.36f;
+    asset->outerLineMaxWidth = 0.46f;
+    asset->outerLineAlpha = 0.8f;
+    asset->innerLinesMinWidth = 0.07f;
+    asset->innerLinesLineMaxWidth = 0.1f;
+    asset->threshold = 0.8f;
+    asset->smooth = true;
+    platform::Image chord(8, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x)
+        chord.SetPixel(x, y,
+                       {1, 0.6f + 0.05f * static_cast<float>(x), 0.2f * static_cast<float>(y), 1});
+    asset->innerLineTexture = platform::Texture::Create(std::move(chord));
+    auto colors = std::make_shared<ColorsAsset>();
+    colors->colorsDescriptorsAsset = MakePalette({{0.1f, 0.3f, 0.9f, 1}});
+    colors->PrefferedStrokeColor = colors->colorsDescriptorsAsset->colorsDescriptors[0];
+    auto fill = std::make_shared<FillRateAsset>();
+    fill->minDrawDistance = 0.01f;
+    MeshedCorners* t = registry.AddTemplate<MeshedCorners>("Web", fill);
+    t->meshedCornersAsset = asset;
+    t->brushColorsAsset = colors;
+  }
+  platform::Image Screen() {
+    engine.Step(1.0 / 60);
+    platform::Image img;
+    EXPECT_TRUE(engine.mainCamera().CaptureScreen(img));
+    return img;
+  }
+
+  platform::HeadlessEngine engine{320, 200, true};
+  testing::TestRegistry registry;
+  std::shared_ptr<MeshedCornersAsset> asset;
+};
+
+TEST_F(WebPictureTest, AStrokeDrawnLiveLooksAsReplayedAndUndoesHidesAndShows) {
+  platform::Image empty = Screen();
+  auto* drawer = registry.ForDrawing<MeshedCorners>("Web");
+  // A scribble that loops back over itself, two points a frame.
+  auto stroke = MakeStroke("Web", {-6, 0, 0});
+  drawer->ProccessStroke(stroke);
+  struct Move {
+    Vector3 at;
+    float speed;
+  };
+  std::vector<Move> moves;
+  for (int i = 1; i < 240; ++i) {
+    float t = static_cast<float>(i) * 0.05f;
+    moves.push_back(
+        {{-6 + 12 * std::sin(t * 0.25f), 3.5f * std::sin(t * 1.7f), 0}, 0.5f + 0.5f * std::sin(t)});
+    auto move = MakePoint(stroke, moves.back().at, moves.back().speed, 0.5f);
+    drawer->ProccessPoint(move);
+    if (i % 2 == 0) Screen();
+  }
+  ASSERT_GT(drawer->LastStartIndex(), 100);
+  Screen();
+  platform::Image live = Screen();
+  EXPECT_FALSE(plimsy::testing::ImagesEqual(empty, live));
+
+  drawer->Hide();
+  EXPECT_TRUE(plimsy::testing::ImagesEqual(empty, Screen())) << "hidden";
+  drawer->Show();
+  EXPECT_TRUE(plimsy::testing::ImagesEqual(live, Screen())) << "shown again";
+  drawer->Undo();
+  EXPECT_TRUE(plimsy::testing::ImagesEqual(empty, Screen())) << "undone";
+  drawer->Redo();
+  EXPECT_TRUE(plimsy::testing::ImagesEqual(live, Screen())) << "redone";
+
+  // Replayed by the replay twin in one frame, the drawing one hidden.
+  drawer->Hide();
+  auto* replay = registry.ForReplay<MeshedCorners>("Web");
+  ASSERT_NE(replay, drawer);
+  replay->ReplayStroke(stroke);
+  for (const Move& m : moves) {
+    auto move = MakePoint(stroke, m.at, m.speed, 0.5f);
+    replay->ReplayProccessPoint(move);
+  }
+  EXPECT_EQ(replay->LastStartIndex(), drawer->LastStartIndex());
+  EXPECT_TRUE(plimsy::testing::ImagesEqual(live, Screen())) << "replayed";
 }
 
 }  // namespace
