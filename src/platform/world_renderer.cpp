@@ -1683,7 +1683,7 @@ struct WorldRenderer::Impl {
         if (from >= committed) partial.liveTail.push_back(r);
       });
       // What became final, with its pixels (a box per chord, or per frame's part of a line).
-      AddBoxes(p, l.committed, committed, l);
+      if (!l.layer) AddBoxes(p, l.committed, committed, l);  // a layer needs none
       if (l.layer && committed > l.committed) {
         SetTarget(l.layer);
         DrawPart(p, l.committed, committed, 1.0f / l.alpha);
