@@ -1751,74 +1751,64 @@ struct WorldRenderer::Impl {
     SetTarget(canvas);
   }
 
-  // fn(first index, pixels) for each triangle of indices [from, to) of an item's meshes laid
-  // end to end.
+  // fn(mesh, offset of the mesh, first index, end index) for the part of each of an item's
+  // meshes, laid end to end, that falls in indices [from, to).
   template <class F>
-  void ForEachTriangleRect(const Parts& p, size_t from, size_t to, F fn) const {
-    auto each = [&](const Mesh& m, size_t offset, size_t a, size_t z) {
-      for (size_t i = a; i + 3 <= z && i + 3 <= m.indices.size(); i += 3) {
-        PixelBounds b;
-        for (size_t k = i; k < i + 3; ++k) {
-          const MeshVertex& v = m.vertices[static_cast<size_t>(m.indices[k])];
-          float x = mapping.ToScreenX(v.x), y = mapping.ToScreenY(v.y);
-          b.minX = std::min(b.minX, x), b.maxX = std::max(b.maxX, x);
-          b.minY = std::min(b.minY, y), b.maxY = std::max(b.maxY, y);
-        }
-        fn(offset + i, FromSdl(b.Clipped(width, height)));
-      }
-    };
+  static void ForEachMeshRange(const Parts& p, size_t from, size_t to, F fn) {
     if (from >= to) return;
     if (p.single) {
-      each(*p.single, 0, from, to);
+      fn(*p.single, size_t{0}, from, to);
     } else if (p.pieces) {
       size_t offset = 0;
       for (const Mesh* m : *p.pieces) {
         size_t n = m->indices.size();
         if (offset + n > from && offset < to)
-          each(*m, offset, from > offset ? from - offset : 0, std::min(n, to - offset));
+          fn(*m, offset, from > offset ? from - offset : 0, std::min(n, to - offset));
         offset += n;
         if (offset >= to) break;
       }
     }
   }
 
+  // The screen pixels that the vertices of indices [a, z) of a mesh cover.
+  PixelRect PixelsOf(const Mesh& m, size_t a, size_t z) const {
+    PixelBounds b;
+    for (size_t i = a; i < z; ++i) {
+      const MeshVertex& v = m.vertices[static_cast<size_t>(m.indices[i])];
+      float x = mapping.ToScreenX(v.x), y = mapping.ToScreenY(v.y);
+      b.minX = std::min(b.minX, x), b.maxX = std::max(b.maxX, x);
+      b.minY = std::min(b.minY, y), b.maxY = std::max(b.maxY, y);
+    }
+    return FromSdl(b.Clipped(width, height));
+  }
+
+  // fn(first index, pixels) for each triangle of indices [from, to) of an item's meshes laid
+  // end to end.
+  template <class F>
+  void ForEachTriangleRect(const Parts& p, size_t from, size_t to, F fn) const {
+    ForEachMeshRange(p, from, to, [&](const Mesh& m, size_t offset, size_t a, size_t z) {
+      for (size_t i = a; i + 3 <= z && i + 3 <= m.indices.size(); i += 3)
+        fn(offset + i, PixelsOf(m, i, i + 3));
+    });
+  }
+
   // Boxes of indices [from, to) of an item: one per piece (a line set's slot) or one for all
   // of a single mesh, each split into boxes of kFineTriangles triangles.
   static constexpr size_t kFineTriangles = 8;
   void AddBoxes(const Parts& p, size_t from, size_t to, LiveItem& l) const {
-    if (from >= to) return;
-    auto box = [&](const Mesh& m, size_t offset, size_t a, size_t z) {
+    ForEachMeshRange(p, from, to, [&](const Mesh& m, size_t offset, size_t a, size_t z) {
       z = std::min(z, m.indices.size());
       LiveItem::Box coarse{offset + a, offset + z, {}, l.fine.size(), l.fine.size()};
       for (size_t f = a; f < z; f += 3 * kFineTriangles) {
         size_t fz = std::min(z, f + 3 * kFineTriangles);
-        PixelBounds b;
-        for (size_t i = f; i < fz; ++i) {
-          const MeshVertex& v = m.vertices[static_cast<size_t>(m.indices[i])];
-          float x = mapping.ToScreenX(v.x), y = mapping.ToScreenY(v.y);
-          b.minX = std::min(b.minX, x), b.maxX = std::max(b.maxX, x);
-          b.minY = std::min(b.minY, y), b.maxY = std::max(b.maxY, y);
-        }
-        PixelRect r = FromSdl(b.Clipped(width, height));
+        PixelRect r = PixelsOf(m, f, fz);
         if (r.Empty()) continue;
         l.fine.push_back({offset + f, offset + fz, r});
         coarse.pixels.Include(r);
       }
       coarse.endFine = l.fine.size();
       if (coarse.endFine > coarse.firstFine) l.boxes.push_back(coarse);
-    };
-    if (p.single) {
-      box(*p.single, 0, from, to);
-    } else if (p.pieces) {
-      size_t offset = 0;
-      for (const Mesh* m : *p.pieces) {
-        size_t n = m->indices.size();
-        if (offset + n > from && offset < to)
-          box(*m, offset, from > offset ? from - offset : 0, std::min(n, to - offset));
-        offset += n;
-        if (offset >= to) break;
-      }
-    }
+    });
   }
 
   static constexpr int kTilePixels = 32;
