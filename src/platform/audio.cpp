@@ -56,25 +56,25 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(std::vector<uint8_t> bytes, std:
   }
   // SDL's WAV reader needs no device; it checks the file and tells its length.
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* pcm = nullptr;
   Uint32 length = 0;
-  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &pcm, &length)) {
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &wavFormat, &pcm, &length)) {
     if (error) *error = name + ": not a WAV file SDL can read (" + SDL_GetError() + ")";
     return nullptr;
   }
   SDL_FreeWAV(pcm);
-  const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  if (frameBytes <= 0 || spec.freq <= 0) {
+  const int frameBytes = SDL_AUDIO_BITSIZE(wavFormat.format) / 8 * wavFormat.channels;
+  if (frameBytes <= 0 || wavFormat.freq <= 0) {
     if (error) *error = name + ": a WAV file without a usable format";
     return nullptr;
   }
   std::shared_ptr<AudioClip> clip(new AudioClip());
   clip->name_ = std::move(name);
   clip->bytes_ = std::move(bytes);
-  clip->rate_ = spec.freq;
-  clip->channels_ = spec.channels;
-  clip->length_ = static_cast<double>(length / static_cast<Uint32>(frameBytes)) / spec.freq;
+  clip->rate_ = wavFormat.freq;
+  clip->channels_ = wavFormat.channels;
+  clip->length_ = static_cast<double>(length / static_cast<Uint32>(frameBytes)) / wavFormat.freq;
   clip->id_ = NextClipId();
   return clip;
 }
