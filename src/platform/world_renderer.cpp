@@ -1635,19 +1635,10 @@ struct WorldRenderer::Impl {
           (translucent && (c->maxColorAlpha != l.alpha || !(c->firstColor == l.clear))))
         fresh = true;
     }
-    int tilesX = (width + kTilePixels - 1) / kTilePixels,
-        tilesY = (height + kTilePixels - 1) / kTilePixels;
-    tileMarks.assign(static_cast<size_t>(tilesX) * tilesY, 0);
-    auto mark = [&](const PixelRect& rect) {
-      PixelRect c = rect.Intersect(FromSdl(Screen()));
-      if (c.Empty()) return;
-      for (int ty = c.y0 / kTilePixels; ty <= (c.y1 - 1) / kTilePixels; ++ty)
-        for (int tx = c.x0 / kTilePixels; tx <= (c.x1 - 1) / kTilePixels; ++tx)
-          tileMarks[static_cast<size_t>(ty) * tilesX + tx] = 1;
-    };
+    ClearTileMarks();
     if (fresh) {
       // From the start: every item's layer cleared, nothing final yet.
-      mark(partial.liveArea);
+      MarkTiles(partial.liveArea);
       for (LiveItem& l : partial.live)
         if (l.layer) spare.push_back(l.layer);
       partial.live.assign(n, LiveItem{});
@@ -1671,7 +1662,7 @@ struct WorldRenderer::Impl {
       partial.liveTail.clear();
       partial.liveDrawn = true;
     }
-    for (const PixelRect& r : partial.liveTail) mark(r);
+    for (const PixelRect& r : partial.liveTail) MarkTiles(r);
     partial.liveTail.clear();
     // What changed (a tile per triangle's pixels), and what of it is final now: into the layers.
     for (size_t j = 0; j < n; ++j) {
@@ -1679,7 +1670,7 @@ struct WorldRenderer::Impl {
       const Parts& p = partsScratch[j];
       size_t committed = committedOf(p);
       ForEachTriangleRect(p, l.committed, p.indexCount, [&](size_t from, const PixelRect& r) {
-        mark(r);
+        MarkTiles(r);
         if (from >= committed) partial.liveTail.push_back(r);
       });
       // What became final, with its pixels (a box per chord, or per frame's part of a line).
@@ -1691,18 +1682,7 @@ struct WorldRenderer::Impl {
       l.committed = committed;
     }
     // The marked tiles, a run of neighbours in a row at a time.
-    runs.clear();
-    for (int ty = 0; ty < tilesY; ++ty)
-      for (int tx = 0; tx < tilesX; ++tx) {
-        if (!tileMarks[static_cast<size_t>(ty) * tilesX + tx]) continue;
-        if (tx > 0 && tileMarks[static_cast<size_t>(ty) * tilesX + tx - 1]) {
-          runs.back().x1 = std::min(width, (tx + 1) * kTilePixels);
-        } else {
-          runs.push_back({tx * kTilePixels, ty * kTilePixels,
-                          std::min(width, (tx + 1) * kTilePixels),
-                          std::min(height, (ty + 1) * kTilePixels)});
-        }
-      }
+    MarkedTileRuns(nullptr);
     if (runs.empty()) return;
     for (const PixelRect& r : runs) {
       partial.liveArea.Include(r);
@@ -1813,6 +1793,42 @@ struct WorldRenderer::Impl {
 
   static constexpr int kTilePixels = 32;
 
+  int TilesX() const { return (width + kTilePixels - 1) / kTilePixels; }
+  int TilesY() const { return (height + kTilePixels - 1) / kTilePixels; }
+
+  // Marks of the screen's tiles for a redraw of part of it: all cleared, then those a
+  // rectangle touches set.
+  void ClearTileMarks() { tileMarks.assign(static_cast<size_t>(TilesX()) * TilesY(), 0); }
+  void MarkTiles(const PixelRect& rect) {
+    PixelRect c = rect.Intersect(FromSdl(Screen()));
+    if (c.Empty()) return;
+    const int tilesX = TilesX();
+    for (int ty = c.y0 / kTilePixels; ty <= (c.y1 - 1) / kTilePixels; ++ty)
+      for (int tx = c.x0 / kTilePixels; tx <= (c.x1 - 1) / kTilePixels; ++tx)
+        tileMarks[static_cast<size_t>(ty) * tilesX + tx] = 1;
+  }
+
+  // The marked tiles into `runs`, a run of neighbours in a row at a time; with `runOfTile`, the
+  // run of each marked tile (-1 for the others).
+  void MarkedTileRuns(std::vector<int>* runOfTile) {
+    runs.clear();
+    if (runOfTile) runOfTile->assign(tileMarks.size(), -1);
+    const int tilesX = TilesX(), tilesY = TilesY();
+    for (int ty = 0; ty < tilesY; ++ty)
+      for (int tx = 0; tx < tilesX; ++tx) {
+        size_t t = static_cast<size_t>(ty) * tilesX + tx;
+        if (!tileMarks[t]) continue;
+        if (tx > 0 && tileMarks[t - 1]) {
+          runs.back().x1 = std::min(width, (tx + 1) * kTilePixels);
+        } else {
+          runs.push_back({tx * kTilePixels, ty * kTilePixels,
+                          std::min(width, (tx + 1) * kTilePixels),
+                          std::min(height, (ty + 1) * kTilePixels)});
+        }
+        if (runOfTile) (*runOfTile)[t] = static_cast<int>(runs.size() - 1);
+      }
+  }
+
   // The newest shape as it grows: only the pixels where its fill or outline changed are drawn
   // again (its windings change by those of the loop between its old and new outline, which
   // differ only around the last point added, platform/lines/shape_fill.h; its outline is made
@@ -1856,16 +1872,8 @@ struct WorldRenderer::Impl {
       batch.Flush();
       partial.shapeArea = ItemBounds(it);
     } else {
-      int tilesX = (width + kTilePixels - 1) / kTilePixels,
-          tilesY = (height + kTilePixels - 1) / kTilePixels;
-      tileMarks.assign(static_cast<size_t>(tilesX) * tilesY, 0);
-      auto mark = [&](const PixelRect& rect) {
-        PixelRect c = rect.Intersect(FromSdl(Screen()));
-        if (c.Empty()) return;
-        for (int ty = c.y0 / kTilePixels; ty <= (c.y1 - 1) / kTilePixels; ++ty)
-          for (int tx = c.x0 / kTilePixels; tx <= (c.x1 - 1) / kTilePixels; ++tx)
-            tileMarks[static_cast<size_t>(ty) * tilesX + tx] = 1;
-      };
+      ClearTileMarks();
+      const int tilesX = TilesX();
       // Where the outline changed: along the spans made again, as they were and as they are
       // (their samples, each with the reach of the outline around it).
       auto* r = static_cast<SpriteShapeRenderer*>(it.component);
@@ -1884,14 +1892,14 @@ struct WorldRenderer::Impl {
       for (size_t sp : m.changedSpans) {
         // A span and the first sample of the next, then and now.
         if (sp < wasSpans.size()) {
-          for (Vector2 p : samplesOf(was, wasSpans, sp)) mark(box(p));
-          mark(box(was[sp + 1 < wasSpans.size() ? wasSpans[sp + 1] : 0]));
+          for (Vector2 p : samplesOf(was, wasSpans, sp)) MarkTiles(box(p));
+          MarkTiles(box(was[sp + 1 < wasSpans.size() ? wasSpans[sp + 1] : 0]));
         }
         for (Vector2 p : samplesOf(now, m.spanStarts, sp)) {
-          mark(box(p));
+          MarkTiles(box(p));
           partial.shapeArea.Include(box(p));
         }
-        mark(box(now[sp + 1 < m.spanStarts.size() ? m.spanStarts[sp + 1] : 0]));
+        MarkTiles(box(now[sp + 1 < m.spanStarts.size() ? m.spanStarts[sp + 1] : 0]));
       }
       if (filled) {
         // The loop between the new outline (from the shared middle's last sample round to its
@@ -1905,26 +1913,12 @@ struct WorldRenderer::Impl {
         for (size_t k = (i0 + m0 - 1) % m0; k != lastOld; k = (k + m0 - 1) % m0)
           deltaLoop.push_back(was[k]);
         liveWindings.AddLoop(deltaLoop, 1, [&](int y, int x0, int x1) {
-          mark({x0, y, x1, y + 1});
+          MarkTiles({x0, y, x1, y + 1});
         });
       }
       // The marked tiles, a run of neighbours in a row at a time: the picture before the shape,
       // its fill, and the parts of the outline that reach them, in order.
-      runs.clear();
-      runOf.assign(tileMarks.size(), -1);
-      for (int ty = 0; ty < tilesY; ++ty)
-        for (int tx = 0; tx < tilesX; ++tx) {
-          size_t t = static_cast<size_t>(ty) * tilesX + tx;
-          if (!tileMarks[t]) continue;
-          if (tx > 0 && tileMarks[t - 1]) {
-            runs.back().x1 = std::min(width, (tx + 1) * kTilePixels);
-          } else {
-            runs.push_back({tx * kTilePixels, ty * kTilePixels,
-                            std::min(width, (tx + 1) * kTilePixels),
-                            std::min(height, (ty + 1) * kTilePixels)});
-          }
-          runOf[t] = static_cast<int>(runs.size() - 1);
-        }
+      MarkedTileRuns(&runOf);
       tileSamples.resize(runs.size());
       for (auto& list : tileSamples) list.clear();
       // The parts that reach each run: by the samples along them (a long span's outline

@@ -285,6 +285,22 @@ void UiRenderer::EndRecording(FrameDescription& description) {
   description.Mix(recordedDescription_.Value());
 }
 
+void UiRenderer::Record(Call call) {
+  Describe(call);
+  calls_.push_back(std::move(call));
+}
+
+UiRenderer::Call UiRenderer::PictureCall(CallKind kind, const std::shared_ptr<Texture>& texture,
+                                         const Rect& screen, const Rect& uv, Color color) {
+  Call c;
+  c.kind = kind;
+  c.texture = texture;
+  c.screen = screen;
+  c.uv = uv;
+  c.color = color;
+  return c;
+}
+
 void UiRenderer::Describe(const Call& call) {
   FrameDescription& d = recordedDescription_;
   d.Mix(static_cast<uint64_t>(call.kind));
@@ -356,8 +372,7 @@ void UiRenderer::DrawTriangles(const RenderContext& context,
     c.uvCount = static_cast<uint32_t>(texture ? std::min(uv.size(), screen.size()) : 0);
     points_.insert(points_.end(), screen.begin(), screen.end());
     points_.insert(points_.end(), uv.begin(), uv.begin() + c.uvCount);
-    Describe(c);
-    calls_.push_back(std::move(c));
+    Record(std::move(c));
     return;
   }
   DrawTrianglesNow(context, texture, screen.data(), screen.size(), uv.data(), uv.size(), color);
@@ -391,14 +406,7 @@ void UiRenderer::DrawTrianglesNow(const RenderContext& context,
 void UiRenderer::DrawRect(const RenderContext& context, const std::shared_ptr<Texture>& texture,
                           const Rect& screen, const Rect& uv, Color color) {
   if (recording_) {
-    Call c;
-    c.kind = CallKind::Rect;
-    c.texture = texture;
-    c.screen = screen;
-    c.uv = uv;
-    c.color = color;
-    Describe(c);
-    calls_.push_back(std::move(c));
+    Record(PictureCall(CallKind::Rect, texture, screen, uv, color));
     return;
   }
   if (!context.renderer || screen.w <= 0 || screen.h <= 0) return;
@@ -494,14 +502,7 @@ void PaintPicture(platform::Image& out, const Texture& source, const Rect& uv, C
 void UiRenderer::DrawPicture(const RenderContext& context, const std::shared_ptr<Texture>& texture,
                              const Rect& screen, const Rect& uv, Color color) {
   if (recording_) {
-    Call c;
-    c.kind = CallKind::Picture;
-    c.texture = texture;
-    c.screen = screen;
-    c.uv = uv;
-    c.color = color;
-    Describe(c);
-    calls_.push_back(std::move(c));
+    Record(PictureCall(CallKind::Picture, texture, screen, uv, color));
     return;
   }
   if (!context.renderer || !texture || screen.w <= 0 || screen.h <= 0) return;
@@ -532,8 +533,7 @@ void UiRenderer::SetClip(const RenderContext& context, const Rect* screen) {
     Call c;
     c.kind = screen ? CallKind::Clip : CallKind::NoClip;
     if (screen) c.screen = *screen;
-    Describe(c);
-    calls_.push_back(std::move(c));
+    Record(std::move(c));
     return;
   }
   if (!context.renderer) return;
@@ -622,8 +622,7 @@ void UiRenderer::DrawRoundedRect(const RenderContext& context, const Rect& scree
     c.color = color;
     c.hasCover = cover != nullptr;
     if (cover) c.cover = *cover;
-    Describe(c);
-    calls_.push_back(std::move(c));
+    Record(std::move(c));
     return;
   }
   if (!context.renderer || !context.textures || color.a <= 0) return;

@@ -118,6 +118,11 @@ class UiRenderer {
     Cover cover;
     uint32_t first = 0, count = 0, uvCount = 0;  // Triangles: their points in points_
   };
+  // Adds the call to the frame's description and keeps it to be drawn.
+  void Record(Call call);
+  // A call that copies a picture (or fills a rectangle) into `screen`.
+  static Call PictureCall(CallKind kind, const std::shared_ptr<Texture>& texture,
+                          const Rect& screen, const Rect& uv, Color color);
   void Describe(const Call& call);
   void DrawTrianglesNow(const RenderContext& context, const std::shared_ptr<Texture>& texture,
                         const Vector2* screen, size_t count, const Vector2* uv, size_t uvCount,
