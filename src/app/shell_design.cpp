@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "interface/design_fields.h"
 #include "util/json_reader.h"
 
 namespace plimsy {
@@ -11,12 +12,6 @@ namespace plimsy {
 namespace {
 
 constexpr float kMaxUnits = 100000;
-
-void RefuseUnknown(const JsonValue& v, std::initializer_list<std::string_view> known) {
-  for (const auto& [key, value] : v.Members())
-    if (std::find(known.begin(), known.end(), key) == known.end())
-      value.Fail("is not a setting of this element");
-}
 
 Vector2 Pair(const JsonValue& v, std::string_view key, Vector2 fallback, float min, float max) {
   std::optional<JsonValue> member = v.Find(key);
@@ -36,12 +31,7 @@ class Reader {
       : design_(design), pictures_(pictures) {}
 
   PictureRef Picture(const JsonValue& v, std::string_view key, bool optional) const {
-    if (optional && !v.Has(key)) return {};
-    PictureRef ref;
-    ref.name = v.RequireString(key);
-    ref.texture = pictures_ ? pictures_(ref.name) : nullptr;
-    if (!ref.texture) v.Fail(key, "no picture named \"" + ref.name + "\"");
-    return ref;
+    return ReadPicture(v, key, pictures_, optional);
   }
 
   ShellPlace Place(const JsonValue& v) const {
