@@ -37,6 +37,8 @@ void AppController::OnDestroy() {
     board->onPageFull.RemoveListener(pageFullListener_);
     board->onNewPageCreated.RemoveListener(newPageListener_);
   }
+  if (platform::Engine* engine = platform::Engine::CurrentOrNull())
+    ui::UiSystem::Of(*engine).onControlPressed.RemoveListener(clickListener_);
 }
 
 Task<void> AppController::StartUpAsync() {
@@ -178,12 +180,20 @@ void AppController::EnableMainMenuUI() {
 }
 
 void AppController::AddClickSounds() {
+  // Every press that does something, on any control made at any time (list items, dialog
+  // answers, the picker's tiles), is heard in one place: the UI's.
   platform::Ref<AppController> self(this);
-  for (ui::Button* button :
-       platform::Engine::Current().scene().FindObjectsOfType<ui::Button>(/*includeInactive=*/true))
-    button->onClick.AddListener([self] {
-      if (self && !self->IsMuted() && self->clickAudio) self->clickAudio->PlayOneShot();
-    });
+  ui::UiSystem& interface = ui::UiSystem::Of(platform::Engine::Current());
+  interface.onControlPressed.RemoveListener(clickListener_);
+  clickListener_ = interface.onControlPressed.AddListener([self](ui::Selectable&) {
+    if (AppController* app = self.Get()) app->PlayClick();
+  });
+}
+
+void AppController::PlayClick() {
+  if (isMuted_ || !clickAudio) return;
+  clickAudio->PlayOneShot();
+  ++clicksPlayed_;
 }
 
 void AppController::WireHandlers() {

@@ -20,8 +20,9 @@
 //    7. playUI and mainMenuUI hidden;  8. vsync off, 60 frames per second;
 //    9. every pointer move delivered (no merging);  10. the gallery hidden;
 //   11. the board's object active again;
-//   12. EnableMainMenuUI: the main menu shown, the music switch wired, and a click sound (unless
-//       muted) on every button that exists at this moment, active or not;
+//   12. EnableMainMenuUI: the main menu shown, the music switch wired, and from now on a click
+//       sound (unless muted) for every press of any control that does something (the UI's
+//       onControlPressed: buttons, switches, list items, dialog answers, the picker's tiles);
 //   13. the handlers wired (playBtn, letsPlimsyBtn, backButton, the gallery's back buttons,
 //       galleryBtn, newPageBtn, the rate-us event, the brush registry's selection);
 //   14. the rate-us controller's Initialize.
@@ -174,6 +175,9 @@ class AppController : public platform::Component {
   bool IsStartedUp() const { return startedUp_; }
   // A flow started by a control is running.
   bool IsBusy() const { return busy_ > 0; }
+  // The click every press of a control makes (unless muted), and how many sounded so far.
+  void PlayClick();
+  uint64_t ClicksPlayed() const { return clicksPlayed_; }
 
   // ---- Operations for the interface ----
   void SetReplayMode(bool isReplayMode);
@@ -283,6 +287,8 @@ class AppController : public platform::Component {
   uint64_t rateUsListener_ = 0;
   uint64_t pageFullListener_ = 0;
   uint64_t newPageListener_ = 0;
+  uint64_t clickListener_ = 0;
+  uint64_t clicksPlayed_ = 0;
 };
 
 }  // namespace plimsy

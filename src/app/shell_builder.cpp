@@ -30,6 +30,7 @@ namespace ui = platform::ui;
 namespace {
 
 constexpr Color kOffTint{1, 1, 1, 0.42f};
+constexpr Color kRestingTint{0.92f, 0.92f, 0.98f, 0.38f};
 
 ui::RectTransform* RectOf(GameObject* o) {
   return o->GetComponent<ui::RectTransform>();
@@ -42,7 +43,8 @@ GameObject* Stretched(GameObject* parent, std::string name) {
 }
 
 // Keeps what changes with the state of the board and the recorder on the screen: the replay
-// button's picture (play or pause), the pace and the colour in the indicator.
+// button's picture (play or pause), the pace, the colour in the indicator, and undo and redo
+// resting (dimmed, taking no taps) while there is nothing to undo or redo.
 class ShellStatus : public platform::Component {
  public:
   PLIMSY_COMPONENT(ShellStatus)
@@ -51,11 +53,16 @@ class ShellStatus : public platform::Component {
   std::shared_ptr<platform::Sprite> playSprite, pauseSprite;
   Ref<ui::Text> paceText;
   Ref<ui::Image> indicatorImage;
+  Ref<ui::Button> undoButton, redoButton;
 
  protected:
   void LateUpdate() override {
     AppController* a = app.Get();
     if (!a) return;
+    if (BoardController* board = a->boardController.Get()) {
+      if (ui::Button* undo = undoButton.Get()) undo->interactable = board->UndoCount() > 0;
+      if (ui::Button* redo = redoButton.Get()) redo->interactable = board->RedoCount() > 0;
+    }
     CommandsRecorder* recorder = a->commandsRecorder.Get();
     if (ui::Image* image = playPauseImage.Get(); image && recorder) {
       const bool playing = recorder->IsReplaying() && !recorder->IsPaused();
@@ -298,7 +305,7 @@ bool Shell::Press(const std::string& name) const {
     return true;
   }
   if (ui::Toggle* t = o->GetComponent<ui::Toggle>(); t && t->IsInteractable()) {
-    t->SetIsOn(!t->IsOn());
+    t->Click();
     return true;
   }
   return false;
@@ -591,6 +598,13 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   }
   if (GameObject* pace = s.Element("replayPace")) status->paceText = pace->GetComponent<ui::Text>();
   status->indicatorImage = app->currentColorIndicator->GetComponent<ui::Image>();
+  for (ui::Button* b : {needButton("undoBtn"), needButton("redoBtn")}) {
+    // Resting: the same bright picture, faded, so it reads as "not now" rather than broken.
+    b->colors.disabledColor = kRestingTint;
+    b->interactable = false;
+  }
+  status->undoButton = needButton("undoBtn");
+  status->redoButton = needButton("redoBtn");
 
   // The keyboard's accelerators for the controls.
   auto* keys = GameObject::Create("Desktop Shortcuts")->AddComponent<DesktopShortcuts>();

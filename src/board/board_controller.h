@@ -156,6 +156,8 @@ class BoardController : public platform::Component, public ReplayBoard {
   void ReplayStrokeCommand(const std::shared_ptr<StrokeCommand>& strokeCommand,
                            bool replayOnOriginalDrawer, bool randomBrush) override;
   void ReplayProccessPointCommand(ProccessPointCommand& proccessPointCommand) override;
+  // The first start of a replay notes the drawing brush in use; stopping it selects that brush
+  // again (the Eraser included), else the remembered or default one.
   void StartReplay();
   void PauseReplay();
   void StopReplay();
@@ -219,6 +221,9 @@ class BoardController : public platform::Component, public ReplayBoard {
   std::vector<platform::Ref<platform::GameObject>> drawnInputPoints_;
   std::shared_ptr<platform::Sprite> backgroundOriginalSprite_;
   int k_ = 0;
+  // The drawing brush in use when the replay started (the Eraser too), in use again when it
+  // stops; empty while no replay runs.
+  std::string brushBeforeReplay_;
   std::vector<uint64_t> inputCallbacks_;
   TouchGestures gestures_;
   struct Tentative {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "board/board_controller.h"
 #include "platform/crash_reporting.h"
@@ -118,6 +119,10 @@ void BoardController::ReplayProccessPointCommand(ProccessPointCommand& point) {
 
 void BoardController::StartReplay() {
   ++k_;
+  if (brushBeforeReplay_.empty() && brushDrawerFactory)
+    if (BrushDrawerBase* inUse = brushDrawerFactory->SelectedBrushDrawer();
+        inUse && !inUse->name().ends_with(BrushDrawerFactory::replayDrawerSuffix()))
+      brushBeforeReplay_ = inUse->name();
   if (brushDrawerFactory) brushDrawerFactory->HideNonReplayDrawers();
   if (recorder) platform::FireAndForget(recorder->StartReplayAsync(false), "replay");
 }
@@ -131,7 +136,12 @@ void BoardController::StopReplay() {
   if (brushDrawerFactory) {
     brushDrawerFactory->DisposeReplayDrawers();
     brushDrawerFactory->ShowNonReplayDrawers();
-    brushDrawerFactory->SelectDefaultOrLastSelectedBrush();
+    // The brush in use before the replay, whatever it was (the Eraser is no exception).
+    const std::string before = std::exchange(brushBeforeReplay_, {});
+    if (before.empty() || !brushDrawerFactory->HasBrush(before))
+      brushDrawerFactory->SelectDefaultOrLastSelectedBrush();
+    else
+      brushDrawerFactory->SelectDrawerForDrawing(before);
   }
 }
 

@@ -546,6 +546,8 @@ class Selectable : public Component, public PointerHandler {
   void OnPointerExit(const PointerEventData&) override { pointerInside_ = false; }
 
  protected:
+  // Raises the UI's onControlPressed for this control (a press that does something).
+  void NotifyPressed();
   void Awake() override;
   void LateUpdate() override;
   void OnDisable() override;
@@ -562,7 +564,8 @@ class Button : public Selectable {
   PLIMSY_COMPONENT(Button)
 
   UiEvent<> onClick;
-  // What a completed press does: calls onClick when the button is interactable.
+  // What a completed press does: when the button is interactable, raises the UI's
+  // onControlPressed, then onClick.
   void Click();
   void OnPointerClick(const PointerEventData&) override { Click(); }
 };
@@ -587,8 +590,10 @@ class Toggle : public Selectable {
   bool IsOn() const { return isOn_; }
   void SetIsOn(bool on);
   void SetIsOnWithoutNotify(bool on);
-  // What a completed press does when the toggle is interactable: flips it.
-  void OnPointerClick(const PointerEventData&) override;
+  // What a completed press does when the toggle is interactable: raises the UI's
+  // onControlPressed, then flips it.
+  void Click();
+  void OnPointerClick(const PointerEventData&) override { Click(); }
 
  protected:
   void Awake() override;
@@ -824,6 +829,11 @@ class UiSystem {
 
   // Pixels a pressed finger must travel before the press becomes a drag.
   float dragThreshold = 10;
+
+  // Raised for every press that does something, before the control's own handlers run: a
+  // Button's Click() while it is interactable, and a Toggle flipped by a click. One place to
+  // hear every tap (the click sound), whoever made the control and whenever.
+  UiEvent<Selectable&> onControlPressed;
 
   // Every raycast-target graphic under the screen position, front-most first.
   std::vector<UiRaycastHit> RaycastAll(Vector2 screenPosition);

@@ -146,9 +146,13 @@ TEST(AppModes, PlayOpensTheDrawingScreenOnAFreshPage) {
   EXPECT_EQ(s.shell->scene->board->PageGeneration(), pages + 1);
   EXPECT_TRUE(s.app->newPageWasCreated);
   EXPECT_EQ(s.CommandCount(), 1u);
-  for (const char* name :
-       {"backButton", "newPageBtn", "brushesBtn", "undoBtn", "redoBtn", "replayBtn", "saveBtn"})
+  for (const char* name : {"backButton", "newPageBtn", "brushesBtn", "replayBtn", "saveBtn"})
     EXPECT_TRUE(s.Visible(name)) << name;
+  // Nothing to undo or redo on a fresh page: both rest on the toolbar, taking no taps.
+  for (const char* name : {"undoBtn", "redoBtn"}) {
+    EXPECT_FALSE(s.Visible(name)) << name;
+    EXPECT_TRUE(s.shell->Element(name)->activeInHierarchy()) << name;
+  }
   EXPECT_TRUE(s.Visible("color:0"));
   EXPECT_FALSE(s.Visible("playBtn"));
 }

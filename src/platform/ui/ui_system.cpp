@@ -581,8 +581,14 @@ void Selectable::OnPointerUp(const PointerEventData&) {
   pointerInside_ = false;
 }
 
+void Selectable::NotifyPressed() {
+  if (Engine* engine = Engine::CurrentOrNull()) UiSystem::Of(*engine).onControlPressed.Invoke(*this);
+}
+
 void Button::Click() {
-  if (IsInteractable()) onClick.Invoke();
+  if (!IsInteractable()) return;
+  NotifyPressed();
+  onClick.Invoke();
 }
 
 }  // namespace plimsy::platform::ui

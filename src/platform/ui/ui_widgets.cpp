@@ -62,8 +62,10 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
   ShowState();
 }
 
-void Toggle::OnPointerClick(const PointerEventData&) {
-  if (IsInteractable()) SetIsOn(!isOn_);
+void Toggle::Click() {
+  if (!IsInteractable()) return;
+  NotifyPressed();
+  SetIsOn(!isOn_);
 }
 
 void Toggle::ShowState() {

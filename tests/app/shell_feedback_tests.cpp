@@ -1,0 +1,243 @@
+// What the screens tell a child about what happens: the click of every control that does
+// something, the resting look of undo and redo, the brush in use on the brushes button and in
+// the panel, the brush in use again after a replay, the keep moment, the delete question's
+// picture and the empty gallery's way to a fresh page.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/shell_support.h"
+#include "platform/files.h"
+
+namespace plimsy {
+namespace {
+
+using testing::ShellApp;
+namespace ui = platform::ui;
+
+// A screen and how to get there from the start.
+struct Screen {
+  const char* name;
+  std::function<void(ShellApp&)> reach;
+};
+
+void Draw(ShellApp& s) {
+  ASSERT_TRUE(s.Tap("playBtn"));
+  ASSERT_TRUE(s.Settle());
+  s.Stroke();
+}
+
+void GalleryWithOneDrawing(ShellApp& s) {
+  Draw(s);
+  ASSERT_TRUE(s.Tap("saveBtn"));
+  ASSERT_TRUE(s.Settle());
+  ASSERT_TRUE(s.Tap("backButton"));
+  ASSERT_TRUE(s.Settle());
+  ASSERT_TRUE(s.Tap("myDrawingsBtn"));
+  ASSERT_TRUE(s.Settle());
+}
+
+std::string FirstNamed(ShellApp& s, const std::string& prefix) {
+  for (const auto& c : s.Controls())
+    if (c.name.rfind(prefix, 0) == 0) return c.name;
+  return {};
+}
+
+const std::vector<Screen>& Screens() {
+  static const std::vector<Screen> screens = {
+      {"main menu", [](ShellApp&) {}},
+      {"drawing, brushes open, undo and redo live",
+       [](ShellApp& s) {
+         Draw(s);
+         s.Stroke(100);
+         ASSERT_TRUE(s.Tap("undoBtn"));
+         ASSERT_TRUE(s.Tap("brushesBtn"));
+         s.Step(40);
+       }},
+      {"keep question",
+       [](ShellApp& s) {
+         Draw(s);
+         ASSERT_TRUE(s.Tap("backButton"));
+         s.Step(40);
+       }},
+      {"replay",
+       [](ShellApp& s) {
+         Draw(s);
+         ASSERT_TRUE(s.Tap("replayBtn"));
+         s.Step(40);
+       }},
+      {"gallery", GalleryWithOneDrawing},
+      {"delete question",
+       [](ShellApp& s) {
+         GalleryWithOneDrawing(s);
+         ASSERT_TRUE(s.Tap(FirstNamed(s, "delete:")));
+         s.Step(40);
+       }},
+      {"empty gallery",
+       [](ShellApp& s) {
+         ASSERT_TRUE(s.Tap("myDrawingsBtn"));
+         ASSERT_TRUE(s.Settle());
+       }},
+  };
+  return screens;
+}
+
+// The pressable control (a button or a switch) of that name, or null for the other controls
+// (scroll views, the layers behind dialogs).
+ui::Selectable* PressableNamed(ShellApp& s, const std::string& name) {
+  for (ui::Selectable* control : s.engine->scene().FindObjectsOfType<ui::Selectable>())
+    if (control->gameObject().name() == name &&
+        (dynamic_cast<ui::Button*>(control) || dynamic_cast<ui::Toggle*>(control)))
+      return control;
+  return nullptr;
+}
+
+// Whether a finger at the middle of the control reaches it (nothing in front of it there,
+// such as the layer behind an open dialog).
+bool Reachable(ShellApp& s, const ui::UiSystem::TracedControl& c) {
+  const Vector2 at{static_cast<float>(c.x) + c.w / 2.0f,
+                   static_cast<float>(s.engine->ScreenHeight()) - (c.y + c.h / 2.0f)};
+  std::vector<ui::UiRaycastHit> hits = ui::UiSystem::Of(*s.engine).RaycastAll(at);
+  if (hits.empty()) return false;
+  for (platform::GameObject* o = hits.front().gameObject; o; o = o->parent())
+    if (o->name() == c.name) return true;
+  return false;
+}
+
+// A control's name with the part that changes from run to run (a drawing's stem) left out.
+std::string Kind(const std::string& name) {
+  for (const char* prefix : {"drawing:", "delete:"})
+    if (name.rfind(prefix, 0) == 0) return prefix;
+  return name;
+}
+
+std::vector<std::string> Kinds(ShellApp& s) {
+  std::vector<std::string> kinds;
+  for (const auto& c : s.Controls()) kinds.push_back(Kind(c.name));
+  return kinds;
+}
+
+// Walks every control of every screen: a finger's tap on each button and switch sounds one
+// click, and every other control is one that a tap does nothing on (a scroll view, a layer
+// behind a dialog, the busy guard). A screen is reached again after a tap that left it.
+TEST(ShellClicks, EveryControlOfEveryScreenClicksWhenTapped) {
+  for (const Screen& screen : Screens()) {
+    SCOPED_TRACE(screen.name);
+    auto s = std::make_unique<ShellApp>();
+    screen.reach(*s);
+    const std::vector<std::string> kinds = Kinds(*s);
+    ASSERT_FALSE(kinds.empty());
+    size_t pressables = 0;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      SCOPED_TRACE(kinds[i]);
+      // A tap that left the screen, or switched the sound off, needs a fresh start.
+      if (Kinds(*s) != kinds || s->app->IsMuted()) {
+        s.reset();  // its data folder goes before the next one is made
+        s = std::make_unique<ShellApp>();
+        screen.reach(*s);
+        ASSERT_EQ(Kinds(*s), kinds);
+      }
+      const ui::UiSystem::TracedControl control = s->Controls()[i];
+      if (!PressableNamed(*s, control.name)) {
+        platform::GameObject* o = s->engine->scene().Find(control.name);
+        ASSERT_NE(o, nullptr);
+        EXPECT_TRUE(o->GetComponent<ui::ScrollRect>() || o->GetComponent<ui::BlockingPanel>())
+            << "a control that is neither pressable nor a scroll view or a layer";
+        continue;
+      }
+      if (!Reachable(*s, control)) continue;  // behind a dialog: a tap there is no press
+      ++pressables;
+      const uint64_t before = s->app->ClicksPlayed();
+      ASSERT_TRUE(s->Tap(control.name));
+      EXPECT_EQ(s->app->ClicksPlayed(), before + 1);
+      // A flow it started ends, or asks something (a dialog: the screen is not this one).
+      s->StepUntil([&] { return !s->app->IsBusy() || Kinds(*s) != kinds; });
+
+    }
+    EXPECT_GT(pressables, 0u);
+  }
+}
+
+TEST(ShellClicks, MutedNothingClicksAndAControlThatRestsDoesNotClick) {
+  testing::ShellAppOptions muted;
+  muted.muted = 1;
+  ShellApp quiet(muted);
+  ASSERT_TRUE(quiet.Tap("playBtn"));
+  ASSERT_TRUE(quiet.Settle());
+  ASSERT_TRUE(quiet.Tap("color:1"));
+  EXPECT_EQ(quiet.app->ClicksPlayed(), 0u);
+
+  ShellApp s;
+  ASSERT_TRUE(s.Tap("playBtn"));
+  ASSERT_TRUE(s.Settle());
+  // Nothing to undo: the button rests, and a press on it is no click.
+  const uint64_t before = s.app->ClicksPlayed();
+  EXPECT_FALSE(s.shell->Press("undoBtn"));
+  EXPECT_EQ(s.app->ClicksPlayed(), before);
+}
+
+// ---- Undo and redo rest while there is nothing to undo or redo --------------------------
+
+TEST(ShellUndoRedo, RestWhileThereIsNothingToUndoOrRedo) {
+  ShellApp s;
+  ASSERT_TRUE(s.Tap("playBtn"));
+  ASSERT_TRUE(s.Settle());
+  ui::Button* undo = s.shell->Button("undoBtn");
+  ui::Button* redo = s.shell->Button("redoBtn");
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool undoLive, redoLive;
+  };
+  const std::vector<Step> steps = {
+      {"a fresh page", [] {}, false, false},
+      {"a stroke", [&] { s.Stroke(); }, true, false},
+      {"undone", [&] { ASSERT_TRUE(s.Tap("undoBtn")); }, false, true},
+      {"redone", [&] { ASSERT_TRUE(s.Tap("redoBtn")); }, true, false},
+      {"a new page", [&] {
+         ASSERT_TRUE(s.Tap("newPageBtn"));
+         ASSERT_TRUE(s.Tap("dialog:saveDialog:1"));  // throw the drawing away
+         ASSERT_TRUE(s.Settle());
+       }, false, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    s.Step(2);
+    EXPECT_EQ(undo->IsInteractable(), step.undoLive);
+    EXPECT_EQ(redo->IsInteractable(), step.redoLive);
+    // Resting is seen: the picture is faded, not gone.
+    const float alpha = undo->targetGraphic->stateTint.a;
+    if (step.undoLive) EXPECT_GT(alpha, 0.9f); else EXPECT_LT(alpha, 0.5f);
+    EXPECT_GT(alpha, 0.2f);
+    EXPECT_TRUE(undo->gameObject().activeInHierarchy());
+  }
+}
+
+// ---- The brush in use comes back after a replay -----------------------------------------
+
+TEST(ShellReplay, TheBrushInUseBeforeAReplayIsInUseAfterIt) {
+  for (const char* brush : {"Eraser", "Chalk", "Marker"}) {
+    SCOPED_TRACE(brush);
+    ShellApp s;
+    ASSERT_TRUE(s.Tap("playBtn"));
+    ASSERT_TRUE(s.Settle());
+    s.Key('3');  // another brush first, so the one chosen last is not the only one
+    s.Stroke(120);
+    s.shell->scene->factory->SelectDrawerForDrawing(brush);
+    s.Stroke();
+    ASSERT_TRUE(s.Tap("replayBtn"));
+    ASSERT_TRUE(s.StepUntil([&] { return s.shell->scene->recorder->IsReplaying(); }));
+    ASSERT_TRUE(s.StepUntil([&] { return !s.shell->scene->recorder->IsReplaying(); }));
+    ASSERT_TRUE(s.Tap("replayStop"));
+    ASSERT_TRUE(s.Settle());
+    ASSERT_NE(s.shell->scene->factory->SelectedBrushDrawer(), nullptr);
+    EXPECT_EQ(s.shell->scene->factory->SelectedBrushDrawer()->name(), brush);
+  }
+}
+
+}  // namespace
+}  // namespace plimsy
