@@ -42,6 +42,8 @@ GameObject* Stretched(GameObject* parent, std::string name) {
   return o;
 }
 
+void ShowBrushInUse(AppController& a, ui::Image& icon);
+
 // Keeps what changes with the state of the board and the recorder on the screen: the replay
 // button's picture (play or pause), the pace, the colour in the indicator, and undo and redo
 // resting (dimmed, taking no taps) while there is nothing to undo or redo.
@@ -54,11 +56,14 @@ class ShellStatus : public platform::Component {
   Ref<ui::Text> paceText;
   Ref<ui::Image> indicatorImage;
   Ref<ui::Button> undoButton, redoButton;
+  // The icon of the drawing brush in use, on the brushes button.
+  Ref<ui::Image> brushInUseImage;
 
  protected:
   void LateUpdate() override {
     AppController* a = app.Get();
     if (!a) return;
+    if (ui::Image* icon = brushInUseImage.Get()) ShowBrushInUse(*a, *icon);
     if (BoardController* board = a->boardController.Get()) {
       if (ui::Button* undo = undoButton.Get()) undo->interactable = board->UndoCount() > 0;
       if (ui::Button* redo = redoButton.Get()) redo->interactable = board->RedoCount() > 0;
@@ -87,6 +92,20 @@ class ShellStatus : public platform::Component {
     }
   }
 };
+
+void ShowBrushInUse(AppController& a, ui::Image& icon) {
+  const BrushDrawerFactory* factory = a.brushDrawerFactory.Get();
+  const BrushDrawerBase* inUse = factory ? factory->SelectedBrushDrawer() : nullptr;
+  // A replay's own drawers are not the child's choice: the button keeps the brush in use.
+  if (!inUse || inUse->name().ends_with(BrushDrawerFactory::replayDrawerSuffix()) ||
+      !factory->availableDrawers)
+    return;
+  for (const DrawerData& d : factory->availableDrawers->drawersData)
+    if (d.TemplateName() == inUse->name()) {
+      if (icon.sprite != d.drawerIcon) icon.sprite = d.drawerIcon;
+      return;
+    }
+}
 
 class ScreenBuilder {
  public:
@@ -602,6 +621,31 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
     // Resting: the same bright picture, faded, so it reads as "not now" rather than broken.
     b->colors.disabledColor = kRestingTint;
     b->interactable = false;
+  }
+  {
+    // The brushes button shows the brush in use: its icon on a white face in a bright ring.
+    ui::Button* brushes = needButton("brushesBtn");
+    if (auto* ring = dynamic_cast<ui::Image*>(brushes->targetGraphic.Get())) {
+      const float size = RectOf(&brushes->gameObject())->sizeDelta.x;
+      ring->sprite = nullptr;
+      ring->preserveAspect = false;
+      ring->color = {0.6f, 0.38f, 0.94f, 1};
+      ring->cornerRadius = size / 2;
+      ring->shadowColor = {0.25f, 0.12f, 0.45f, 0.4f};
+      ring->shadowBlur = 10;
+      ring->shadowOffset = {0, -4};
+      GameObject* faceObject = Stretched(&ring->gameObject(), "Face");
+      RectOf(faceObject)->sizeDelta = {-size * 0.14f, -size * 0.14f};
+      auto* face = faceObject->AddComponent<ui::Image>();
+      face->cornerRadius = size * 0.43f;
+      face->raycastTarget = false;
+      GameObject* iconObject = Stretched(faceObject, "Brush In Use");
+      RectOf(iconObject)->sizeDelta = {-size * 0.16f, -size * 0.16f};
+      auto* icon = iconObject->AddComponent<ui::Image>();
+      icon->preserveAspect = true;
+      icon->raycastTarget = false;
+      status->brushInUseImage = icon;
+    }
   }
   status->undoButton = needButton("undoBtn");
   status->redoButton = needButton("redoBtn");

@@ -59,6 +59,56 @@ class PaletteHeightFitter : public platform::Component, public ui::UiLayoutDrive
   }
 };
 
+// A fade from clear to `colour` across a `size` (units) picture, towards its right end (else
+// its left), whose outer corners are rounded by `radius` like the panel it lies on.
+std::shared_ptr<platform::Texture> EdgeFade(Color colour, bool towardsRight, Vector2 size,
+                                            float radius) {
+  constexpr float kPixelsPerUnit = 2;
+  const int w = std::max(1, static_cast<int>(std::lround(size.x * kPixelsPerUnit)));
+  const int h = std::max(1, static_cast<int>(std::lround(size.y * kPixelsPerUnit)));
+  const float r = std::min({radius * kPixelsPerUnit, static_cast<float>(w), h / 2.0f});
+  platform::Image image(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+      float t = px / static_cast<float>(w);
+      if (!towardsRight) t = 1 - t;
+      // Eased, so the fade is soft where it starts and solid at the edge.
+      const float a = std::clamp(t * 1.6f, 0.0f, 1.0f);
+      float coverage = 1;
+      const float fromEdge = towardsRight ? static_cast<float>(w) - px : px;
+      const float fromEnd = std::min(py, static_cast<float>(h) - py);
+      if (fromEdge < r && fromEnd < r) {
+        const float dx = r - fromEdge, dy = r - fromEnd;
+        coverage = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+      }
+      image.SetPixel(x, y, {colour.r, colour.g, colour.b, colour.a * a * a * (3 - 2 * a) * coverage});
+    }
+  return platform::Texture::Create(std::move(image), towardsRight ? "fade right" : "fade left");
+}
+
+// A round-ended white chevron pointing right (else left), smoothed at its edges.
+std::shared_ptr<platform::Texture> Chevron(bool right) {
+  constexpr int kSide = 64;
+  platform::Image image(kSide, kSide);
+  const Vector2 tip{right ? 42.0f : 22.0f, 32}, top{right ? 24.0f : 40.0f, 14},
+      bottom{right ? 24.0f : 40.0f, 50};
+  auto toSegment = [](Vector2 p, Vector2 a, Vector2 b) {
+    const Vector2 ab{b.x - a.x, b.y - a.y}, ap{p.x - a.x, p.y - a.y};
+    const float t = std::clamp((ap.x * ab.x + ap.y * ab.y) / (ab.x * ab.x + ab.y * ab.y), 0.0f, 1.0f);
+    const float dx = ap.x - t * ab.x, dy = ap.y - t * ab.y;
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const Vector2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+      const float d = std::min(toSegment(p, top, tip), toSegment(p, tip, bottom));
+      const float a = std::clamp(5.5f - d + 0.5f, 0.0f, 1.0f);
+      image.SetPixel(x, y, {1, 1, 1, a});
+    }
+  return platform::Texture::Create(std::move(image), right ? "chevron right" : "chevron left");
+}
+
 }  // namespace
 
 void FitCanvasToScreen(ui::Canvas& canvas, int width, int height) {
@@ -258,14 +308,28 @@ BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
   scroll->horizontal = true;
   scroll->vertical = false;
 
-  // The button template: a tile that is the button, with the brush's icon on it.
+  // The button template: the touch target, the mark of the brush in use behind its tile (a
+  // bright rounded plate that shows round the tile's edge), the tile, and the brush's icon.
   GameObject* tile = Element(Templates(), "Brush Button", {.size = {d.buttonSize, d.buttonSize}});
+  auto* target = tile->AddComponent<ui::Image>();
+  target->color = {1, 1, 1, 0};
+  GameObject* markObject = Element(tile, "Selected", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {4, 4}});
+  auto* mark = markObject->AddComponent<ui::Image>();
+  mark->color = d.selectedColor;
+  mark->cornerRadius = d.buttonSize * 0.3f;
+  mark->shadowColor = {d.selectedColor.r * 0.5f, d.selectedColor.g * 0.4f, d.selectedColor.b * 0.6f, 0.45f};
+  mark->shadowBlur = 12;
+  mark->shadowOffset = {0, -4};
+  mark->raycastTarget = false;
+  mark->SetEnabled(false);
+  GameObject* face = Element(tile, "Tile", kStretch);
   ui::Image* tileImage = nullptr;
   if (d.tile) {
-    tileImage = Picture(tile, SpriteOf(d.tile));
+    tileImage = Decoration(face, SpriteOf(d.tile));
   } else {
-    tileImage = tile->AddComponent<ui::Image>();
+    tileImage = face->AddComponent<ui::Image>();
     tileImage->cornerRadius = d.buttonSize * 0.22f;
+    tileImage->raycastTarget = false;
   }
   auto* button = tile->AddComponent<ui::Button>();
   button->targetGraphic = tileImage;
@@ -275,8 +339,41 @@ BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
   auto* item = tile->AddComponent<ToolbarButtom>();
   item->targetButton = button;
   item->buttonImage = iconImage;
+  item->selectedMark = mark;
+
+  // The edge hints: a fade into the panel's colour with a round arrow, at each end.
+  const float hintWidth = std::max(kMinTouchTarget, d.buttonSize * 0.9f);
+  auto hint = [&](const char* name, bool right) {
+    GameObject* o = Element(panel, name,
+                            {{right ? 1.0f : 0.0f, 0}, {right ? 1.0f : 0.0f, 1},
+                             {right ? 1.0f : 0.0f, 0.5f}, {}, {hintWidth, 0}});
+    auto* fade = o->AddComponent<ui::Image>();
+    fade->sprite = Sprite::Create(EdgeFade(d.panel.color, right, {hintWidth, height}, d.panel.cornerRadius));
+    auto* b = o->AddComponent<ui::Button>();
+    b->targetGraphic = fade;
+    b->colors.pressedColor = design_.pressedColor;
+    const float disc = std::min(hintWidth * 0.62f, d.buttonSize * 0.6f);
+    GameObject* discObject = Element(o, "Disc", {.position = {right ? disc * 0.18f : -disc * 0.18f, 0}, .size = {disc, disc}});
+    auto* discImage = discObject->AddComponent<ui::Image>();
+    discImage->color = d.hintColor;
+    discImage->cornerRadius = disc / 2;
+    discImage->shadowColor = {0.1f, 0.08f, 0.3f, 0.35f};
+    discImage->shadowBlur = 10;
+    discImage->shadowOffset = {0, -3};
+    discImage->raycastTarget = false;
+    GameObject* arrow = Element(discObject, "Arrow", {{0.2f, 0.2f}, {0.8f, 0.8f}, {0.5f, 0.5f}, {}, {}});
+    Decoration(arrow, Sprite::Create(Chevron(right)));
+    o->SetActive(false);
+    return b;
+  };
+  ui::Button* moreLeft = hint("brushesMoreLeft", false);
+  ui::Button* moreRight = hint("brushesMoreRight", true);
 
   auto* controller = panel->AddComponent<BrushesPanelController>();
+  controller->moreLeft = moreLeft;
+  controller->moreRight = moreRight;
+  // The hints lie over the view's ends (it is inset by half the padding from the panel's).
+  controller->edgeMargin = hintWidth - d.padding / 2 + d.spacing;
   controller->brushDrawerFactory = factory;
   controller->delayBeforeClose = d.delayBeforeClose;
   controller->selectableItemTemplate = item;

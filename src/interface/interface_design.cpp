@@ -216,7 +216,7 @@ std::unique_ptr<InterfaceDesign> InterfaceDesign::Read(const JsonDocument& doc,
   {
     const JsonValue p = root["brushesPanel"];
     RefuseUnknown(p, {"delayBeforeClose", "buttonSize", "iconSize", "spacing", "padding", "tile",
-                      "panel", "animation"});
+                      "panel", "animation", "selectedColor", "hintColor"});
     BrushesPanelDesign& d = design->brushesPanel;
     d.delayBeforeClose = p.Float("delayBeforeClose", d.delayBeforeClose, 0, 10);
     d.buttonSize = TouchTarget(p, "buttonSize", d.buttonSize);
@@ -226,6 +226,8 @@ std::unique_ptr<InterfaceDesign> InterfaceDesign::Read(const JsonDocument& doc,
     d.tile = r.Picture(p, "tile", true);
     d.panel = ReadPanel(p, "panel");
     d.animation = r.AnimationNamedBy(p, "animation");
+    d.selectedColor = p.ColorValue("selectedColor", d.selectedColor);
+    d.hintColor = p.ColorValue("hintColor", d.hintColor);
   }
 
   {

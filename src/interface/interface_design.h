@@ -79,6 +79,9 @@ struct BrushesPanelDesign {
   PictureRef tile;
   PanelDesign panel;
   std::shared_ptr<AnimationAsset> animation;  // may be null
+  // The plate behind the brush in use, and the round arrows of the edge hints.
+  Color selectedColor{1.0f, 0.62f, 0.16f, 1};
+  Color hintColor{0.6f, 0.38f, 0.94f, 1};
 };
 
 struct PaletteDesign {

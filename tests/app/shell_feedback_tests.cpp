@@ -239,5 +239,98 @@ TEST(ShellReplay, TheBrushInUseBeforeAReplayIsInUseAfterIt) {
   }
 }
 
+// ---- The brush in use, on the brushes button and in the panel ---------------------------
+
+// The image on the brushes button that shows the brush in use.
+const ui::Image* BrushInUseIcon(ShellApp& s) {
+  platform::GameObject* button = s.shell->Element("brushesBtn");
+  for (ui::Image* image : s.engine->scene().FindObjectsOfType<ui::Image>())
+    if (image->gameObject().name() == "Brush In Use")
+      for (platform::GameObject* o = &image->gameObject(); o; o = o->parent())
+        if (o == button) return image;
+  return nullptr;
+}
+
+TEST(ShellBrushes, TheButtonAndThePanelMarkAndFollowTheBrushInUseHoweverItIsChosen) {
+  for (auto [width, height] : {std::pair{640, 400}, std::pair{400, 640}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    testing::ShellAppOptions o;
+    o.width = width;
+    o.height = height;
+    ShellApp s(o);
+    ASSERT_TRUE(s.Tap("playBtn"));
+    ASSERT_TRUE(s.Settle());
+    BrushesPanelController& panel = *s.shell->brushesPanel;
+    const auto brushes = s.shell->scene->VisibleBrushes();
+    ASSERT_GT(brushes.size(), 9u);
+    s.Key('4');  // chosen before the panel was ever open
+    ASSERT_TRUE(s.Tap("brushesBtn"));
+    s.Step(40);
+    for (size_t i : {3, 8, 12, 0, 10, 1}) {
+      const std::string name = brushes[i]->TemplateName();
+      SCOPED_TRACE(name);
+      if (i != 3) s.Key(static_cast<int>('1' + i % 9), false, i >= 9);
+      ASSERT_TRUE(s.StepUntil([&] { return !panel.GlideTarget(); }));
+      s.Step(2);
+      ASSERT_NE(panel.MarkedItem(), nullptr);
+      EXPECT_EQ(panel.MarkedItem()->drawerName, name);
+      size_t marks = 0;
+      for (const auto& child : panel.children)
+        if (child && child->selectedMark && child->selectedMark->enabled()) ++marks;
+      EXPECT_EQ(marks, 1u);
+      // The marked button is wholly in view, clear of the edge hints.
+      auto button = s.Control("brush:" + name);
+      ASSERT_TRUE(button);
+      const float buttonSide = static_cast<float>(button->h);
+      EXPECT_NEAR(button->w, buttonSide, 2.0f);
+      for (const char* hint : {"brushesMoreLeft", "brushesMoreRight"}) {
+        if (auto h = s.Control(hint)) {
+          EXPECT_TRUE(h->x + h->w <= button->x + 1 || button->x + button->w <= h->x + 1) << hint;
+        }
+      }
+      // The brushes button shows it too.
+      const ui::Image* icon = BrushInUseIcon(s);
+      ASSERT_NE(icon, nullptr);
+      EXPECT_EQ(icon->sprite, brushes[i]->drawerIcon);
+    }
+    // Reopened, it is still marked and in view at once.
+    ASSERT_TRUE(s.Tap("brushesBtn"));
+    s.Step(2);
+    ASSERT_TRUE(s.Tap("brushesBtn"));
+    s.Step(40);
+    EXPECT_EQ(panel.MarkedItem()->drawerName, brushes[1]->TemplateName());
+    EXPECT_TRUE(s.Visible("brush:" + brushes[1]->TemplateName()));
+  }
+}
+
+TEST(ShellBrushes, TheEdgeHintsShowWhereMoreBrushesLieAndGlideTheRowThere) {
+  ShellApp s;
+  ASSERT_TRUE(s.Tap("playBtn"));
+  ASSERT_TRUE(s.Settle());
+  ASSERT_TRUE(s.Tap("brushesBtn"));
+  s.Step(40);
+  auto* scroll = s.shell->brushesPanel->gameObject().GetComponent<ui::ScrollRect>();
+  EXPECT_FALSE(s.Visible("brushesMoreLeft"));
+  ASSERT_TRUE(s.Visible("brushesMoreRight"));
+  float before = scroll->HorizontalNormalizedPosition();
+  for (int tap = 0; tap < 10 && s.Visible("brushesMoreRight"); ++tap) {
+    ASSERT_TRUE(s.Tap("brushesMoreRight"));
+    ASSERT_TRUE(s.StepUntil([&] { return !s.shell->brushesPanel->GlideTarget(); }));
+    s.Step(2);
+    EXPECT_GT(scroll->HorizontalNormalizedPosition(), before);
+    before = scroll->HorizontalNormalizedPosition();
+  }
+  EXPECT_FALSE(s.Visible("brushesMoreRight"));
+  EXPECT_NEAR(scroll->HorizontalNormalizedPosition(), 1.0f, 0.01f);
+  ASSERT_TRUE(s.Visible("brushesMoreLeft"));
+  ASSERT_TRUE(s.Tap("brushesMoreLeft"));
+  ASSERT_TRUE(s.StepUntil([&] { return !s.shell->brushesPanel->GlideTarget(); }));
+  s.Step(2);
+  EXPECT_LT(scroll->HorizontalNormalizedPosition(), 1.0f);
+  EXPECT_TRUE(s.Visible("brushesMoreRight"));
+  // The panel stays open: the hints move the row, they choose nothing.
+  EXPECT_TRUE(s.shell->brushesPanel->gameObject().activeSelf());
+}
+
 }  // namespace
 }  // namespace plimsy
