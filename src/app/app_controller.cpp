@@ -210,6 +210,8 @@ void AppController::WireHandlers() {
     backFromMyCreationButton->onClick.AddListener(on(&AppController::GoBackFromMyCreation));
   if (backFromEmptyMyCreation)
     backFromEmptyMyCreation->onClick.AddListener(on(&AppController::GoBackFromMyCreation));
+  if (emptyGalleryNewPage)
+    emptyGalleryNewPage->onClick.AddListener(on(&AppController::OnPlayClicked));
   if (galleryBtn) galleryBtn->onClick.AddListener(on(&AppController::OnPhotoClicked));
   if (RateUsController* rateUs = rateUsController.Get())
     rateUsListener_ = rateUs->ShouldRateUsAfterPlayingABit.AddListener([self] {

@@ -24,7 +24,8 @@
 //       sound (unless muted) for every press of any control that does something (the UI's
 //       onControlPressed: buttons, switches, list items, dialog answers, the picker's tiles);
 //   13. the handlers wired (playBtn, letsPlimsyBtn, backButton, the gallery's back buttons,
-//       galleryBtn, newPageBtn, the rate-us event, the brush registry's selection);
+//       the empty gallery's new page, galleryBtn, newPageBtn, the rate-us event, the brush
+//       registry's selection);
 //   14. the rate-us controller's Initialize.
 // Then a drawing named on the command line (openAtStart) is opened, as the gallery opens one;
 // without one, a drawing a crash or a kill left unsaved (app/recovery.h) comes back in the
@@ -142,6 +143,8 @@ class AppController : public platform::Component {
   platform::Ref<platform::ui::Button> backButton;
   platform::Ref<platform::ui::Button> backFromMyCreationButton;
   platform::Ref<platform::ui::Button> backFromEmptyMyCreation;
+  // The empty gallery's pill that starts a fresh page (as play does).
+  platform::Ref<platform::ui::Button> emptyGalleryNewPage;
   platform::Ref<platform::ui::Button> newPageBtn;
   platform::Ref<platform::ui::Button> playBtn;
   platform::Ref<platform::ui::Button> letsPlimsyBtn;

@@ -11,7 +11,8 @@
 //            the empty panel shown if nothing is listed, the back control shown, scrolled to
 //            the top;
 //   Hide()   empty panel, page and back control hidden (the tiles stay until the next Show).
-//   DeleteDrawingItem(item), fire-and-forget: the dialog; unless it answers 1 (or nothing: a
+//   DeleteDrawingItem(item), fire-and-forget: the dialog, showing the tile's picture as what
+//            it is about (DialogController::ShowSubject); unless it answers 1 (or nothing: a
 //            dialog destroyed while open), the thumbnail, then the drawing file (folder of the
 //            thumbnail / stem + ".json") are deleted; a file already gone stops nothing; the
 //            tile is removed and destroyed; with no tile left, the empty panel shows. A file that
@@ -86,6 +87,7 @@ class DrawingItem : public SelectableItem<std::string> {
   // Shows a picture (null: the placeholder). `fade` seconds fade it in.
   void ShowPicture(std::shared_ptr<platform::Texture> picture, float fade = 0);
   bool HasPicture() const { return picture_ != nullptr; }
+  const std::shared_ptr<platform::Texture>& Picture() const { return picture_; }
 
   // The gallery's bookkeeping of this tile's picture.
   enum class PictureState { None, Loading, Shown, Unreadable };

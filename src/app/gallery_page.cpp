@@ -78,7 +78,8 @@ GalleryDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
   {
     const JsonValue e = root["empty"];
     RefuseUnknown(e, {"picture", "pictureSize", "text", "textSize", "backButton", "bobHeight",
-                      "bobDuration"});
+                      "bobDuration", "newPageButton", "newPageText", "newPageColor",
+                      "newPageSize", "newPageWidth"});
     auto& o = d.empty;
     o.picture = ReadPicture(e, "picture", pictures);
     o.pictureSize = ReadSize(e, "pictureSize", o.pictureSize, 5000);
@@ -87,6 +88,11 @@ GalleryDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
     o.backButton = ReadPicture(e, "backButton", pictures);
     o.bobHeight = e.Float("bobHeight", o.bobHeight, 0, 400);
     o.bobDuration = e.Float("bobDuration", o.bobDuration, 0, 30);
+    o.newPageButton = ReadPicture(e, "newPageButton", pictures, true);
+    o.newPageText = Words(e, "newPageText", o.newPageText);
+    o.newPageColor = e.ColorValue("newPageColor", o.newPageColor);
+    o.newPageSize = TouchTarget(e, "newPageSize", o.newPageSize);
+    o.newPageWidth = e.Float("newPageWidth", o.newPageWidth, o.newPageSize, 2000);
   }
   d.deleteDialog = root.String("deleteDialog", d.deleteDialog);
   if (d.deleteDialog.empty()) root.Fail("deleteDialog", "must name a dialog");
@@ -248,12 +254,17 @@ GalleryPage BuildGalleryPage(GameObject* parent, InterfaceBuilder& builder,
   Background(empty, d, builder);
   GameObject* emptySafe = SafeArea(empty, "Safe Area");
   const float textHeight = static_cast<float>(d.empty.textSize) * 2.2f;
+  // The picture, the words and the pill, one block in the middle.
+  const bool pill = static_cast<bool>(d.empty.newPageButton);
+  const float pillRoom = pill ? d.empty.newPageSize + 20 : 0;
+  const float block = d.empty.pictureSize.y + textHeight + pillRoom;
+  const float pictureY = block / 2 - d.empty.pictureSize.y / 2;
   GameObject* middle =
       Element(emptySafe, "Middle",
               {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -d.page.topBar / 2 + 10}, {0, -d.page.topBar}});
   GameObject* picture =
       Element(middle, "Picture",
-              {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, textHeight / 2}, d.empty.pictureSize});
+              {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, pictureY}, d.empty.pictureSize});
   auto* pictureImage = picture->AddComponent<ui::Image>();
   pictureImage->sprite = builder.SpriteOf(d.empty.picture);
   pictureImage->preserveAspect = true;
@@ -267,7 +278,7 @@ GalleryPage BuildGalleryPage(GameObject* parent, InterfaceBuilder& builder,
     bob->animateScale = false;
     bob->animatePosition = true;
     bob->direction = MoveDirection::Vertical;
-    bob->positionFromValue = textHeight / 2 + d.empty.bobHeight;
+    bob->positionFromValue = pictureY + d.empty.bobHeight;
     bob->positionDuration = d.empty.bobDuration;
     bob->positionEase = platform::Ease::InOutSine;
     bob->loop = true;
@@ -278,9 +289,33 @@ GalleryPage BuildGalleryPage(GameObject* parent, InterfaceBuilder& builder,
                               {{0, 0.5f},
                                {1, 0.5f},
                                {0.5f, 1},
-                               {0, -d.empty.pictureSize.y / 2 + textHeight / 2 - 8},
+                               {0, pictureY - d.empty.pictureSize.y / 2 + 8},
                                {-2 * d.page.margin, textHeight}});
   builder.Label(words, d.empty.text, d.empty.textSize);
+  if (pill) {
+    // A bright pill that starts a page straight away: its picture, then its words.
+    const float h = d.empty.newPageSize;
+    GameObject* o = Element(middle, "emptyGalleryNewPage",
+                            {.position = {0, -block / 2 + h / 2}, .size = {d.empty.newPageWidth, h}});
+    auto* face = o->AddComponent<ui::Image>();
+    face->color = d.empty.newPageColor;
+    face->cornerRadius = h / 2;
+    face->shadowColor = {0.2f, 0.1f, 0.35f, 0.35f};
+    face->shadowBlur = 14;
+    face->shadowOffset = {0, -6};
+    auto* button = o->AddComponent<ui::Button>();
+    button->targetGraphic = face;
+    button->colors.pressedColor = builder.design().pressedColor;
+    const float icon = h * 0.86f;
+    GameObject* iconObject = Element(o, "Icon", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {h * 0.07f, 0}, {icon, icon}});
+    auto* iconImage = iconObject->AddComponent<ui::Image>();
+    iconImage->sprite = builder.SpriteOf(d.empty.newPageButton);
+    iconImage->preserveAspect = true;
+    iconImage->raycastTarget = false;
+    GameObject* label = Element(o, "Label", {{0, 0}, {1, 1}, {0, 0.5f}, {icon + h * 0.1f, 2}, {-(icon + h * 0.25f), 0}});
+    builder.Label(label, d.empty.newPageText, static_cast<int>(h * 0.36f))->color = {1, 1, 1, 1};
+    out.emptyGalleryNewPage = button;
+  }
   out.backFromEmptyMyCreation =
       BackButton(emptySafe, "backFromEmptyMyCreation", d.empty.backButton, d, builder);
 

@@ -10,7 +10,8 @@
 //                                   is the GalleryGrid of tiles
 //     > "Gallery Back"              (the safe area) > "backFromMyCreationButton" (backButton)
 //     > "Empty Gallery"             onEmptyGalleryPanel: the background, a friendly picture,
-//                                   a few words and "backFromEmptyMyCreation"
+//                                   a few words, the pill "emptyGalleryNewPage" that starts a
+//                                   fresh page, and "backFromEmptyMyCreation"
 //   "deleteDialog"                  the delete dialog, in front of the page; its buttons are
 //                                   "dialog:deleteDialog:0" (delete) and "dialog:deleteDialog:1"
 //                                   (keep)
@@ -73,6 +74,13 @@ struct GalleryDesign {
     PictureRef backButton;
     float bobHeight = 14;  // the picture floats up and down by this many units
     float bobDuration = 1.6f;
+    // The pill under the words that starts a fresh page: its picture, words, colour, height
+    // (a touch target) and width. No picture: no pill.
+    PictureRef newPageButton;
+    std::string newPageText = "Let's draw!";
+    Color newPageColor{1.0f, 0.55f, 0.2f, 1};
+    float newPageSize = 120;
+    float newPageWidth = 400;
   } empty;
   std::string deleteDialog = "delete";  // the dialog of interface.json
 
@@ -88,6 +96,7 @@ struct GalleryPage {
   DialogController* deleteDialog = nullptr;
   platform::ui::Button* backFromMyCreationButton = nullptr;
   platform::ui::Button* backFromEmptyMyCreation = nullptr;
+  platform::ui::Button* emptyGalleryNewPage = nullptr;  // null without its picture
 };
 
 // `builder` supplies the dialog, the picture buttons and the templates' hiding place; its

@@ -509,6 +509,7 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   app->backButton = needButton("backButton");
   app->backFromMyCreationButton = galleryPage.backFromMyCreationButton;
   app->backFromEmptyMyCreation = galleryPage.backFromEmptyMyCreation;
+  app->emptyGalleryNewPage = galleryPage.emptyGalleryNewPage;
   app->newPageBtn = needButton("newPageBtn");
   app->playBtn = needButton("playBtn");
   app->letsPlimsyBtn = needButton("letsPlimsyBtn");

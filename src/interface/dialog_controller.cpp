@@ -15,10 +15,29 @@ DialogController::DialogController(const DialogController& other)
       mainPanel(other.mainPanel),
       blockPanelTemplate(other.blockPanelTemplate),
       buttons(other.buttons),
-      pressedBtnIndex(other.pressedBtnIndex) {
+      pressedBtnIndex(other.pressedBtnIndex),
+      subjectPicture(other.subjectPicture),
+      subjectCard(other.subjectCard),
+      subjectSize(other.subjectSize) {
   // A copied dialog makes its own blocking layer.
   copied_.Keep(other, mainPanel);
   copied_.Keep(other, buttons);
+  copied_.Keep(other, subjectPicture);
+  copied_.Keep(other, subjectCard);
+}
+
+void DialogController::ShowSubject(std::shared_ptr<platform::Texture> picture, float aspect) {
+  copied_.Bind(gameObject());
+  platform::ui::Image* image = subjectPicture.Get();
+  if (!image) return;
+  image->texture = std::move(picture);
+  image->sprite = nullptr;
+  image->SetEnabled(image->texture != nullptr);
+  RectTransform* card = subjectCard.Get();
+  if (!card || !(aspect > 0) || subjectSize.x <= 0 || subjectSize.y <= 0) return;
+  Vector2 size{subjectSize.x, subjectSize.x / aspect};
+  if (size.y > subjectSize.y) size = {subjectSize.y * aspect, subjectSize.y};
+  card->sizeDelta = size;
 }
 
 void DialogController::Awake() {

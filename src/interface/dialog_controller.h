@@ -50,6 +50,15 @@ class DialogController : public platform::Component {
   int32_t pressedBtnIndex = -1;
   // The layer made from the template at the first showing, reused afterwards.
   platform::Ref<platform::GameObject> blockPanelInstance;
+  // What the question is about, shown in the dialog (a drawing's thumbnail), when it has a
+  // place for it: the picture and the card around it, which fits `subjectSize` units.
+  platform::Ref<platform::ui::Image> subjectPicture;
+  platform::Ref<platform::ui::RectTransform> subjectCard;
+  Vector2 subjectSize{};
+
+  // Shows `picture` (null: the card's own quiet colour) in the subject's place, as large as
+  // fits while keeping `aspect` (width / height; the picture is stretched to it).
+  void ShowSubject(std::shared_ptr<platform::Texture> picture, float aspect);
 
   // Shows the dialog and completes with the index of the pressed button.
   platform::Task<int32_t> ShowDialogAsync();

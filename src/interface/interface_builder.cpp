@@ -181,8 +181,32 @@ DialogController* InterfaceBuilder::Dialog(GameObject* parent, const std::string
         Element(panel, "Picture", {{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -6}, {badge, badge}});
     Decoration(picture, SpriteOf(d.picture));
   }
+  float subjectHeight = 0;
+  ui::Image* subjectPicture = nullptr;
+  ui::RectTransform* subjectCard = nullptr;
+  if (d.subject.x > 0 && d.subject.y > 0) {
+    // What the question is about, on a white card with a soft shadow, under the badge.
+    subjectHeight = d.subject.y + 16;
+    const float top = d.picture ? badge * 0.5f + 6 : 28;
+    GameObject* slot = Element(panel, "Subject",
+                               {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -top}, {d.subject.x, d.subject.y}});
+    GameObject* card = Element(slot, "Card", {.size = d.subject});
+    auto* cardImage = card->AddComponent<ui::Image>();
+    cardImage->color = {0.95f, 0.94f, 1, 1};
+    cardImage->cornerRadius = 20;
+    cardImage->shadowColor = {0.16f, 0.1f, 0.36f, 0.3f};
+    cardImage->shadowBlur = 14;
+    cardImage->shadowOffset = {0, -5};
+    cardImage->raycastTarget = false;
+    GameObject* picture =
+        Element(card, "Subject Picture", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-16, -16}});
+    subjectPicture = picture->AddComponent<ui::Image>();
+    subjectPicture->raycastTarget = false;
+    subjectPicture->SetEnabled(false);
+    subjectCard = card->GetComponent<ui::RectTransform>();
+  }
   if (!d.text.empty()) {
-    const float top = d.picture ? badge * 0.5f + 4 : 28;
+    const float top = (d.picture ? badge * 0.5f + 4 : 28) + subjectHeight;
     const float bottom = d.buttonSize + 52;
     GameObject* text =
         Element(panel, "Text", {{0, 0}, {1, 1}, {0.5f, 0}, {0, bottom}, {-64, -(top + bottom)}});
@@ -195,6 +219,9 @@ DialogController* InterfaceBuilder::Dialog(GameObject* parent, const std::string
   const float spacing = n > 1 ? std::clamp((room - n * d.buttonSize) / (n - 1), 8.0f, 56.0f) : 0.0f;
   const float total = n * d.buttonSize + (n - 1) * spacing;
   auto* dialog = root->AddComponent<DialogController>();
+  dialog->subjectPicture = subjectPicture;
+  dialog->subjectCard = subjectCard;
+  dialog->subjectSize = d.subject;
   for (size_t i = 0; i < d.buttons.size(); ++i) {
     ui::Button* b = PictureButton(row, "Button " + std::to_string(i), d.buttons[i], d.buttonSize);
     b->gameObject().GetComponent<ui::RectTransform>()->anchoredPosition = {

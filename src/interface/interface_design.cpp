@@ -176,7 +176,7 @@ std::unique_ptr<InterfaceDesign> InterfaceDesign::Read(const JsonDocument& doc,
 
   for (const auto& [name, v] : root.Members("dialogs")) {
     RefuseUnknown(v, {"text", "picture", "buttons", "size", "buttonSize", "panel",
-                      "blockingLayerColor", "animation"});
+                      "blockingLayerColor", "animation", "subject"});
     DialogDesign d;
     d.name = name;
     d.text = v.String("text", "");
@@ -191,6 +191,11 @@ std::unique_ptr<InterfaceDesign> InterfaceDesign::Read(const JsonDocument& doc,
     d.panel = ReadPanel(v, "panel");
     d.blockingLayerColor = v.ColorValue("blockingLayerColor", d.blockingLayerColor);
     d.animation = r.AnimationNamedBy(v, "animation");
+    if (v.Has("subject")) {
+      d.subject = ReadSize(v, "subject", d.subject, kMaxUnits);
+      if (d.subject.x > d.size.x - 48 || d.subject.y > d.size.y / 2)
+        v.Fail("subject", "must fit the dialog: at most its width less 48 and half its height");
+    }
     design->dialogs[name] = std::move(d);
   }
 

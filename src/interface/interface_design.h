@@ -54,6 +54,8 @@ struct DialogDesign {
   PanelDesign panel;
   Color blockingLayerColor{0.22f, 0.16f, 0.42f, 0.35f};
   std::shared_ptr<AnimationAsset> animation;  // may be null
+  // The largest card showing what the question is about (0 x 0: none), under the badge.
+  Vector2 subject{};
 };
 
 struct LoaderDesign {
