@@ -3,7 +3,8 @@
 // saved drawings), handles back navigation, the music switch and the click sound, hands the
 // selected brush to the colour palette, and owns the flows that bring drawings to the data
 // folder and back: a new page with the unsaved-changes question, saving (the drawing file and
-// its 100 x 100 thumbnail), opening from the gallery or the command line, and importing a photo
+// its 100 x 100 thumbnail, then the keep moment: the page's snapshot flies into the keep
+// button with a sound), opening from the gallery or the command line, and importing a photo
 // as the page background (app_controller_drawings.cpp).
 // Main thread only. Handlers are fire-and-forget (platform/tasks.h); an error escaping one is
 // logged and the interface stays where the handler stopped.
@@ -71,6 +72,7 @@
 #include "brushes/brush_drawer_factory.h"
 #include "interface/colors_palette_controller.h"
 #include "interface/dialog_controller.h"
+#include "interface/keep_flight.h"
 #include "interface/loader_controller.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -98,6 +100,11 @@ class AppController : public platform::Component {
   std::string environment = "production";
   platform::Ref<platform::AudioSource> backgroundAudio;
   platform::Ref<platform::AudioSource> clickAudio;
+  // The keep moment: the sound of a drawing kept (played on clickAudio), the flying snapshot
+  // and where it flies to (the keep button).
+  std::shared_ptr<platform::AudioClip> keepSound;
+  platform::Ref<KeepFlight> keepFlight;
+  platform::Ref<platform::GameObject> keepTarget;
   TargetStore targetStore = TargetStore::GoogleStore;
   // A drawing file opened once the start-up is through (the command line's); empty: none.
   std::string openAtStart;
@@ -212,6 +219,8 @@ class AppController : public platform::Component {
   platform::Task<bool> SaveDrawingAsync(float delay);
   platform::Task<bool> SaveDrawingDataAsync(std::string fileFullPath);
   platform::Task<bool> SaveDrawingThumbnailAsync(std::string fileFullPath);
+  // How many times the keep moment was played (its sound counted only when not muted).
+  uint64_t KeepMomentsPlayed() const { return keepMoments_; }
   platform::Task<void> LoadDrawingDataAsync(std::string fileFullPath);
   // `drawingFile` is a thumbnail's full path; its drawing is the data folder's stem + ".json".
   platform::Task<void> OpenDrawingFileAsync(std::string drawingFile);
@@ -268,6 +277,7 @@ class AppController : public platform::Component {
   platform::Task<void> ExportAsync(bool movie);
   void ShowExportConfirmation(bool movie);
   void SetStem(std::string stem) { lastSavedDrawingName_ = std::move(stem); }
+  void PlayKeepMoment();
   void Busy(int change);
   static void SetShown(const platform::Ref<platform::GameObject>& element, bool shown);
   static void SetShown(platform::GameObject* element, bool shown);
@@ -292,6 +302,9 @@ class AppController : public platform::Component {
   uint64_t newPageListener_ = 0;
   uint64_t clickListener_ = 0;
   uint64_t clicksPlayed_ = 0;
+  uint64_t keepMoments_ = 0;
+  // The page as it was kept, half size, for the keep moment.
+  std::shared_ptr<platform::Texture> keptSnapshot_;
 };
 
 }  // namespace plimsy

@@ -1,4 +1,5 @@
 // AppController: new pages, saving, opening, the gallery and the photo import.
+#include <algorithm>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -84,7 +85,9 @@ Task<bool> AppController::SaveDrawingAsync(float delay) {
   if (written) {
     auto thumbnail = SaveDrawingThumbnailAsync(base);
     co_await thumbnail;
+    if (!self) co_return written;
     if (boardController) boardController->IsDirty = false;
+    PlayKeepMoment();
   } else {
     // The strokes stay on the board, still unsaved, and the child is told.
     platform::LogWarning("the drawing \"" + Utilities::ShortQuote(lastSavedDrawingName_, 80) +
@@ -138,6 +141,11 @@ Task<bool> AppController::SaveDrawingThumbnailAsync(std::string fileFullPath) {
   platform::Image shot;
   bool written = false;
   if (platform::Engine::Current().mainCamera().CaptureScreen(shot)) {
+    // The keep moment's snapshot: half size is sharp enough for a card that shrinks at once.
+    platform::Image half = shot;
+    const int w = std::max(1, shot.width / 2), h = std::max(1, shot.height / 2);
+    Utilities::ScaleTo(platform::PrefilterForResize(half, w, h), w, h);
+    keptSnapshot_ = platform::Texture::Create(std::move(half), "kept drawing");
     // Averaged over areas first, so small details blend instead of aliasing.
     Utilities::ScaleTo(platform::PrefilterForResize(shot, 100, 100), 100, 100);
     if (loaderController) loaderController->Show(false, true, true, false, false);
@@ -158,6 +166,14 @@ Task<bool> AppController::SaveDrawingThumbnailAsync(std::string fileFullPath) {
       !boardController->IsReplayMode)
     colorsPaletteController->Hide();
   co_return written;
+}
+
+void AppController::PlayKeepMoment() {
+  std::shared_ptr<platform::Texture> snapshot = std::exchange(keptSnapshot_, nullptr);
+  if (KeepFlight* flight = keepFlight.Get(); flight && snapshot && keepTarget)
+    flight->Fly(std::move(snapshot), keepTarget.Get());
+  ++keepMoments_;
+  if (!isMuted_ && clickAudio && keepSound) clickAudio->PlayOneShot(keepSound);
 }
 
 Task<void> AppController::LoadDrawingDataAsync(std::string fileFullPath) {

@@ -375,6 +375,7 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   s.brushesPanel = builder.BrushesPanel(playUI, scene.factory, builder.PaletteWidth());
   screens.Screen(playUI, s.shellDesign->drawing);
   screens.Screen(playUI, s.shellDesign->replay);
+  KeepFlight* keepFlight = builder.KeepFlightLayer(playUI);
 
   // ---- The main menu ----
   GameObject* mainMenuUI = Stretched(root, "mainMenuUI");
@@ -470,6 +471,9 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   click->clip = platform::AudioClip::Load(library->folder() + "/sounds/click.wav", &error);
   if (!click->clip) platform::LogWarning("no click sound: " + error);
   click->volume = 0.8f;
+  std::shared_ptr<platform::AudioClip> keepSound =
+      platform::AudioClip::Load(library->folder() + "/sounds/keep.wav", &error);
+  if (!keepSound) platform::LogWarning("no keep sound: " + error);
 
   // ---- The controller ----
   auto* app = GameObject::Create("App Controller")->AddComponent<AppController>();
@@ -478,6 +482,9 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   app->environment = options.environment;
   app->backgroundAudio = music;
   app->clickAudio = click;
+  app->keepSound = keepSound;
+  app->keepFlight = keepFlight;
+  app->keepTarget = need("saveBtn");
   app->targetStore = store;
   app->openAtStart = options.openAtStart;
   app->boardController = board;

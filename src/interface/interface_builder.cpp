@@ -502,4 +502,25 @@ ColorsPaletteController* InterfaceBuilder::Palette(GameObject* parent) {
   return controller;
 }
 
+// ---- The keep moment ------------------------------------------------------------------------
+
+KeepFlight* InterfaceBuilder::KeepFlightLayer(GameObject* parent) {
+  GameObject* root = Element(parent, "Keep Flight", kStretch);
+  GameObject* cardObject = Element(root, "Card", {.size = {100, 100}});
+  auto* card = cardObject->AddComponent<ui::Image>();
+  card->cornerRadius = 22;
+  card->shadowColor = {0.12f, 0.08f, 0.3f, 0.4f};
+  card->shadowBlur = 22;
+  card->shadowOffset = {0, -8};
+  card->raycastTarget = false;
+  GameObject* shot = Element(cardObject, "Snapshot", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-18, -18}});
+  auto* snapshot = shot->AddComponent<ui::Image>();
+  snapshot->raycastTarget = false;
+  cardObject->SetActive(false);
+  auto* flight = root->AddComponent<KeepFlight>();
+  flight->card = cardObject->GetComponent<ui::RectTransform>();
+  flight->snapshot = snapshot;
+  return flight;
+}
+
 }  // namespace plimsy

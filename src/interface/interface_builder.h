@@ -13,6 +13,8 @@
 //   BrushesPanel "Brushes Panel" along the bottom edge (BrushesPanelController, a horizontal
 //                ScrollRect) > "Viewport" (clipped) > "Content" (a row of brush buttons, built
 //                at the first opening). Inactive: activating it opens it.
+//   KeepFlight   "Keep Flight" (stretched, KeepFlight) > "Card" (a white rounded card with a
+//                soft shadow, hidden until a flight) > "Snapshot".
 //   Palette      "Palette" along the right edge (ColorsPaletteController, Animated) > the
 //                preview of the current colour, "Swatches" (a vertical ScrollRect, clipped) >
 //                "Content" (a grid of swatches); and its show button beside it.
@@ -29,6 +31,7 @@
 #include "interface/colors_palette_controller.h"
 #include "interface/dialog_controller.h"
 #include "interface/interface_design.h"
+#include "interface/keep_flight.h"
 #include "interface/loader_controller.h"
 #include "platform/sprites.h"
 #include "platform/ui.h"
@@ -65,6 +68,8 @@ class InterfaceBuilder {
   float PaletteWidth() const;
   // The palette and its show button (palette->showBtn), both under `parent`.
   ColorsPaletteController* Palette(platform::GameObject* parent);
+  // The keep moment's flying card, over all of `parent`, taking no touches.
+  KeepFlight* KeepFlightLayer(platform::GameObject* parent);
 
  private:
   const InterfaceDesign& design_;

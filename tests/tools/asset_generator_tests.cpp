@@ -261,7 +261,7 @@ TEST_F(GeneratedAssets, EveryPictureExistsWithItsSizeAndSomethingVisibleOnIt) {
 
 TEST_F(GeneratedAssets, ManifestListsEveryPictureAndSound) {
   const std::vector<std::string> listed = Manifest();
-  std::set<std::string> expected = {"sounds/click.wav", "sounds/music.wav"};
+  std::set<std::string> expected = {"sounds/click.wav", "sounds/keep.wav", "sounds/music.wav"};
   for (const ExpectedPicture& picture : EveryExpectedPicture())
     expected.insert(picture.name + ".png");
   EXPECT_EQ(listed.size(), expected.size()) << "a file listed twice";
@@ -701,22 +701,29 @@ TEST_F(GeneratedAssets, InterfaceButtonsAreDistinctOpaqueDiscsOnAClearBackground
   }
 }
 
-TEST_F(GeneratedAssets, ClickIsAShortSoftPopStartingAndEndingInSilence) {
-  const Sound click = LoadSound(PathOf("sounds/click.wav"));
-  ASSERT_EQ(click.error, "");
-  EXPECT_EQ(click.format, 1);
-  EXPECT_EQ(click.channels, 1);
-  EXPECT_EQ(click.rate, 44100);
-  EXPECT_EQ(click.bits, 16);
-  const double seconds = static_cast<double>(click.samples.size()) / click.rate;
-  EXPECT_GT(seconds, 0.02);
-  EXPECT_LT(seconds, 0.3);
-  int peak = 0;
-  for (int16_t s : click.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
-  EXPECT_GT(peak, 4000);
-  EXPECT_LT(peak, 32767) << "clipped";
-  EXPECT_LE(std::abs(click.samples.front()), 64);
-  EXPECT_LE(std::abs(click.samples.back()), 64);
+TEST_F(GeneratedAssets, TheEffectsAreShortSoftSoundsStartingAndEndingInSilence) {
+  struct Effect {
+    const char* file;
+    double shortest, longest;
+  };
+  for (const Effect& e : {Effect{"sounds/click.wav", 0.02, 0.3}, Effect{"sounds/keep.wav", 0.3, 1.2}}) {
+    SCOPED_TRACE(e.file);
+    const Sound sound = LoadSound(PathOf(e.file));
+    ASSERT_EQ(sound.error, "");
+    EXPECT_EQ(sound.format, 1);
+    EXPECT_EQ(sound.channels, 1);
+    EXPECT_EQ(sound.rate, 44100);
+    EXPECT_EQ(sound.bits, 16);
+    const double seconds = static_cast<double>(sound.samples.size()) / sound.rate;
+    EXPECT_GT(seconds, e.shortest);
+    EXPECT_LT(seconds, e.longest);
+    int peak = 0;
+    for (int16_t s : sound.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    EXPECT_GT(peak, 4000);
+    EXPECT_LT(peak, 32767) << "clipped";
+    EXPECT_LE(std::abs(sound.samples.front()), 64);
+    EXPECT_LE(std::abs(sound.samples.back()), 64);
+  }
 }
 
 TEST_F(GeneratedAssets, MusicIsASmallGentleTuneThatLoopsWithoutAJump) {
@@ -755,15 +762,17 @@ TEST_F(GeneratedAssets, AClickOverTheMusicNeverClipsInTheMix) {
   // The mixer adds voices and clamps the sum: at full volume both, the loudest moment of the
   // tune plus the loudest of the click must still fit.
   const Sound music = LoadSound(PathOf("sounds/music.wav"));
-  const Sound click = LoadSound(PathOf("sounds/click.wav"));
   ASSERT_EQ(music.error, "");
-  ASSERT_EQ(click.error, "");
   auto peak = [](const Sound& sound) {
     int p = 0;
     for (int16_t s : sound.samples) p = std::max(p, std::abs(static_cast<int>(s)));
     return p;
   };
-  EXPECT_LT(peak(music) + peak(click), 32767);
+  for (const char* effect : {"sounds/click.wav", "sounds/keep.wav"}) {
+    const Sound sound = LoadSound(PathOf(effect));
+    ASSERT_EQ(sound.error, "") << effect;
+    EXPECT_LT(peak(music) + peak(sound), 32767) << effect;
+  }
 }
 
 TEST_F(GeneratedAssets, AnotherRunWritesTheSameFilesByteForByte) {

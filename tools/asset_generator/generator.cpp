@@ -93,6 +93,7 @@ std::vector<std::string> GenerateAll(const std::filesystem::path& assetsDir,
   picture("ui/gallery_empty", DrawGalleryEmpty());
   picture("ui/buttons/debug", DrawDebugButton());
   sound("sounds/click", SynthesizeClick(), kClickSampleRate);
+  sound("sounds/keep", SynthesizeKeep(), kClickSampleRate);
   sound("sounds/music", SynthesizeMusic(), kMusicSampleRate);
 
   const std::filesystem::path temporary = outDir / (std::string(kManifestName) + ".tmp");

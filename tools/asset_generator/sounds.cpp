@@ -111,6 +111,48 @@ std::vector<int16_t> SynthesizeClick() {
   return ToPcm(signal, 0.55);
 }
 
+std::vector<int16_t> SynthesizeKeep() {
+  constexpr int kRate = kClickSampleRate;
+  const size_t count = static_cast<size_t>(0.7 * kRate);
+  std::vector<double> signal(count);
+  Rng rng(0x4EE9);
+  // The swish: noise through a resonant low-pass whose pitch rises, swelling and fading.
+  double low = 0, band = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / kRate;
+    if (t > 0.32) break;
+    const double cutoff = 500 + 3500 * (t / 0.32);
+    const double f = 2 * std::sin(std::numbers::pi * cutoff / kRate);
+    const double noise = rng.Unit() * 2 - 1;
+    low += f * band;
+    band += f * (noise - low - 0.6 * band);
+    const double swell = std::sin(std::numbers::pi * t / 0.32);
+    signal[i] += 0.35 * band * swell * swell;
+  }
+  // The landing: two bell notes (a fundamental with softer, quickly fading partials).
+  struct Bell {
+    double at, hz;
+  };
+  for (const Bell& b : {Bell{0.24, 1318.5}, Bell{0.36, 1975.5}}) {
+    const size_t first = static_cast<size_t>(b.at * kRate);
+    for (size_t i = first; i < count; ++i) {
+      const double t = static_cast<double>(i - first) / kRate;
+      const double attack = 1 - std::exp(-t / 0.002);
+      const double tone = std::sin(kTau * b.hz * t) * std::exp(-t / 0.18) +
+                          0.35 * std::sin(kTau * b.hz * 2.01 * t) * std::exp(-t / 0.06) +
+                          0.15 * std::sin(kTau * b.hz * 3.02 * t) * std::exp(-t / 0.03);
+      signal[i] += 0.5 * attack * tone;
+    }
+  }
+  const double fade = 0.05 * kRate;
+  for (size_t i = 0; i < count; ++i) {
+    const double left = static_cast<double>(count - 1 - i);
+    if (left < fade) signal[i] *= left / fade;
+  }
+  signal.front() = 0;
+  return ToPcm(signal, 0.5);
+}
+
 std::vector<int16_t> SynthesizeMusic() {
   constexpr int kRate = kMusicSampleRate;
   constexpr double kBeat = 0.5;  // 120 beats a minute
