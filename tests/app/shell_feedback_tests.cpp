@@ -4,6 +4,7 @@
 // picture and the empty gallery's way to a fresh page.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -330,6 +331,124 @@ TEST(ShellBrushes, TheEdgeHintsShowWhereMoreBrushesLieAndGlideTheRowThere) {
   EXPECT_TRUE(s.Visible("brushesMoreRight"));
   // The panel stays open: the hints move the row, they choose nothing.
   EXPECT_TRUE(s.shell->brushesPanel->gameObject().activeSelf());
+}
+
+// ---- The keep moment ----------------------------------------------------------------------
+
+TEST(ShellKeep, KeepingADrawingFliesItsSnapshotIntoTheKeepButtonWithASound) {
+  ShellApp s;
+  Draw(s);
+  KeepFlight* flight = s.app->keepFlight.Get();
+  ASSERT_NE(flight, nullptr);
+  platform::GameObject* target = s.shell->Element("saveBtn");
+  ASSERT_EQ(s.app->keepTarget.Get(), target);
+  ASSERT_TRUE(s.Tap("saveBtn"));
+  ASSERT_TRUE(s.StepUntil([&] { return flight->IsFlying(); }));
+  EXPECT_EQ(s.app->KeepMomentsPlayed(), 1u);
+  EXPECT_TRUE(s.app->clickAudio->isPlaying());
+  ASSERT_NE(flight->snapshot->texture, nullptr);
+  ui::UiSystem& interface = ui::UiSystem::Of(*s.engine);
+  const Rect start = interface.PlacementOf(*flight->card.Get()).ScreenBounds();
+  const Rect goal = interface.PlacementOf(*target->GetComponent<ui::RectTransform>()).ScreenBounds();
+  // It starts as big as most of the screen, and shrinks on its way to the keep button.
+  EXPECT_GT(start.w, s.engine->ScreenWidth() * 0.7f);
+  float lastWidth = start.w;
+  bool hopped = false;
+  while (flight->IsFlying()) {
+    s.Step();
+    if (!flight->IsFlying()) break;
+    const Rect now = interface.PlacementOf(*flight->card.Get()).ScreenBounds();
+    EXPECT_LE(now.w, lastWidth + 0.5f);
+    lastWidth = now.w;
+  }
+  EXPECT_LT(lastWidth, goal.w * 1.2f);
+  // Landed: the card is gone and the keep button hops, then rests at its own size.
+  EXPECT_FALSE(flight->card->gameObject().activeSelf());
+  for (int frame = 0; frame < 30; ++frame) {
+    s.Step();
+    hopped = hopped || target->localScale().x > 1.05f;
+  }
+  EXPECT_TRUE(hopped);
+  EXPECT_FLOAT_EQ(target->localScale().x, 1.0f);
+  ASSERT_TRUE(s.Settle());
+}
+
+// ---- The questions --------------------------------------------------------------------------
+
+// The colour a button's picture mostly has (the mean of its opaque pixels).
+Color FaceColour(const ui::Button& button) {
+  const auto* image = dynamic_cast<const ui::Image*>(button.targetGraphic.Get());
+  if (!image || !image->sprite || !image->sprite->texture) return {};
+  const platform::Image& pixels = image->sprite->texture->image();
+  double r = 0, g = 0, b = 0, n = 0;
+  for (int y = 0; y < pixels.height; ++y)
+    for (int x = 0; x < pixels.width; ++x) {
+      const Color c = pixels.GetPixel(x, y);
+      if (c.a < 0.9f) continue;
+      r += c.r, g += c.g, b += c.b, n += 1;
+    }
+  if (n == 0) return {};
+  return {static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n), 1};
+}
+
+TEST(ShellQuestions, TheAnswersOfAQuestionEachLookTheirOwn) {
+  ShellApp s;
+  for (const std::string prefix : {"dialog:saveDialog:", "dialog:deleteDialog:"}) {
+    SCOPED_TRACE(prefix);
+    std::vector<ui::Button*> answers;
+    for (ui::Button* b : s.engine->scene().FindObjectsOfType<ui::Button>(true))
+      if (b->gameObject().name().rfind(prefix, 0) == 0) answers.push_back(b);
+    ASSERT_GE(answers.size(), 2u);
+    for (size_t i = 0; i < answers.size(); ++i)
+      for (size_t j = i + 1; j < answers.size(); ++j) {
+        const Color a = FaceColour(*answers[i]), b = FaceColour(*answers[j]);
+        const float distance = std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+        EXPECT_GT(distance, 0.3f) << answers[i]->gameObject().name() << " and "
+                                  << answers[j]->gameObject().name() << " look alike";
+      }
+  }
+}
+
+TEST(ShellQuestions, TheDeleteQuestionShowsTheDrawingItIsAbout) {
+  ShellApp s;
+  GalleryWithOneDrawing(s);
+  const std::string tile = FirstNamed(s, "drawing:");
+  ASSERT_FALSE(tile.empty());
+  DrawingItem* item = nullptr;
+  for (DrawingItem* d : s.engine->scene().FindObjectsOfType<DrawingItem>())
+    if (d->gameObject().name() == tile) item = d;
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(s.StepUntil([&] { return item->HasPicture(); }));
+  ASSERT_TRUE(s.Tap("delete:" + tile.substr(std::string("drawing:").size())));
+  s.Step(30);
+  DialogController* dialog = s.shell->gallery->deleteDialogController.Get();
+  ASSERT_TRUE(dialog->IsOpen());
+  ASSERT_NE(dialog->subjectPicture.Get(), nullptr);
+  EXPECT_TRUE(dialog->subjectPicture->enabled());
+  EXPECT_TRUE(dialog->subjectPicture->gameObject().activeInHierarchy());
+  EXPECT_EQ(dialog->subjectPicture->texture, item->Picture());
+  // In the screen's shape, inside the dialog's panel.
+  ui::UiSystem& interface = ui::UiSystem::Of(*s.engine);
+  const Rect card = interface.PlacementOf(*dialog->subjectCard.Get()).ScreenBounds();
+  EXPECT_NEAR(card.w / card.h, 640.0f / 400.0f, 0.05f);
+  const Rect panel =
+      interface.PlacementOf(*dialog->mainPanel->GetComponent<ui::RectTransform>()).ScreenBounds();
+  EXPECT_GE(card.x, panel.x);
+  EXPECT_LE(card.x + card.w, panel.x + panel.w);
+  ASSERT_TRUE(s.Tap("dialog:deleteDialog:1"));  // keep it
+}
+
+TEST(ShellGallery, TheEmptyGalleryStartsAFreshPage) {
+  ShellApp s;
+  ASSERT_TRUE(s.Tap("myDrawingsBtn"));
+  ASSERT_TRUE(s.Settle());
+  const uint64_t pages = s.shell->scene->board->PageGeneration();
+  ASSERT_TRUE(s.Tap("emptyGalleryNewPage"));
+  ASSERT_TRUE(s.Settle());
+  EXPECT_TRUE(s.InDrawingMode());
+  EXPECT_EQ(s.shell->scene->board->PageGeneration(), pages + 1);
+  EXPECT_FALSE(s.Visible("emptyGalleryNewPage"));
+  EXPECT_TRUE(s.Visible("brushesBtn"));
 }
 
 }  // namespace

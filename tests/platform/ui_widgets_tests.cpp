@@ -141,6 +141,41 @@ TEST_F(WidgetTest, ACopiedBlockingPanelBlocksWithNoListeners) {
   EXPECT_EQ(taps, 0);
 }
 
+// ---- Every press heard in one place ----
+
+TEST_F(WidgetTest, EveryPressThatDoesSomethingIsHeardByTheUiBeforeItsHandlers) {
+  std::vector<std::string> heard;
+  UiSystem::Of(engine).onControlPressed.AddListener(
+      [&](Selectable& control) { heard.push_back(control.gameObject().name()); });
+  int clicks = 0;
+  Button* button = CountingButton(root(), "Button", {100, 150}, {120, 120}, clicks);
+  button->onClick.AddListener([&] {
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "Button");  // heard already when its handlers run
+  });
+  Toggle* toggle = CreateToggle(root(), "Switch");
+  auto* rt = toggle->gameObject().GetComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = {0, 0};
+  rt->anchoredPosition = {300, 150};
+  // Made after the listener, in the middle of the run: heard all the same.
+  Button* later = CountingButton(root(), "Later", {200, 60}, {100, 100}, clicks);
+
+  Tap({100, 150});
+  Tap({300, 150});
+  Tap({200, 60});
+  button->Click();  // a press in code is a press too
+  EXPECT_EQ(heard, (std::vector<std::string>{"Button", "Switch", "Later", "Button"}));
+  // A press that does nothing is not heard: a control that rests, a drag, a tap beside it.
+  later->interactable = false;
+  toggle->interactable = false;
+  Tap({200, 60});
+  Tap({300, 150});
+  Drag({60, 150}, {160, 150});
+  Tap({390, 290});
+  later->Click();
+  EXPECT_EQ(heard.size(), 4u);
+}
+
 // ---- Toggle ----
 
 class ToggleTest : public WidgetTest {
