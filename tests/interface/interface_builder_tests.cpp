@@ -182,7 +182,11 @@ TEST_F(BuiltScreenTest, TheScreenDrawsItsDialogInFrontOfItsDimmedLayer) {
     return shot.GetPixel(static_cast<int>(p.x), shot.height - 1 - static_cast<int>(p.y));
   };
   const Color corner = at({10, 10});
-  const Color panel = at(CentreOf(*dialog->mainPanel) + Vector2{0, 20});
+  // Its white margin at the left (the middle may show what the question is about).
+  const Rect bounds = ui::UiSystem::Of(engine)
+                          .PlacementOf(*dialog->mainPanel->GetComponent<ui::RectTransform>())
+                          .ScreenBounds();
+  const Color panel = at({bounds.x + 18, bounds.y + bounds.h / 2});
   EXPECT_LT(corner.r, 0.9f) << "the board is dimmed";
   EXPECT_GT(panel.r, 0.95f) << "the dialog's white panel is in front";
   EXPECT_GT(panel.g, 0.95f);
