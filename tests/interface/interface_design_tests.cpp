@@ -43,6 +43,7 @@ TEST(InterfaceDesignTest, TheShippedDesignLoadsWithTheGeneratedPictures) {
   EXPECT_EQ(design->palette.slideIn->direction, MoveDirection::Horizontal);
   EXPECT_EQ(design->palette.slideOut->positionEase, platform::Ease::InBack);
   EXPECT_FLOAT_EQ(design->animations.at("DialogPop")->elasticValues->period, 0.45f);
+  EXPECT_GT(design->Dialog("delete").subject.x, 0) << "the delete question shows its drawing";
   EXPECT_THROW(design->Dialog("nonexistent"), std::out_of_range);
 }
 
@@ -76,6 +77,7 @@ TEST(InterfaceDesignTest, TheSmallestDesignTakesTheDefaults) {
   EXPECT_FLOAT_EQ(design->loader.speed, 1);
   EXPECT_FLOAT_EQ(design->brushesPanel.delayBeforeClose, 0.2f);
   EXPECT_EQ(design->palette.slideOut, nullptr);
+  EXPECT_FLOAT_EQ(design->Dialog("save").subject.x, 0) << "no subject unless asked for";
 }
 
 TEST(InterfaceDesignTest, BadSettingsAreRefusedNamingTheFileAndTheField) {
@@ -110,6 +112,10 @@ TEST(InterfaceDesignTest, BadSettingsAreRefusedNamingTheFileAndTheField) {
       {"a dialog naming no animation",
        Design(kAnimations, R"({"save": {"buttons": [{"icon": "a"}], "animation": "Pop"}})"),
        "interface.json: dialogs.save.animation: no animation named \"Pop\""},
+      {"a dialog's subject larger than the dialog",
+       Design(kAnimations,
+              R"({"save": {"buttons": [{"icon": "a"}], "size": [600, 400], "subject": [700, 100]}})"),
+       "interface.json: dialogs.save.subject: must fit the dialog"},
       {"a tiny dialog button",
        Design(kAnimations, R"({"save": {"buttons": [{"icon": "a"}], "buttonSize": 40}})"),
        "interface.json: dialogs.save.buttonSize: a touch target must be at least 96 units"},
