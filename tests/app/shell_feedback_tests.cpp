@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "app/shell_support.h"
 #include "platform/files.h"
+#include "platform/images.h"
 
 namespace plimsy {
 namespace {
@@ -81,6 +83,17 @@ const std::vector<Screen>& Screens() {
        [](ShellApp& s) {
          ASSERT_TRUE(s.Tap("myDrawingsBtn"));
          ASSERT_TRUE(s.Settle());
+       }},
+      {"photo picker",
+       [](ShellApp& s) {
+         const std::string pictures = s.File("no-pictures");
+         std::filesystem::create_directories(pictures);
+         ASSERT_TRUE(platform::WriteFileAtomic(
+             pictures + "/sun.png",
+             platform::EncodePng(platform::Image(64, 48, {1, 0.8f, 0.1f, 1}))));
+         ASSERT_TRUE(s.Tap("galleryBtn"));
+         ASSERT_TRUE(s.StepUntil([&] { return s.Visible("picker:sun.png"); }));
+         s.Step(30);
        }},
   };
   return screens;
