@@ -2,7 +2,9 @@
 // designer data (assets/interface.json, assets/shell.json, assets/services.json): one root
 // canvas fitted to the screen holding, from back to front,
 //   playUI      the drawing screen: the debug window, the colour palette and its show button,
-//               the brushes panel, the back button, the toolbar, the replay toolbar;
+//               the brushes panel, the back button, the toolbar (its brushes button showing
+//               the brush in use; undo and redo resting while there is nothing to undo or
+//               redo), the replay toolbar, the keep moment's flying card;
 //   mainMenuUI  the main menu page (play, let's draw, photo import, my drawings, the music
 //               switch, the grown-ups' corner);
 //   the gallery of saved drawings and its empty page;

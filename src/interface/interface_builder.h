@@ -12,7 +12,10 @@
 //                > background picture, "Card" (spinner and progress bar).
 //   BrushesPanel "Brushes Panel" along the bottom edge (BrushesPanelController, a horizontal
 //                ScrollRect) > "Viewport" (clipped) > "Content" (a row of brush buttons, built
-//                at the first opening). Inactive: activating it opens it.
+//                at the first opening: each a tile with the brush's icon and, behind the tile,
+//                the "Selected" plate of the brush in use); and the edge hints
+//                "brushesMoreLeft" and "brushesMoreRight" (a fade into the panel's colour with
+//                a round arrow). Inactive: activating it opens it.
 //   KeepFlight   "Keep Flight" (stretched, KeepFlight) > "Card" (a white rounded card with a
 //                soft shadow, hidden until a flight) > "Snapshot".
 //   Palette      "Palette" along the right edge (ColorsPaletteController, Animated) > the
