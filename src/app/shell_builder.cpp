@@ -1,5 +1,6 @@
 #include "app/shell_builder.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "platform/gallery.h"
 #include "platform/log.h"
 #include "platform/product_settings.h"
+#include "platform/tween.h"
 #include "services/crash_reporting_controller.h"
 #include "services/our_analytics.h"
 #include "services/services_ui.h"
@@ -42,7 +44,8 @@ GameObject* Stretched(GameObject* parent, std::string name) {
   return o;
 }
 
-void ShowBrushInUse(AppController& a, ui::Image& icon);
+// Shows the icon of the drawing brush in use; true when it changed.
+bool ShowBrushInUse(AppController& a, ui::Image& icon);
 
 // Keeps what changes with the state of the board and the recorder on the screen: the replay
 // button's picture (play or pause), the pace, the colour in the indicator, and undo and redo
@@ -59,14 +62,43 @@ class ShellStatus : public platform::Component {
   // The icon of the drawing brush in use, on the brushes button.
   Ref<ui::Image> brushInUseImage;
 
+ private:
+  // A control that rests takes no taps at once, and fades to its resting look over a quarter
+  // of a second (and back when it wakes).
+  static void Rest(ui::Button* button, bool resting, float& amount, float dt) {
+    if (!button) return;
+    button->interactable = !resting;
+    amount = std::clamp(amount + (resting ? dt : -dt) * 4, 0.0f, 1.0f);
+    const Color look{1 + (kRestingTint.r - 1) * amount, 1 + (kRestingTint.g - 1) * amount,
+                     1 + (kRestingTint.b - 1) * amount, 1 + (kRestingTint.a - 1) * amount};
+    button->colors.normalColor = button->colors.disabledColor = look;
+  }
+  float undoRest_ = 1, redoRest_ = 1;
+  bool shownOnce_ = false;
+  float popElapsed_ = -1;
+
+ public:
+
  protected:
   void LateUpdate() override {
     AppController* a = app.Get();
     if (!a) return;
-    if (ui::Image* icon = brushInUseImage.Get()) ShowBrushInUse(*a, *icon);
+    const float dt = platform::Engine::Current().DeltaTime();
+    if (ui::Image* icon = brushInUseImage.Get()) {
+      // A new brush pops onto the button: from a little smaller, overshooting softly.
+      if (ShowBrushInUse(*a, *icon) && shownOnce_) popElapsed_ = 0;
+      shownOnce_ = shownOnce_ || icon->sprite != nullptr;
+      if (popElapsed_ >= 0) {
+        popElapsed_ += dt;
+        const float t = std::min(1.0f, popElapsed_ / 0.35f);
+        const float scale = 0.6f + 0.4f * platform::EvaluateEase(platform::Ease::OutBack, t);
+        icon->gameObject().SetLocalScale({scale, scale, 1});
+        if (t >= 1) popElapsed_ = -1;
+      }
+    }
     if (BoardController* board = a->boardController.Get()) {
-      if (ui::Button* undo = undoButton.Get()) undo->interactable = board->UndoCount() > 0;
-      if (ui::Button* redo = redoButton.Get()) redo->interactable = board->RedoCount() > 0;
+      Rest(undoButton.Get(), board->UndoCount() == 0, undoRest_, dt);
+      Rest(redoButton.Get(), board->RedoCount() == 0, redoRest_, dt);
     }
     CommandsRecorder* recorder = a->commandsRecorder.Get();
     if (ui::Image* image = playPauseImage.Get(); image && recorder) {
@@ -93,18 +125,20 @@ class ShellStatus : public platform::Component {
   }
 };
 
-void ShowBrushInUse(AppController& a, ui::Image& icon) {
+bool ShowBrushInUse(AppController& a, ui::Image& icon) {
   const BrushDrawerFactory* factory = a.brushDrawerFactory.Get();
   const BrushDrawerBase* inUse = factory ? factory->SelectedBrushDrawer() : nullptr;
   // A replay's own drawers are not the child's choice: the button keeps the brush in use.
   if (!inUse || inUse->name().ends_with(BrushDrawerFactory::replayDrawerSuffix()) ||
       !factory->availableDrawers)
-    return;
+    return false;
   for (const DrawerData& d : factory->availableDrawers->drawersData)
     if (d.TemplateName() == inUse->name()) {
-      if (icon.sprite != d.drawerIcon) icon.sprite = d.drawerIcon;
-      return;
+      if (icon.sprite == d.drawerIcon) return false;
+      icon.sprite = d.drawerIcon;
+      return true;
     }
+  return false;
 }
 
 class ScreenBuilder {

@@ -220,7 +220,7 @@ TEST(ShellUndoRedo, RestWhileThereIsNothingToUndoOrRedo) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.act();
-    s.Step(2);
+    s.Step(20);  // the look glides to its state over a quarter of a second
     EXPECT_EQ(undo->IsInteractable(), step.undoLive);
     EXPECT_EQ(redo->IsInteractable(), step.redoLive);
     // Resting is seen: the picture is faded, not gone.
