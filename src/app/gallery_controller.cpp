@@ -226,8 +226,9 @@ platform::Task<void> GalleryController::DeleteDrawingItemAsync(
   // The question shows the drawing it is about, in the shape of the screen it was kept from.
   const int screenW = platform::Engine::Current().ScreenWidth();
   const int screenH = platform::Engine::Current().ScreenHeight();
-  dialog->ShowSubject(drawingItem->Picture(),
-                      screenH > 0 ? static_cast<float>(screenW) / static_cast<float>(screenH) : 1.6f);
+  dialog->ShowSubject(
+      drawingItem->Picture(),
+      screenH > 0 ? static_cast<float>(screenW) / static_cast<float>(screenH) : 1.6f);
   auto shown = dialog->ShowDialogAsync();
   const int32_t index = co_await shown;
   if (!self) co_return;  // the gallery went away meanwhile

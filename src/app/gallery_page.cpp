@@ -77,9 +77,9 @@ GalleryDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
   }
   {
     const JsonValue e = root["empty"];
-    RefuseUnknown(e, {"picture", "pictureSize", "text", "textSize", "backButton", "bobHeight",
-                      "bobDuration", "newPageButton", "newPageText", "newPageColor",
-                      "newPageSize", "newPageWidth"});
+    RefuseUnknown(
+        e, {"picture", "pictureSize", "text", "textSize", "backButton", "bobHeight", "bobDuration",
+            "newPageButton", "newPageText", "newPageColor", "newPageSize", "newPageWidth"});
     auto& o = d.empty;
     o.picture = ReadPicture(e, "picture", pictures);
     o.pictureSize = ReadSize(e, "pictureSize", o.pictureSize, 5000);
@@ -295,8 +295,9 @@ GalleryPage BuildGalleryPage(GameObject* parent, InterfaceBuilder& builder,
   if (pill) {
     // A bright pill that starts a page straight away: its picture, then its words.
     const float h = d.empty.newPageSize;
-    GameObject* o = Element(middle, "emptyGalleryNewPage",
-                            {.position = {0, -block / 2 + h / 2}, .size = {d.empty.newPageWidth, h}});
+    GameObject* o =
+        Element(middle, "emptyGalleryNewPage",
+                {.position = {0, -block / 2 + h / 2}, .size = {d.empty.newPageWidth, h}});
     auto* face = o->AddComponent<ui::Image>();
     face->color = d.empty.newPageColor;
     face->cornerRadius = h / 2;
@@ -307,12 +308,14 @@ GalleryPage BuildGalleryPage(GameObject* parent, InterfaceBuilder& builder,
     button->targetGraphic = face;
     button->colors.pressedColor = builder.design().pressedColor;
     const float icon = h * 0.86f;
-    GameObject* iconObject = Element(o, "Icon", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {h * 0.07f, 0}, {icon, icon}});
+    GameObject* iconObject =
+        Element(o, "Icon", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {h * 0.07f, 0}, {icon, icon}});
     auto* iconImage = iconObject->AddComponent<ui::Image>();
     iconImage->sprite = builder.SpriteOf(d.empty.newPageButton);
     iconImage->preserveAspect = true;
     iconImage->raycastTarget = false;
-    GameObject* label = Element(o, "Label", {{0, 0}, {1, 1}, {0, 0.5f}, {icon + h * 0.1f, 2}, {-(icon + h * 0.25f), 0}});
+    GameObject* label = Element(
+        o, "Label", {{0, 0}, {1, 1}, {0, 0.5f}, {icon + h * 0.1f, 2}, {-(icon + h * 0.25f), 0}});
     builder.Label(label, d.empty.newPageText, static_cast<int>(h * 0.36f))->color = {1, 1, 1, 1};
     out.emptyGalleryNewPage = button;
   }

@@ -77,8 +77,6 @@ class ShellStatus : public platform::Component {
   bool shownOnce_ = false;
   float popElapsed_ = -1;
 
- public:
-
  protected:
   void LateUpdate() override {
     AppController* a = app.Get();

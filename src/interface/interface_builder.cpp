@@ -82,7 +82,8 @@ std::shared_ptr<platform::Texture> EdgeFade(Color colour, bool towardsRight, Vec
         const float dx = r - fromEdge, dy = r - fromEnd;
         coverage = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
       }
-      image.SetPixel(x, y, {colour.r, colour.g, colour.b, colour.a * a * a * (3 - 2 * a) * coverage});
+      image.SetPixel(x, y,
+                     {colour.r, colour.g, colour.b, colour.a * a * a * (3 - 2 * a) * coverage});
     }
   return platform::Texture::Create(std::move(image), towardsRight ? "fade right" : "fade left");
 }
@@ -95,7 +96,8 @@ std::shared_ptr<platform::Texture> Chevron(bool right) {
       bottom{right ? 24.0f : 40.0f, 50};
   auto toSegment = [](Vector2 p, Vector2 a, Vector2 b) {
     const Vector2 ab{b.x - a.x, b.y - a.y}, ap{p.x - a.x, p.y - a.y};
-    const float t = std::clamp((ap.x * ab.x + ap.y * ab.y) / (ab.x * ab.x + ab.y * ab.y), 0.0f, 1.0f);
+    const float t =
+        std::clamp((ap.x * ab.x + ap.y * ab.y) / (ab.x * ab.x + ab.y * ab.y), 0.0f, 1.0f);
     const float dx = ap.x - t * ab.x, dy = ap.y - t * ab.y;
     return std::sqrt(dx * dx + dy * dy);
   };
@@ -188,8 +190,8 @@ DialogController* InterfaceBuilder::Dialog(GameObject* parent, const std::string
     // What the question is about, on a white card with a soft shadow, under the badge.
     subjectHeight = d.subject.y + 16;
     const float top = d.picture ? badge * 0.5f + 6 : 28;
-    GameObject* slot = Element(panel, "Subject",
-                               {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -top}, {d.subject.x, d.subject.y}});
+    GameObject* slot = Element(
+        panel, "Subject", {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -top}, {d.subject.x, d.subject.y}});
     GameObject* card = Element(slot, "Card", {.size = d.subject});
     auto* cardImage = card->AddComponent<ui::Image>();
     cardImage->color = {0.95f, 0.94f, 1, 1};
@@ -340,11 +342,13 @@ BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
   GameObject* tile = Element(Templates(), "Brush Button", {.size = {d.buttonSize, d.buttonSize}});
   auto* target = tile->AddComponent<ui::Image>();
   target->color = {1, 1, 1, 0};
-  GameObject* markObject = Element(tile, "Selected", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {4, 4}});
+  GameObject* markObject =
+      Element(tile, "Selected", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {4, 4}});
   auto* mark = markObject->AddComponent<ui::Image>();
   mark->color = d.selectedColor;
   mark->cornerRadius = d.buttonSize * 0.3f;
-  mark->shadowColor = {d.selectedColor.r * 0.5f, d.selectedColor.g * 0.4f, d.selectedColor.b * 0.6f, 0.45f};
+  mark->shadowColor = {d.selectedColor.r * 0.5f, d.selectedColor.g * 0.4f, d.selectedColor.b * 0.6f,
+                       0.45f};
   mark->shadowBlur = 12;
   mark->shadowOffset = {0, -4};
   mark->raycastTarget = false;
@@ -372,15 +376,20 @@ BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
   const float hintWidth = std::max(kMinTouchTarget, d.buttonSize * 0.9f);
   auto hint = [&](const char* name, bool right) {
     GameObject* o = Element(panel, name,
-                            {{right ? 1.0f : 0.0f, 0}, {right ? 1.0f : 0.0f, 1},
-                             {right ? 1.0f : 0.0f, 0.5f}, {}, {hintWidth, 0}});
+                            {{right ? 1.0f : 0.0f, 0},
+                             {right ? 1.0f : 0.0f, 1},
+                             {right ? 1.0f : 0.0f, 0.5f},
+                             {},
+                             {hintWidth, 0}});
     auto* fade = o->AddComponent<ui::Image>();
-    fade->sprite = Sprite::Create(EdgeFade(d.panel.color, right, {hintWidth, height}, d.panel.cornerRadius));
+    fade->sprite =
+        Sprite::Create(EdgeFade(d.panel.color, right, {hintWidth, height}, d.panel.cornerRadius));
     auto* b = o->AddComponent<ui::Button>();
     b->targetGraphic = fade;
     b->colors.pressedColor = design_.pressedColor;
     const float disc = std::min(hintWidth * 0.62f, d.buttonSize * 0.6f);
-    GameObject* discObject = Element(o, "Disc", {.position = {right ? disc * 0.18f : -disc * 0.18f, 0}, .size = {disc, disc}});
+    GameObject* discObject = Element(
+        o, "Disc", {.position = {right ? disc * 0.18f : -disc * 0.18f, 0}, .size = {disc, disc}});
     auto* discImage = discObject->AddComponent<ui::Image>();
     discImage->color = d.hintColor;
     discImage->cornerRadius = disc / 2;
@@ -388,7 +397,8 @@ BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
     discImage->shadowBlur = 10;
     discImage->shadowOffset = {0, -3};
     discImage->raycastTarget = false;
-    GameObject* arrow = Element(discObject, "Arrow", {{0.2f, 0.2f}, {0.8f, 0.8f}, {0.5f, 0.5f}, {}, {}});
+    GameObject* arrow =
+        Element(discObject, "Arrow", {{0.2f, 0.2f}, {0.8f, 0.8f}, {0.5f, 0.5f}, {}, {}});
     Decoration(arrow, Sprite::Create(Chevron(right)));
     o->SetActive(false);
     return b;
@@ -513,7 +523,8 @@ KeepFlight* InterfaceBuilder::KeepFlightLayer(GameObject* parent) {
   card->shadowBlur = 22;
   card->shadowOffset = {0, -8};
   card->raycastTarget = false;
-  GameObject* shot = Element(cardObject, "Snapshot", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-18, -18}});
+  GameObject* shot =
+      Element(cardObject, "Snapshot", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-18, -18}});
   auto* snapshot = shot->AddComponent<ui::Image>();
   snapshot->raycastTarget = false;
   cardObject->SetActive(false);

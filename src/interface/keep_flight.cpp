@@ -29,7 +29,8 @@ void KeepFlight::LateUpdate() {
     // Up quickly and back softly: a hop, not a throb.
     const float lift = (hop - 1) * std::sin(std::numbers::pi_v<float> * std::sqrt(t));
     if (platform::GameObject* o = hopping_.Get())
-      o->SetLocalScale({hopBaseScale_.x * (1 + lift), hopBaseScale_.y * (1 + lift), hopBaseScale_.z});
+      o->SetLocalScale(
+          {hopBaseScale_.x * (1 + lift), hopBaseScale_.y * (1 + lift), hopBaseScale_.z});
     if (t >= 1) {
       if (platform::GameObject* o = hopping_.Get()) o->SetLocalScale(hopBaseScale_);
       hopping_ = nullptr;

@@ -169,7 +169,6 @@ TEST(ShellClicks, EveryControlOfEveryScreenClicksWhenTapped) {
       EXPECT_EQ(s->app->ClicksPlayed(), before + 1);
       // A flow it started ends, or asks something (a dialog: the screen is not this one).
       s->StepUntil([&] { return !s->app->IsBusy() || Kinds(*s) != kinds; });
-
     }
     EXPECT_GT(pressables, 0u);
   }
@@ -211,11 +210,13 @@ TEST(ShellUndoRedo, RestWhileThereIsNothingToUndoOrRedo) {
       {"a stroke", [&] { s.Stroke(); }, true, false},
       {"undone", [&] { ASSERT_TRUE(s.Tap("undoBtn")); }, false, true},
       {"redone", [&] { ASSERT_TRUE(s.Tap("redoBtn")); }, true, false},
-      {"a new page", [&] {
+      {"a new page",
+       [&] {
          ASSERT_TRUE(s.Tap("newPageBtn"));
          ASSERT_TRUE(s.Tap("dialog:saveDialog:1"));  // throw the drawing away
          ASSERT_TRUE(s.Settle());
-       }, false, false},
+       },
+       false, false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -225,7 +226,10 @@ TEST(ShellUndoRedo, RestWhileThereIsNothingToUndoOrRedo) {
     EXPECT_EQ(redo->IsInteractable(), step.redoLive);
     // Resting is seen: the picture is faded, not gone.
     const float alpha = undo->targetGraphic->stateTint.a;
-    if (step.undoLive) EXPECT_GT(alpha, 0.9f); else EXPECT_LT(alpha, 0.5f);
+    if (step.undoLive)
+      EXPECT_GT(alpha, 0.9f);
+    else
+      EXPECT_LT(alpha, 0.5f);
     EXPECT_GT(alpha, 0.2f);
     EXPECT_TRUE(undo->gameObject().activeInHierarchy());
   }
@@ -362,7 +366,8 @@ TEST(ShellKeep, KeepingADrawingFliesItsSnapshotIntoTheKeepButtonWithASound) {
   ASSERT_NE(flight->snapshot->texture, nullptr);
   ui::UiSystem& interface = ui::UiSystem::Of(*s.engine);
   const Rect start = interface.PlacementOf(*flight->card.Get()).ScreenBounds();
-  const Rect goal = interface.PlacementOf(*target->GetComponent<ui::RectTransform>()).ScreenBounds();
+  const Rect goal =
+      interface.PlacementOf(*target->GetComponent<ui::RectTransform>()).ScreenBounds();
   // It starts as big as most of the screen, and shrinks on its way to the keep button.
   EXPECT_GT(start.w, s.engine->ScreenWidth() * 0.7f);
   float lastWidth = start.w;

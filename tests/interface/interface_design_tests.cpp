@@ -113,8 +113,9 @@ TEST(InterfaceDesignTest, BadSettingsAreRefusedNamingTheFileAndTheField) {
        Design(kAnimations, R"({"save": {"buttons": [{"icon": "a"}], "animation": "Pop"}})"),
        "interface.json: dialogs.save.animation: no animation named \"Pop\""},
       {"a dialog's subject larger than the dialog",
-       Design(kAnimations,
-              R"({"save": {"buttons": [{"icon": "a"}], "size": [600, 400], "subject": [700, 100]}})"),
+       Design(
+           kAnimations,
+           R"({"save": {"buttons": [{"icon": "a"}], "size": [600, 400], "subject": [700, 100]}})"),
        "interface.json: dialogs.save.subject: must fit the dialog"},
       {"a tiny dialog button",
        Design(kAnimations, R"({"save": {"buttons": [{"icon": "a"}], "buttonSize": 40}})"),

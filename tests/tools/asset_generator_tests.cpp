@@ -706,7 +706,8 @@ TEST_F(GeneratedAssets, TheEffectsAreShortSoftSoundsStartingAndEndingInSilence) 
     const char* file;
     double shortest, longest;
   };
-  for (const Effect& e : {Effect{"sounds/click.wav", 0.02, 0.3}, Effect{"sounds/keep.wav", 0.3, 1.2}}) {
+  for (const Effect& e :
+       {Effect{"sounds/click.wav", 0.02, 0.3}, Effect{"sounds/keep.wav", 0.3, 1.2}}) {
     SCOPED_TRACE(e.file);
     const Sound sound = LoadSound(PathOf(e.file));
     ASSERT_EQ(sound.error, "");

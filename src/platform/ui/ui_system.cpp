@@ -582,7 +582,8 @@ void Selectable::OnPointerUp(const PointerEventData&) {
 }
 
 void Selectable::NotifyPressed() {
-  if (Engine* engine = Engine::CurrentOrNull()) UiSystem::Of(*engine).onControlPressed.Invoke(*this);
+  if (Engine* engine = Engine::CurrentOrNull())
+    UiSystem::Of(*engine).onControlPressed.Invoke(*this);
 }
 
 void Button::Click() {
