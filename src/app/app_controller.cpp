@@ -485,7 +485,14 @@ bool AppController::OnCloseRequested(std::function<void()> quit) {
       }
     } done{app};
     auto ask = app->AskIfDirtyAndSaveIfConfirmed();
-    if (co_await ask) then();
+    if (!co_await ask) co_return;
+    // Kept or thrown away: its recovery file goes now, after any write of it under way, since
+    // no frame comes after the window closes to remove it.
+    if (app && app->drawingRecovery) {
+      auto settle = app->drawingRecovery->SettleAsync();
+      co_await settle;
+    }
+    then();
   };
   platform::FireAndForget(close(self, std::move(quit)), "close the window");
   return false;

@@ -201,10 +201,13 @@ class AppController : public platform::Component {
   // not be kept (the page stays as it is, the child was told).
   platform::Task<bool> AskIfDirtyAndSaveIfConfirmed();
   // True when the drawing file was written. On failure the page stays unsaved (IsDirty), so
-  // nothing is lost, and the child is told.
+  // nothing is lost, and the child is told. The drawing file and its thumbnail are both made
+  // before either lands, the recovery file learns the stem, then both are put in place back
+  // to back (platform::WriteFilesAtomicAsync).
   platform::Task<bool> SaveDrawingAsync(float delay);
-  platform::Task<bool> SaveDrawingDataAsync(std::string fileFullPath);
-  platform::Task<bool> SaveDrawingThumbnailAsync(std::string fileFullPath);
+  // The board as a 100 x 100 PNG without the controls over it (they are put back); empty when
+  // the screen cannot be read.
+  platform::Task<std::string> CaptureThumbnailAsync();
   platform::Task<void> LoadDrawingDataAsync(std::string fileFullPath);
   // `drawingFile` is a thumbnail's full path; its drawing is the data folder's stem + ".json".
   platform::Task<void> OpenDrawingFileAsync(std::string drawingFile);

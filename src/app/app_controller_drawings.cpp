@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "app/app_controller.h"
 #include "app/drawing_files.h"
@@ -13,6 +14,7 @@
 #include "platform/gallery.h"
 #include "platform/images.h"
 #include "platform/log.h"
+#include "recording/drawing_json.h"
 #include "recording/serializable_recorded_commands.h"
 #include "util/utilities.h"
 
@@ -77,17 +79,46 @@ Task<bool> AppController::SaveDrawingAsync(float delay) {
   // A new drawing gets a stem no other drawing has, even when saved in the same second.
   if (lastSavedDrawingName_.empty())
     SetStem(DrawingFiles::FreeStem(platform::DataFolder(), std::time(nullptr)));
-  const std::string base = platform::JoinPath(platform::DataFolder(), lastSavedDrawingName_);
-  auto data = SaveDrawingDataAsync(base);
-  const bool written = co_await data;
-  if (!self) co_return written;
+  const std::string stem = lastSavedDrawingName_;
+  const std::string base = platform::JoinPath(platform::DataFolder(), stem);
+  // The page's text is made now: strokes drawn while the files are written belong to the next
+  // save.
+  std::string text;
+  bool written = false;
+  if (commandsRecorder) {
+    try {
+      text = WriteDrawingJson(commandsRecorder->recordedCommands().CapturedCommands(),
+                              SerializableRecordedCommands::ModuleTag());
+      written = true;
+    } catch (const std::exception& e) {
+      platform::LogWarning("drawing file \"" + Utilities::ShortQuote(base + ".json", 120) +
+                           "\" not saved: " + e.what());
+    }
+  }
   if (written) {
-    auto thumbnail = SaveDrawingThumbnailAsync(base);
-    co_await thumbnail;
+    auto capture = CaptureThumbnailAsync();
+    std::string png = co_await capture;
+    if (!self) co_return false;
+    // A kill in the middle of this save must recover the page as this very drawing: the
+    // recovery file carries the stem before any of the drawing's files land.
+    if (drawingRecovery) {
+      auto named = drawingRecovery->StemChosenAsync(stem);
+      co_await named;
+      if (!self) co_return false;
+    }
+    std::vector<platform::FileWrite> files{{base + ".json", std::move(text)}};
+    if (!png.empty()) files.push_back({base + ".png", std::move(png)});
+    if (loaderController) loaderController->Show(false, true, true, false, false);
+    auto write = platform::WriteFilesAtomicAsync(std::move(files));
+    written = co_await write;
+    if (!self) co_return written;
+    if (loaderController) loaderController->Hide();
+  }
+  if (written) {
     if (boardController) boardController->IsDirty = false;
   } else {
     // The strokes stay on the board, still unsaved, and the child is told.
-    platform::LogWarning("the drawing \"" + Utilities::ShortQuote(lastSavedDrawingName_, 80) +
+    platform::LogWarning("the drawing \"" + Utilities::ShortQuote(stem, 80) +
                          "\" could not be kept in " + platform::DataFolder());
     auto tell = ShowMessageAsync(cannotSaveMessage.Get());
     co_await tell;
@@ -101,15 +132,8 @@ Task<bool> AppController::SaveDrawingAsync(float delay) {
   co_return written;
 }
 
-Task<bool> AppController::SaveDrawingDataAsync(std::string fileFullPath) {
-  if (!commandsRecorder) co_return false;
-  auto write = commandsRecorder->SerializeReplaysAsync(fileFullPath + ".json");
-  co_return co_await write;
-}
-
-Task<bool> AppController::SaveDrawingThumbnailAsync(std::string fileFullPath) {
+Task<std::string> AppController::CaptureThumbnailAsync() {
   platform::Ref<AppController> self(this);
-  const std::string imagePath = fileFullPath + ".png";
   // What must not appear in the thumbnail, and whether each was showing.
   struct Hidden {
     platform::Ref<GameObject> element;
@@ -133,21 +157,15 @@ Task<bool> AppController::SaveDrawingThumbnailAsync(std::string fileFullPath) {
     co_await slide;
   }
   co_await platform::EndOfFrame();
-  if (!self) co_return false;
+  if (!self) co_return std::string();
 
   platform::Image shot;
-  bool written = false;
+  std::string png;
   if (platform::Engine::Current().mainCamera().CaptureScreen(shot)) {
     // Averaged over areas first, so small details blend instead of aliasing.
     Utilities::ScaleTo(platform::PrefilterForResize(shot, 100, 100), 100, 100);
-    if (loaderController) loaderController->Show(false, true, true, false, false);
-    std::vector<uint8_t> png = platform::EncodePng(shot);
-    if (!png.empty()) {
-      auto write = platform::WriteFileAsync(imagePath, std::move(png));
-      written = co_await write;
-    }
-    if (!self) co_return written;
-    if (loaderController) loaderController->Hide();
+    std::vector<uint8_t> bytes = platform::EncodePng(shot);
+    png.assign(bytes.begin(), bytes.end());
   } else {
     platform::LogWarning("no thumbnail: the screen cannot be read back");
   }
@@ -157,7 +175,7 @@ Task<bool> AppController::SaveDrawingThumbnailAsync(std::string fileFullPath) {
   if (colorsPaletteController && colorsPaletteController->isSupported && boardController &&
       !boardController->IsReplayMode)
     colorsPaletteController->Hide();
-  co_return written;
+  co_return png;
 }
 
 Task<void> AppController::LoadDrawingDataAsync(std::string fileFullPath) {

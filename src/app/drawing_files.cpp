@@ -18,6 +18,8 @@
 #include "platform/images.h"
 #include "platform/log.h"
 #include "platform/world_renderer.h"
+#include "recording/drawing_json.h"
+#include "recording/serializable_recorded_commands.h"
 #include "util/utilities.h"
 
 namespace plimsy::DrawingFiles {
@@ -49,21 +51,29 @@ std::string FreeStem(const std::string& folder, std::time_t when) {
 platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::string stem) {
   std::string base = platform::JoinPath(folder, stem);
   // The file's text is made now; the thumbnail is the screen at the end of this very frame,
-  // before the write is awaited, so a new page or more strokes during the write never end up
-  // in this drawing's thumbnail.
-  auto data = scene.recorder->SerializeReplaysAsync(base + ".json");
+  // so a new page or more strokes during the write never end up in this drawing's thumbnail.
+  std::string text;
+  try {
+    text = WriteDrawingJson(scene.recorder->recordedCommands().CapturedCommands(),
+                            SerializableRecordedCommands::ModuleTag());
+  } catch (const std::exception& e) {
+    platform::LogWarning("drawing file \"" + Utilities::ShortQuote(base + ".json", 120) +
+                         "\" not saved: " + e.what());
+    co_return false;
+  }
   co_await platform::EndOfFrame();
   platform::Image shot;
-  bool captured = platform::Engine::Current().mainCamera().CaptureScreen(shot);
-  if (!co_await data) co_return false;
-  if (!captured) {
+  if (!platform::Engine::Current().mainCamera().CaptureScreen(shot)) {
     platform::LogWarning("no thumbnail for \"" + stem + "\": the screen cannot be read");
     co_return false;
   }
   Utilities::ScaleTo(platform::PrefilterForResize(shot, 100, 100), 100, 100);
   std::vector<uint8_t> png = platform::EncodePng(shot);
   if (png.empty()) co_return false;
-  auto write = platform::WriteFileAsync(base + ".png", std::move(png));
+  // Both files made first, then put in place back to back.
+  std::vector<platform::FileWrite> files{{base + ".json", std::move(text)},
+                                         {base + ".png", std::string(png.begin(), png.end())}};
+  auto write = platform::WriteFilesAtomicAsync(std::move(files));
   co_return co_await write;
 }
 

@@ -24,9 +24,9 @@ std::string NewStem(std::time_t when);
 // " 3", ..., so a second drawing saved in the same second never replaces the first.
 std::string FreeStem(const std::string& folder, std::time_t when);
 
-// Saves the page under folder/stem: the drawing file first, then, only if that worked, the
-// thumbnail (the screen captured at the end of this frame, while the drawing file is being
-// written, resampled to 100 x 100). True when both were written.
+// Saves the page under folder/stem: the drawing file and its thumbnail (the screen captured at
+// the end of this frame, resampled to 100 x 100) are both made first, then put in place back
+// to back (platform::WriteFilesAtomicAsync). True when both were written.
 platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::string stem);
 
 // Re-creates a drawing file off screen as opening it does (a new page, its commands replayed

@@ -57,7 +57,7 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, std::str
   std::unique_ptr<OutputFile> f(new OutputFile());
   f->path_ = path;
   f->folder_ = FolderOf(path);
-  f->temporary_ = platform::JoinPath(f->folder_, "." + NameOf(path) + ".tmp-XXXXXX");
+  f->temporary_ = platform::JoinPath(f->folder_, platform::TemporaryNameTemplate(NameOf(path)));
   f->fd_ = mkostemp(f->temporary_.data(), O_CLOEXEC);
   if (f->fd_ < 0) {
     error = ErrnoText(errno);

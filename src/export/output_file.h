@@ -1,8 +1,8 @@
 // export/output_file.h: an output written whole or not at all. The bytes go to a new temporary
-// file in the output's folder (".NAME.tmp-XXXXXX"); Commit flushes it to the disk and renames it
-// over the output, then flushes the folder. Dropping an uncommitted OutputFile removes the
-// temporary file, so a failure, a full disk or a cancel leaves no output file and an existing
-// one as it was.
+// file in the output's folder (platform::TemporaryNameTemplate: ".NAME.tmp-XXXXXX", NAME cut
+// short for a long one); Commit flushes it to the disk and renames it over the output, then
+// flushes the folder. Dropping an uncommitted OutputFile removes the temporary file, so a
+// failure, a full disk or a cancel leaves no output file and an existing one as it was.
 #pragma once
 
 #include <cstdint>

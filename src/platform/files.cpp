@@ -162,11 +162,9 @@ bool WriteAll(int fd, const uint8_t* data, size_t size, int& error) {
   return true;
 }
 
-// The atomic replacement itself, without logging (it runs on the worker thread too).
-bool WriteAtomicQuiet(const std::string& path, const uint8_t* data, size_t size,
-                      std::string& error) {
+// The folder and the name of a path ("." for a bare name); false for a path naming no file.
+bool SplitPath(const std::string& path, std::string& folder, std::string& name) {
   size_t slash = path.rfind('/');
-  std::string folder;
   if (slash == std::string::npos) {
     folder.assign(1, '.');
   } else if (slash == 0) {
@@ -174,8 +172,21 @@ bool WriteAtomicQuiet(const std::string& path, const uint8_t* data, size_t size,
   } else {
     folder = path.substr(0, slash);
   }
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") {
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return !name.empty() && name != "." && name != "..";
+}
+
+// A temporary file written, flushed and closed, waiting to be renamed over its target.
+struct Prepared {
+  std::string path, folder, temporary;
+};
+
+// Writes the bytes to a new temporary file next to `path` and flushes it; nothing is left
+// behind on failure.
+bool PrepareTemporary(const std::string& path, const uint8_t* data, size_t size, Prepared& out,
+                      std::string& error) {
+  std::string name;
+  if (!SplitPath(path, out.folder, name)) {
     error = "not a file path";
     return false;
   }
@@ -188,14 +199,11 @@ bool WriteAtomicQuiet(const std::string& path, const uint8_t* data, size_t size,
     }
     mode = st.st_mode & 07777;
   }
-
-  std::string temporaryName = ".";
-  temporaryName += name;
-  temporaryName += ".tmp-XXXXXX";
-  std::string temporary = JoinPath(folder, temporaryName);
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  out.path = path;
+  out.temporary = JoinPath(out.folder, TemporaryNameTemplate(name));
+  int fd = mkostemp(out.temporary.data(), O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot create a temporary file in " + folder + ": " + ErrnoText(errno);
+    error = "cannot create a temporary file in " + out.folder + ": " + ErrnoText(errno);
     return false;
   }
   int failure = 0;
@@ -212,17 +220,78 @@ bool WriteAtomicQuiet(const std::string& path, const uint8_t* data, size_t size,
     }
   }
   if (close(fd) != 0 && !stage) failure = errno, stage = "close";
-  if (!stage && rename(temporary.c_str(), path.c_str()) != 0) failure = errno, stage = "rename";
   if (stage) {
-    unlink(temporary.c_str());
+    unlink(out.temporary.c_str());
     error = std::string("cannot ") + stage + " the temporary file: " + ErrnoText(failure);
     return false;
   }
-  // Make the rename itself durable. The new file is in place whether or not this works.
+  return true;
+}
+
+bool RenamePrepared(const Prepared& p, std::string& error) {
+  if (rename(p.temporary.c_str(), p.path.c_str()) == 0) return true;
+  int failure = errno;
+  unlink(p.temporary.c_str());
+  error = "cannot rename the temporary file: " + ErrnoText(failure);
+  return false;
+}
+
+// Makes the renames durable. The new files are in place whether or not this works.
+void SyncFolder(const std::string& folder) {
   int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd >= 0) {
     fsync(folderFd);
     close(folderFd);
+  }
+}
+
+// The atomic replacement itself, without logging (it runs on the worker thread too).
+bool WriteAtomicQuiet(const std::string& path, const uint8_t* data, size_t size,
+                      std::string& error) {
+  Prepared prepared;
+  if (!PrepareTemporary(path, data, size, prepared, error)) return false;
+  if (!RenamePrepared(prepared, error)) return false;
+  SyncFolder(prepared.folder);
+  return true;
+}
+
+// The test hook's pause after a save's first rename (see WriteFilesAtomic), 0 without it.
+double PauseBetweenRenames() {
+  const char* text = std::getenv("PLIMSY_TEST_PAUSE_BETWEEN_RENAMES");
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  double seconds = std::strtod(text, &end);
+  return end && *end == 0 && seconds > 0 && seconds <= 600 ? seconds : 0;
+}
+
+// Every temporary first, then every rename back to back (see the header); without logging.
+bool WriteFilesQuiet(const std::vector<FileWrite>& files, std::string& error) {
+  std::vector<Prepared> prepared(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const FileWrite& f = files[i];
+    if (!PrepareTemporary(f.path, reinterpret_cast<const uint8_t*>(f.bytes.data()),
+                          f.bytes.size(), prepared[i], error)) {
+      error = f.path + " failed: " + error;
+      for (size_t j = 0; j < i; ++j) unlink(prepared[j].temporary.c_str());
+      return false;
+    }
+  }
+  for (size_t i = 0; i < prepared.size(); ++i) {
+    if (!RenamePrepared(prepared[i], error)) {
+      error = prepared[i].path + " failed: " + error;
+      for (size_t j = i + 1; j < prepared.size(); ++j) unlink(prepared[j].temporary.c_str());
+      for (size_t j = 0; j < i; ++j) SyncFolder(prepared[j].folder);
+      return false;
+    }
+    if (i == 0 && prepared.size() > 1)
+      if (double pause = PauseBetweenRenames(); pause > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(pause));
+  }
+  std::vector<std::string> synced;
+  for (const Prepared& p : prepared) {
+    if (std::find(synced.begin(), synced.end(), p.folder) != synced.end()) continue;
+    SyncFolder(p.folder);
+    synced.push_back(p.folder);
   }
   return true;
 }
@@ -242,6 +311,8 @@ struct WriteJob {
   std::string text;
   std::vector<uint8_t> bytes;
   bool useBytes = false;
+  std::vector<FileWrite> files;  // several files as one save (path names the first)
+  bool several = false;
   bool ok = false;
   std::string error;
   std::atomic<bool> done{false};
@@ -282,10 +353,14 @@ class FileWorker {
         job = std::move(queue_.front());
         queue_.pop_front();
       }
-      const uint8_t* data =
-          job->useBytes ? job->bytes.data() : reinterpret_cast<const uint8_t*>(job->text.data());
-      size_t size = job->useBytes ? job->bytes.size() : job->text.size();
-      job->ok = WriteAtomicQuiet(job->path, data, size, job->error);
+      if (job->several) {
+        job->ok = WriteFilesQuiet(job->files, job->error);
+      } else {
+        const uint8_t* data = job->useBytes ? job->bytes.data()
+                                            : reinterpret_cast<const uint8_t*>(job->text.data());
+        size_t size = job->useBytes ? job->bytes.size() : job->text.size();
+        job->ok = WriteAtomicQuiet(job->path, data, size, job->error);
+      }
       job->done.store(true, std::memory_order_release);
     }
   }
@@ -306,7 +381,9 @@ Task<bool> RunWriteJob(std::shared_ptr<WriteJob> job) {
       WaitUntil([job] { return job->done.load(std::memory_order_acquire); });
   co_await finished;
   // The log line is written here, on the main thread, where the log's sink lives.
-  if (!job->ok) LogWarning("Writing " + job->path + " failed: " + job->error);
+  if (!job->ok)
+    LogWarning(job->several ? "Writing " + job->error
+                            : "Writing " + job->path + " failed: " + job->error);
   co_return job->ok;
 }
 
@@ -445,6 +522,37 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
   return WriteAtomicLogged(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+bool TryWriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error) {
+  return WriteAtomicQuiet(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                          error);
+}
+
+bool WriteFilesAtomic(const std::vector<FileWrite>& files) {
+  std::string error;
+  if (WriteFilesQuiet(files, error)) return true;
+  LogWarning("Writing " + error);
+  return false;
+}
+
+Task<bool> WriteFilesAtomicAsync(std::vector<FileWrite> files) {
+  auto job = std::make_shared<WriteJob>();
+  job->path = files.empty() ? std::string() : files.front().path;
+  job->files = std::move(files);
+  job->several = true;
+  return RunWriteJob(std::move(job));
+}
+
+std::string TemporaryNameTemplate(std::string_view name) {
+  size_t keep = std::min(name.size(), kTemporaryNameStemBytes);
+  // Never half a UTF-8 character: step back over continuation bytes.
+  if (keep < name.size())
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  std::string out = ".";
+  out += name.substr(0, keep);
+  out += ".tmp-XXXXXX";
+  return out;
 }
 
 Task<bool> WriteFileAsync(std::string path, std::string bytes) {

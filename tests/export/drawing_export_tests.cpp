@@ -127,6 +127,18 @@ TEST(OutputFile, IsInPlaceOnlyOnceCommittedAndKeepsAnExistingFilesMode) {
   EXPECT_FALSE(why.empty());
 }
 
+TEST(OutputFile, AnOutputNamedAsLongAsANameCanBeIsWritten) {
+  testing::TempDir dir;
+  std::string path = dir.File(std::string(251, 'm') + ".mp4");  // 255 bytes
+  std::string why;
+  auto f = OutputFile::Create(path, why);
+  ASSERT_TRUE(f) << why;
+  const uint8_t bytes[] = {'m', 'p', '4'};
+  ASSERT_TRUE(f->Write(bytes, why));
+  ASSERT_TRUE(f->Commit(why)) << why;
+  EXPECT_EQ(testing::ReadRaw(path), "mp4");
+}
+
 TEST(OutputFile, APathThatCannotBeAnOutputIsToldBeforeAnyWork) {
   testing::TempDir dir;
   std::string input = dir.File("drawing.json");
