@@ -466,7 +466,12 @@ bool AppController::OnCloseRequested(std::function<void()> quit) {
   BoardController* board = boardController.Get();
   // A movie being made stops first; the window then closes as it would have without it.
   CancelExport();
-  if (!IsBusy() && (!board || !board->IsDirty)) return true;
+  if (!IsBusy() && (!board || !board->IsDirty)) {
+    // Closing at once: the recovery file of a page kept or thrown away in this very frame goes
+    // too (before the process ends).
+    if (drawingRecovery) drawingRecovery->Settle();
+    return true;
+  }
   if (closing_) return false;
   closing_ = true;
   platform::Ref<AppController> self(this);

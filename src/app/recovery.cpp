@@ -441,6 +441,13 @@ void DrawingRecovery::StartRemoval() {
   platform::detail::RunOnWorker(std::move(remove));
 }
 
+void DrawingRecovery::Settle() {
+  if (watching && board && !board->IsDirty) {
+    StartRemoval();
+    writtenSignature_ = 0;
+  }
+}
+
 platform::Task<void> DrawingRecovery::SettleAsync() {
   // A file from the last run not read yet stays; a page with unsaved strokes keeps its file.
   if (!watching || !board || board->IsDirty) co_return;

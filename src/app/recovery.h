@@ -118,8 +118,10 @@ class DrawingRecovery : public platform::Component {
   platform::Task<bool> StemChosenAsync(std::string stem);
   // When the page has no unsaved strokes: removes the recovery file now, in order after any
   // write under way, and completes once it is gone (no later frame may come to do it: the
-  // window is about to close).
+  // window is about to close). Settle only starts that removal; the worker thread finishes it
+  // even when the process is ending (its queue is emptied before it stops).
   platform::Task<void> SettleAsync();
+  void Settle();
 
   // Writes done and tried (for tests), a write under way, and the folder the file goes to.
   uint64_t WritesDone() const { return writesDone_; }

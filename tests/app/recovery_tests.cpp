@@ -16,6 +16,7 @@
 #include "board/drawing_scene.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "platform/worker.h"
 #include "platform/world_renderer.h"
 #include "recording/drawing_json.h"
 #include "support/test_support.h"
@@ -180,6 +181,22 @@ TEST(DrawingRecoveryTest, SavingOrDiscardingThePageRemovesTheFile) {
   ASSERT_EQ(a.Files().size(), 1u);
   a.Run(a.scene->board->NewPageAsync());  // discarded
   a.Frames(30);
+  EXPECT_TRUE(a.Files().empty());
+}
+
+TEST(DrawingRecoveryTest, SettlingRemovesTheFileOfAKeptPageWithoutAnotherFrame) {
+  RecoveryApp a;
+  a.Stroke(100);
+  ASSERT_TRUE(a.WaitForWrite(0));
+  a.scene->board->IsDirty = true;
+  a.recovery->Settle();
+  // Through the worker thread, after anything Settle might have handed it.
+  a.Run(platform::RunOnWorkerAsync(std::function<bool()>([] { return true; })));
+  EXPECT_EQ(a.Files().size(), 1u) << "a page still unsaved keeps its file";
+  a.scene->board->IsDirty = false;  // kept or thrown away in this very frame
+  a.recovery->Settle();
+  // No frame comes after: the worker thread alone removes it.
+  for (int i = 0; i < 5000 && !a.Files().empty(); ++i) SDL_Delay(1);
   EXPECT_TRUE(a.Files().empty());
 }
 
