@@ -441,8 +441,10 @@ void DrawingRecovery::StartRemoval() {
   platform::detail::RunOnWorker(std::move(remove));
 }
 
+// Only a file of this page is removed or renamed: one from the last run that waits for the next
+// start (a drawing was named at start) is left alone.
 void DrawingRecovery::Settle() {
-  if (watching && board && !board->IsDirty) {
+  if (watching && haveFile_ && board && !board->IsDirty) {
     StartRemoval();
     writtenSignature_ = 0;
   }
@@ -450,7 +452,7 @@ void DrawingRecovery::Settle() {
 
 platform::Task<void> DrawingRecovery::SettleAsync() {
   // A file from the last run not read yet stays; a page with unsaved strokes keeps its file.
-  if (!watching || !board || board->IsDirty) co_return;
+  if (!watching || !haveFile_ || !board || board->IsDirty) co_return;
   haveFile_ = false;
   writtenSignature_ = 0;
   std::string folder = Folder();
@@ -464,7 +466,7 @@ platform::Task<void> DrawingRecovery::SettleAsync() {
 }
 
 platform::Task<bool> DrawingRecovery::StemChosenAsync(std::string stem) {
-  if (!watching || !IsStemADrawingCouldHave(stem)) co_return true;
+  if (!watching || !haveFile_ || !IsStemADrawingCouldHave(stem)) co_return true;
   std::string folder = Folder();
   // What went wrong ("" when the file carries the stem now, or there is none).
   std::function<std::string()> give = [folder, stem]() -> std::string {

@@ -111,15 +111,16 @@ class DrawingRecovery : public platform::Component {
   static constexpr double kFirstRetrySeconds = 1;
   static constexpr double kMaxRetrySeconds = 60;
 
-  // The page is saved under `stem` (just chosen for its first save, or its own): the recovery
-  // file, when there is one, is given that stem, in order after any write under way, before
-  // this completes. The save awaits it before any of its files land. False (one log line) when
+  // The page is saved under `stem` (just chosen for its first save, or its own): the page's
+  // recovery file, when it has one, is given that stem, in order after any write under way,
+  // before this completes. The save awaits it before any of its files land. False (one log line) when
   // the file is there but cannot be given the stem.
   platform::Task<bool> StemChosenAsync(std::string stem);
-  // When the page has no unsaved strokes: removes the recovery file now, in order after any
+  // When the page has no unsaved strokes: removes its recovery file now, in order after any
   // write under way, and completes once it is gone (no later frame may come to do it: the
   // window is about to close). Settle only starts that removal; the worker thread finishes it
-  // even when the process is ending (its queue is emptied before it stops).
+  // even when the process is ending (its queue is emptied before it stops). Neither touches a
+  // file this component neither wrote nor adopted (one from the last run that waits).
   platform::Task<void> SettleAsync();
   void Settle();
 

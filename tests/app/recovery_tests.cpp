@@ -200,6 +200,22 @@ TEST(DrawingRecoveryTest, SettlingRemovesTheFileOfAKeptPageWithoutAnotherFrame) 
   EXPECT_TRUE(a.Files().empty());
 }
 
+TEST(DrawingRecoveryTest, AFileFromTheLastRunThatWaitsIsLeftAloneBySavingAndClosing) {
+  RecoveryApp a;  // its page has no file: a drawing named at start came first
+  fs::create_directories(a.recovery->Folder());
+  const std::string waiting = a.recovery->Folder() + "/" + kRecoveryFileName;
+  const std::string text = RecoveryText(
+      "Drawing-earlier",
+      WriteDrawingJson({std::make_shared<PageCommand>(1, Color{1, 1, 1, 1}, std::nullopt)},
+                       "Plimsy"));
+  testing::WriteRaw(waiting, text);
+  EXPECT_TRUE(a.Run(a.recovery->StemChosenAsync("Drawing-new")));
+  a.recovery->Settle();
+  a.Run(a.recovery->SettleAsync());
+  a.Frames(30);
+  EXPECT_EQ(testing::ReadRaw(waiting), text);
+}
+
 TEST(DrawingRecoveryTest, EachChangeIsWrittenAgainAndOnlyTheNewestFileIsKept) {
   RecoveryApp a;
   a.Stroke(100);
