@@ -84,18 +84,18 @@ Task<bool> AppController::SaveDrawingAsync(float delay) {
   // The page's text is made now: strokes drawn while the files are written belong to the next
   // save.
   std::string text;
-  bool written = false;
+  bool made = false, written = false;
   if (commandsRecorder) {
     try {
       text = WriteDrawingJson(commandsRecorder->recordedCommands().CapturedCommands(),
                               SerializableRecordedCommands::ModuleTag());
-      written = true;
+      made = true;
     } catch (const std::exception& e) {
       platform::LogWarning("drawing file \"" + Utilities::ShortQuote(base + ".json", 120) +
                            "\" not saved: " + e.what());
     }
   }
-  if (written) {
+  if (made) {
     auto capture = CaptureThumbnailAsync();
     std::string png = co_await capture;
     if (!self) co_return false;
