@@ -6,8 +6,8 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -483,8 +483,7 @@ platform::Task<bool> DrawingRecovery::StemChosenAsync(std::string stem) {
     });
     const std::string target = platform::JoinPath(folder, kRecoveryFileName);
     std::string error;
-    if (files.front().filename() != kRecoveryFileName ||
-        RecoveryStemOf(ReadHead(target)) != stem) {
+    if (files.front().filename() != kRecoveryFileName || RecoveryStemOf(ReadHead(target)) != stem) {
       std::ifstream in(files.front(), std::ios::binary);
       std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       if (!in.good() && !in.eof()) return "it cannot be read";

@@ -113,8 +113,8 @@ class DrawingRecovery : public platform::Component {
 
   // The page is saved under `stem` (just chosen for its first save, or its own): the page's
   // recovery file, when it has one, is given that stem, in order after any write under way,
-  // before this completes. The save awaits it before any of its files land. False (one log line) when
-  // the file is there but cannot be given the stem.
+  // before this completes. The save awaits it before any of its files land. False (one log line)
+  // when the file is there but cannot be given the stem.
   platform::Task<bool> StemChosenAsync(std::string stem);
   // When the page has no unsaved strokes: removes its recovery file now, in order after any
   // write under way, and completes once it is gone (no later frame may come to do it: the

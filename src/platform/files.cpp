@@ -269,8 +269,8 @@ bool WriteFilesQuiet(const std::vector<FileWrite>& files, std::string& error) {
   std::vector<Prepared> prepared(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     const FileWrite& f = files[i];
-    if (!PrepareTemporary(f.path, reinterpret_cast<const uint8_t*>(f.bytes.data()),
-                          f.bytes.size(), prepared[i], error)) {
+    if (!PrepareTemporary(f.path, reinterpret_cast<const uint8_t*>(f.bytes.data()), f.bytes.size(),
+                          prepared[i], error)) {
       error = f.path + " failed: " + error;
       for (size_t j = 0; j < i; ++j) unlink(prepared[j].temporary.c_str());
       return false;
@@ -356,8 +356,8 @@ class FileWorker {
       if (job->several) {
         job->ok = WriteFilesQuiet(job->files, job->error);
       } else {
-        const uint8_t* data = job->useBytes ? job->bytes.data()
-                                            : reinterpret_cast<const uint8_t*>(job->text.data());
+        const uint8_t* data =
+            job->useBytes ? job->bytes.data() : reinterpret_cast<const uint8_t*>(job->text.data());
         size_t size = job->useBytes ? job->bytes.size() : job->text.size();
         job->ok = WriteAtomicQuiet(job->path, data, size, job->error);
       }

@@ -153,9 +153,9 @@ bool DeleteFile(const std::string& path);
 
 // Removes the temporary files that interrupted atomic writes left directly in `folder` (a
 // kill or a full disk between creating and renaming them): regular files named like those
-// writes name them ("." + name or its first bytes + ".tmp-XXXXXX") last modified before `writtenBefore`, so that
-// a write another process is doing right now is left alone. Returns how many were removed;
-// one information line names the count when there were any.
+// writes name them ("." + name or its first bytes + ".tmp-XXXXXX") last modified before
+// `writtenBefore`, so that a write another process is doing right now is left alone. Returns how
+// many were removed; one information line names the count when there were any.
 size_t RemoveLeftOverTemporaryFiles(const std::string& folder,
                                     std::chrono::system_clock::time_point writtenBefore);
 

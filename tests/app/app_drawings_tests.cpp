@@ -416,7 +416,8 @@ TEST(AppRecovery, AnAnswerToTheWindowsCloseLeavesNoRecoveryFileWhenTheWindowClos
     const char* answer;
     size_t drawings;
   };
-  const Case cases[] = {{"keep", "dialog:saveDialog:0", 1}, {"throw away", "dialog:saveDialog:1", 0}};
+  const Case cases[] = {{"keep", "dialog:saveDialog:0", 1},
+                        {"throw away", "dialog:saveDialog:1", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ShellApp s;

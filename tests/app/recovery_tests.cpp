@@ -123,9 +123,9 @@ TEST(RecoveryFiles, TheFileCarriesAnyStemADrawingCanHaveAndStaysADrawingFile) {
   }
   EXPECT_FALSE(RecoveryStemOf(json).has_value());
   // Hand-made beginnings: only a stem a drawing could have comes back.
-  for (const char* head : {R"({"StemBytes":"2e2e",)", R"({"StemBytes":"612f62",)",
-                           R"({"StemBytes":"zz",)", R"({"StemBytes":"616",)",
-                           R"({"StemBytes":"",)", R"({"StemBytes":"6162)"})
+  for (const char* head :
+       {R"({"StemBytes":"2e2e",)", R"({"StemBytes":"612f62",)", R"({"StemBytes":"zz",)",
+        R"({"StemBytes":"616",)", R"({"StemBytes":"",)", R"({"StemBytes":"6162)"})
     EXPECT_FALSE(RecoveryStemOf(head).has_value()) << head;
   EXPECT_EQ(RecoveryStemOf(R"({"StemBytes":"4142",)"), std::string("AB"));
 }

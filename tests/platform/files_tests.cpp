@@ -214,8 +214,9 @@ TEST(TemporaryNames, StayShortNeverCutALetterAndAreTidiedAfterAKill) {
   struct Case {
     std::string name, expected;
   };
-  const std::string accented = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
-                               "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9x";  // 12 é, x
+  const std::string accented =
+      "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+      "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9x";  // 12 é, x
   const Case cases[] = {
       {"prefs.json", ".prefs.json.tmp-XXXXXX"},
       {std::string(24, 'a'), "." + std::string(24, 'a') + ".tmp-XXXXXX"},
