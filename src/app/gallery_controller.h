@@ -21,15 +21,16 @@
 // item->DrawingFileName() from there.
 //
 // The list (GetDataSourceList) is DrawingFiles::ListDrawingEntries of `folder`: every drawing
-// file, under its thumbnail's path (which a missing thumbnail will have), and every thumbnail
-// named as drawings are named; any other picture is no drawing. Tiles get their pictures off the frame loop (app/gallery_pictures.h): Show() builds the
+// file and every thumbnail named as drawings are named, no other picture (a drawing file whose
+// thumbnail is missing is listed under the thumbnail path it will
+// have). Tiles get their pictures off the frame loop (app/gallery_pictures.h): Show() builds the
 // tiles within the frame with their placeholders, and the tiles near the viewport (see
 // app/gallery_grid.h) ask for their pictures: a thumbnail is decoded on a worker and faded in
 // when it arrives (from step 3 of the next frames, platform/engine.h); a missing thumbnail, and
 // an unreadable one whose drawing file exists, is drawn from the drawing file on a worker and
 // written beside it (at most once per run: a drawing that cannot be drawn keeps the quiet
-// placeholder). A tile far from the viewport gives its picture back. A damaged or foreign
-// thumbnail keeps the placeholder; its tile opens and deletes like any other.
+// placeholder). A tile far from the viewport gives its picture back. A damaged or foreign PNG
+// keeps the placeholder; its tile opens and deletes like any other.
 #pragma once
 
 #include <cstdint>

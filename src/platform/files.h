@@ -1,8 +1,8 @@
 // platform/files.h: the persistent data folder and whole-file operations on plain paths:
 // existence, listing by pattern with creation times, reading text or bytes with a size cap,
 // atomic replacement (synchronous, or on a worker thread awaited from the frame loop), delete.
-// DataFolder, CacheFolder, their overrides and WriteFileAsync: main thread only. The other functions
-// touch no shared state and may be called from any thread (the file worker calls
+// DataFolder, CacheFolder, their overrides and WriteFileAsync: main thread only. The other
+// functions touch no shared state and may be called from any thread (the file worker calls
 // WriteFileAtomic's core); they log through platform/log.h.
 // Backends: [x] POSIX (Linux: statx birth time)  [ ] others (none yet)
 //

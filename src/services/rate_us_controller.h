@@ -1,9 +1,9 @@
 // services/rate_us_controller.h: asks, at most once per run, only until a rating was given
 // once, and only where there is a store page to rate on (ratingURL an http or https address:
-// a build in no store, as the desktop's, never asks), how many stars the user would give. 4 or 5 stars open the store's rating page (through
-// the parental gate when it is on); 1 to 3 show the feedback form; either way the rating is
-// remembered for good ("WasRatedBefore" = 1). Dismissing ends the question for this run only.
-// Main thread only.
+// a build in no store, as the desktop's, never asks), how many stars the user would give. 4 or 5
+// stars open the store's rating page (through the parental gate when it is on); 1 to 3 show the
+// feedback form; either way the rating is remembered for good ("WasRatedBefore" = 1). Dismissing
+// ends the question for this run only. Main thread only.
 //
 // The shell's part: subscribe to ShouldRateUsAfterPlayingABit, then call Initialize() at the
 // end of start-up (it raises the event at once when a prompt is due); after each save of a

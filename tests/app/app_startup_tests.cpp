@@ -149,8 +149,8 @@ TEST_F(StartUpNetworkTest, TheMainMenuNeverWaitsForTheNetworkWhichAppliesWhenItA
 TEST_F(StartUpNetworkTest, ThePromotionPictureIsNoTileOfMyDrawings) {
   ShellApp s(Settings());
   ASSERT_TRUE(s.StartUp());
-  ASSERT_TRUE(s.StepUntil(
-      [&] { return !s.app->remoteConfigController->CrossPromoPicturePath().empty(); }));
+  ASSERT_TRUE(
+      s.StepUntil([&] { return !s.app->remoteConfigController->CrossPromoPicturePath().empty(); }));
   ASSERT_TRUE(s.Tap("myDrawingsBtn"));
   ASSERT_TRUE(s.Settle());
   EXPECT_TRUE(s.Visible("backFromEmptyMyCreation"));

@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
       std::lock_guard lock(logMutex);
       log << request.method << " " << request.path << std::endl;
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(answerAfter);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(answerAfter);
     while ((neverAnswer || std::chrono::steady_clock::now() < until) && !g_stopping)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     response.status = 200;

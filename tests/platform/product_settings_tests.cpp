@@ -58,8 +58,8 @@ TEST_F(ProductSettingsTest, TheShippedFileNamesNoStoreAndNoPlaceholderHost) {
   EXPECT_EQ(ProductSettings::GetString("targetStore"), "");
   EXPECT_EQ(ProductSettings::GetString("ratingAddress"), "");
   EXPECT_EQ(ProductSettings::GetString("probeAddress"), "");
-  for (const char* key : {"probeAddress", "analyticsEndpoint", "remoteConfigAddress",
-                          "ratingAddress"})
+  for (const char* key :
+       {"probeAddress", "analyticsEndpoint", "remoteConfigAddress", "ratingAddress"})
     EXPECT_EQ(ProductSettings::GetString(key).find("example."), std::string::npos) << key;
 }
 
