@@ -4,11 +4,12 @@
 #   silent: every address at a local server that accepts and never answers: the main menu is on
 #           screen within 2.5 s of the launch, and a close of the clean page ends the program
 #           at once;
-#   slow:   a local server that answers every request 2 s late, with a configuration naming a
-#           promotion picture: the main menu within 2.5 s; the exposure event arrives once, the
-#           picture lands in the cache folder ($XDG_CACHE_HOME/Plimsy), never in the drawings
-#           folder, and my drawings shows no tile for it nor for a stray picture put there; no
-#           message ever shows; the next start sends no second exposure event;
+#   slow:   a local server that answers every request 2 s late ($PLIMSY_E2E_SLOW_SECONDS), with
+#           a configuration naming a promotion picture: the main menu within 2.5 s; the
+#           exposure event arrives once, the picture lands in the cache folder
+#           ($XDG_CACHE_HOME/Plimsy), never in the drawings folder, and my drawings shows no
+#           tile for it nor for a stray picture put there; no message ever shows; the next
+#           start sends no second exposure event;
 #   close:  with a store configured, unsaved strokes, close, keep: the drawing is kept and the
 #           window closes with no rating question; with the shipped settings (no store, no
 #           probe address) a first save asks no rating question and nothing is sent anywhere.
@@ -201,7 +202,7 @@ for part in $parts; do
     # ---- A slow server with a configuration that names a promotion picture ----
     fresh_data rated
     mkdir -p "$work/answers"
-    start_server --answer-after 2 --answers "$work/answers"
+    start_server --answer-after "${PLIMSY_E2E_SLOW_SECONDS:-2}" --answers "$work/answers"
     convert -size 300x200 xc:'rgb(250,120,30)' "$work/answers/promo.png"
     printf '{"google_crosspromo":{"key":"variant-b","link":"%s/promo.png","appUrl":""},"google_other_event":"spring"}' \
       "$local" >"$work/answers/config"
@@ -238,7 +239,7 @@ for part in $parts; do
     start
     wait_for_menu
     say "slow server, second start: start to menu: $menu_ms ms"
-    for _ in $(seq 100); do [ "$(count '^GET /promo.png')" -ge 2 ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ "$(count '^GET /promo.png')" -ge 2 ] && break; sleep 0.1; done
     [ "$(count '^GET /promo.png')" -ge 2 ] || fail "the second start did not fetch its configuration"
     sleep 0.5
     [ "$(count "^POST $analytics_path")" -eq 1 ] || fail "the exposure event was sent again on the next start"
