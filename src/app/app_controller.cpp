@@ -52,18 +52,9 @@ Task<void> AppController::StartUpAsync() {
   // 4.
   auto services = InitializeOnlineServicesAsync();
   co_await services;
-  // 5.
-  auto probe = Utilities::IsConnectedToInternetAsync();
-  const bool connected = co_await probe;
-  // 6.
-  if (connected) {
-    auto remote = InitializeRemoteConfig();
-    if (co_await remote && remoteConfigController) {
-      auto skins = remoteConfigController->DownloadSkinsAndApply();
-      co_await skins;
-    }
-  }
   if (!self) co_return;
+  // 5. and 6. run beside the rest: the main menu never waits for the network.
+  platform::FireAndForget(FetchRemoteConfigAsync(), "the remote configuration");
   // 7.
   SetShown(playUI, false);
   SetShown(mainMenuUI, false);
@@ -93,6 +84,19 @@ Task<void> AppController::StartUpAsync() {
     StartFlow(OpenDrawingPathAsync(std::move(path)), "open the drawing given at start");
   } else {
     StartFlow(RecoverAsync(), "recover the unsaved drawing");
+  }
+}
+
+Task<void> AppController::FetchRemoteConfigAsync() {
+  platform::Ref<AppController> self(this);
+  auto probe = Utilities::IsConnectedToInternetAsync();
+  const bool connected = co_await probe;
+  if (!connected || !self) co_return;
+  auto remote = InitializeRemoteConfig();
+  const bool usable = co_await remote;
+  if (usable && self && remoteConfigController) {
+    auto skins = remoteConfigController->DownloadSkinsAndApply();
+    co_await skins;
   }
 }
 

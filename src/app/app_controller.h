@@ -8,15 +8,19 @@
 // Main thread only. Handlers are fire-and-forget (platform/tasks.h); an error escaping one is
 // logged and the interface stays where the handler stopped.
 //
-// Start-up (StartUpAsync, from Start; every step waits for the one before):
+// Start-up (StartUpAsync, from Start; every step waits for the one before, except 5 and 6):
 //    1. the board's object is deactivated;
 //    2. the terms gate: the panel is shown and the sequence waits, frame by frame, until the
 //       agreement is accepted (no time-out, nothing else runs, nothing is sent);
 //    3. PlayMusicIfAllowed;
 //    4. the online services are initialised with `environment` (a failure is logged);
-//    5. the connectivity probe;
-//    6. only when connected: InitializeRemoteConfig, and only if that gave usable values the
-//       remote pictures (RemoteConfigController::DownloadSkinsAndApply);
+//    5. the connectivity probe, started here and run beside the steps after it
+//       (FetchRemoteConfigAsync), so the main menu is on screen at once whatever the network
+//       does (a server that never answers included);
+//    6. then, only when connected: InitializeRemoteConfig, and only if that gave usable values
+//       the remote pictures (RemoteConfigController::DownloadSkinsAndApply), into the cache
+//       folder. What they bring applies when it arrives (the exposure event is sent then, once
+//       per event name); a failure is a log line, never a message to the child;
 //    7. playUI and mainMenuUI hidden;  8. vsync off, 60 frames per second;
 //    9. every pointer move delivered (no merging);  10. the gallery hidden;
 //   11. the board's object active again;
@@ -230,8 +234,9 @@ class AppController : public platform::Component {
   void OnMyDrawingsClicked();
   void OnReplayClicked();
   void OnReplayStopClicked();
-  // The window's close button: with unsaved strokes the save dialog asks first; `quit` runs
-  // when the window may close (cancel keeps it open). Returns true when it may close at once.
+  // The window's close button: with unsaved strokes the save dialog asks first, and nothing
+  // else does (no rating question after its save); `quit` runs when the window may close
+  // (cancel keeps it open). Returns true when it may close at once.
   bool OnCloseRequested(std::function<void()> quit);
   // The board said its page is full: the child is told (once per page).
   void OnPageFull();
@@ -249,6 +254,8 @@ class AppController : public platform::Component {
 
  private:
   platform::Task<void> StartUpAsync();
+  // Steps 5 and 6 of the start-up, beside the rest.
+  platform::Task<void> FetchRemoteConfigAsync();
   platform::Task<void> WaitForAgreementAsync();
   void WireHandlers();
   void AddClickSounds();

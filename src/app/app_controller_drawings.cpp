@@ -124,7 +124,8 @@ Task<bool> AppController::SaveDrawingAsync(float delay) {
     co_await tell;
     co_return false;
   }
-  if (self && shouldRateUsAfterHeFinisDrawing && rateUsController &&
+  // Never on the way to closing the window: the close is never held up by more questions.
+  if (self && shouldRateUsAfterHeFinisDrawing && !closing_ && rateUsController &&
       !rateUsController->WasAskedToRateUsThisSession()) {
     auto ask = rateUsController->AskToRateUsAsync(0);
     co_await ask;

@@ -121,8 +121,12 @@ std::vector<DrawingEntry> ListDrawingEntries(const std::string& folder) {
   }
   std::vector<DrawingEntry> entries;
   entries.reserve(byStem.size());
+  // A drawing file makes a drawing, and so does a thumbnail named as drawings are named (its
+  // drawing file lost); any other picture (a download, a photo put there) is none of the
+  // child's drawings.
   for (auto& [stem, e] : byStem)
-    if (e.hasThumbnail || e.hasDrawing) entries.push_back(std::move(e));
+    if (e.hasDrawing || (e.hasThumbnail && stem.starts_with("Drawing-")))
+      entries.push_back(std::move(e));
   // byStem is in name order, so a stable sort leaves equal times by name.
   std::stable_sort(entries.begin(), entries.end(),
                    [](const DrawingEntry& a, const DrawingEntry& b) { return a.time > b.time; });

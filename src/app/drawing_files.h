@@ -38,7 +38,8 @@ platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::str
 platform::Image RenderDrawing(const std::string& path, int width, int height);
 
 // One drawing of the folder as the gallery lists it: its thumbnail's path (which may not exist
-// yet) and its drawing file's path (which may not exist: a thumbnail alone is listed too).
+// yet) and its drawing file's path (which may not exist: a thumbnail named as drawings are named
+// is listed alone too).
 struct DrawingEntry {
   std::string thumbnail;  // folder/stem.png
   std::string drawing;    // folder/stem.json
@@ -50,10 +51,12 @@ struct DrawingEntry {
 };
 
 // Every drawing of the folder, newest first by the drawing file's creation time (else the
-// thumbnail's; equal times by name): each thumbnail, and each drawing file whose thumbnail is
-// missing (the thumbnail's write was cut short). Draws nothing, so it is quick enough for the
-// frame loop; DrawThumbnail makes the missing pictures, off it. The preferences and the remote
-// configuration's cache, which live in the same folder, are not drawings.
+// thumbnail's; equal times by name): each drawing file, with its thumbnail or with its
+// thumbnail missing (the thumbnail's write was cut short), and each thumbnail whose stem begins
+// with "Drawing-" as every drawing's does (its drawing file lost). Any other picture is no
+// drawing and is not listed (anything downloaded lives in the cache folder, platform/files.h,
+// but a picture may be put there by hand), nor are the preferences. Draws nothing, so it is
+// quick enough for the frame loop; DrawThumbnail makes the missing pictures, off it.
 std::vector<DrawingEntry> ListDrawingEntries(const std::string& folder);
 
 // The thumbnails of the drawings in the folder, newest drawing first (the order above): the

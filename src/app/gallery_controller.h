@@ -20,8 +20,9 @@
 // Selecting a tile raises onItemSelected(item) (the list's event); the application opens
 // item->DrawingFileName() from there.
 //
-// The list (GetDataSourceList) is DrawingFiles::ListDrawingEntries of `folder`: every thumbnail,
-// and every drawing file whose thumbnail is missing (listed under the thumbnail path it will
+// The list (GetDataSourceList) is DrawingFiles::ListDrawingEntries of `folder`: every drawing
+// file and every thumbnail named as drawings are named, no other picture (a drawing file whose
+// thumbnail is missing is listed under the thumbnail path it will
 // have). Tiles get their pictures off the frame loop (app/gallery_pictures.h): Show() builds the
 // tiles within the frame with their placeholders, and the tiles near the viewport (see
 // app/gallery_grid.h) ask for their pictures: a thumbnail is decoded on a worker and faded in

@@ -426,9 +426,10 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   remote->targetStore = store;
   remote->defaultCrossPromoJson = platform::ProductSettings::GetString("defaultCrossPromoJson");
   remote->ourAnalytics = analytics;
-  remote->loaderController = loader;
   auto* rateUs = services->AddComponent<RateUsController>();
-  rateUs->ratingURL = platform::ProductSettings::GetString("ratingAddress");
+  // A build in no store has no page to rate on, whatever address the settings hold.
+  if (store != TargetStore::None)
+    rateUs->ratingURL = platform::ProductSettings::GetString("ratingAddress");
   rateUs->rateUsDialog = rateUsDialog;
   rateUs->feedBackForm = feedBackForm;
   rateUs->parentalGate = gate;

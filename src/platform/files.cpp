@@ -39,6 +39,11 @@ std::string& DataFolderOverride() {
   return path;
 }
 
+std::string& CacheFolderOverride() {
+  static std::string path;
+  return path;
+}
+
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -70,6 +75,14 @@ std::string DefaultDataFolder() {
   std::string home = HomeFolder();
   if (home.empty()) return {};
   return JoinPath(JoinPath(WithoutTrailingSlashes(home), ".local/share"), kAppFolderName);
+}
+
+std::string DefaultCacheFolder() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+    return JoinPath(WithoutTrailingSlashes(xdg), kAppFolderName);
+  std::string home = HomeFolder();
+  if (home.empty()) return {};
+  return JoinPath(JoinPath(WithoutTrailingSlashes(home), ".cache"), kAppFolderName);
 }
 
 // mkdir -p with mode 0700 for every folder it creates. Returns 0 or the errno that stopped it.
@@ -422,6 +435,23 @@ bool Examine(int folderFd, const char* name, FileInfo& info) {
 
 // ---- Public functions ----------------------------------------------------------------------
 
+namespace {
+
+// The folder, created once per distinct path and run (a failure is one warning per path).
+std::string Created(std::string folder, const char* what, std::string* created) {
+  if (!folder.empty() && folder != *created) {
+    if (int error = CreateFolders(folder); error != 0) {
+      LogOnce(LogLevel::Warning, std::string("files.") + what + ":" + folder,
+              "Cannot create the " + std::string(what) + " " + folder + ": " + ErrnoText(error));
+    } else {
+      *created = folder;
+    }
+  }
+  return folder;
+}
+
+}  // namespace
+
 std::string DataFolder() {
   std::string folder = MakeAbsolute(DataFolderOverride());
   if (folder.empty()) folder = MakeAbsolute(ProductSettings::GetString("dataFolder"));
@@ -431,17 +461,24 @@ std::string DataFolder() {
             "There is no data folder: neither $XDG_DATA_HOME nor a home folder is known");
     return folder;
   }
-  // Create each distinct folder once per run; later calls only return the path.
   static std::string created;
-  if (folder != created) {
-    if (int error = CreateFolders(folder); error != 0) {
-      LogOnce(LogLevel::Warning, "files.data-folder:" + folder,
-              "Cannot create the data folder " + folder + ": " + ErrnoText(error));
-    } else {
-      created = folder;
-    }
+  return Created(std::move(folder), "data folder", &created);
+}
+
+std::string CacheFolder() {
+  std::string folder = MakeAbsolute(CacheFolderOverride());
+  if (folder.empty()) folder = DefaultCacheFolder();
+  if (folder.empty()) {
+    LogOnce(LogLevel::Warning, "files.no-cache-folder",
+            "There is no cache folder: neither $XDG_CACHE_HOME nor a home folder is known");
+    return folder;
   }
-  return folder;
+  static std::string created;
+  return Created(std::move(folder), "cache folder", &created);
+}
+
+void SetCacheFolderOverride(std::string path) {
+  CacheFolderOverride() = MakeAbsolute(std::move(path));
 }
 
 void SetDataFolderOverride(std::string path) {

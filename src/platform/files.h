@@ -1,8 +1,8 @@
 // platform/files.h: the persistent data folder and whole-file operations on plain paths:
 // existence, listing by pattern with creation times, reading text or bytes with a size cap,
 // atomic replacement (synchronous, or on a worker thread awaited from the frame loop), delete.
-// DataFolder, SetDataFolderOverride and WriteFileAsync: main thread only. The other functions
-// touch no shared state and may be called from any thread (the file worker calls
+// DataFolder, CacheFolder, their overrides and WriteFileAsync: main thread only. The other
+// functions touch no shared state and may be called from any thread (the file worker calls
 // WriteFileAtomic's core); they log through platform/log.h.
 // Backends: [x] POSIX (Linux: statx birth time)  [ ] others (none yet)
 //
@@ -43,6 +43,17 @@ namespace plimsy::platform {
 std::string DataFolder();
 // Empty restores the rule above.
 void SetDataFolderOverride(std::string path);
+
+// The application's cache folder, for what was fetched and can be fetched again (the remote
+// configuration's last answer, the promotion picture), so that nothing downloaded ever lies
+// among the drawings of the data folder. The first of these that is set wins:
+//   1. SetCacheFolderOverride(path) (tests);
+//   2. $XDG_CACHE_HOME/Plimsy when $XDG_CACHE_HOME is an absolute path;
+//   3. $HOME/.cache/Plimsy (the home folder from the password database without $HOME).
+// Created (mode 0700) and reported like the data folder.
+std::string CacheFolder();
+// Empty restores the rule above.
+void SetCacheFolderOverride(std::string path);
 
 // Whether `path` names an existing file that lies inside `folder` once both are resolved
 // (symbolic links followed, "." and ".." taken out): a path that climbs out with "..", or a

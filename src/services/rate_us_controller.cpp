@@ -1,6 +1,7 @@
 #include "services/rate_us_controller.h"
 
 #include "platform/prefs.h"
+#include "platform/url.h"
 
 namespace plimsy {
 
@@ -17,11 +18,18 @@ void RateUsController::SetWasRatedBefore(bool rated) {
   prefs.Save();
 }
 
+bool RateUsController::HasStorePage() const {
+  return platform::IsWebAddress(ratingURL);
+}
+
 void RateUsController::Initialize() {
-  if (!WasRatedBefore() && !wasAskedThisSession_) ShouldRateUsAfterPlayingABit.Invoke();
+  if (HasStorePage() && !WasRatedBefore() && !wasAskedThisSession_)
+    ShouldRateUsAfterPlayingABit.Invoke();
 }
 
 platform::Task<void> RateUsController::AskToRateUsAsync(float delayInSec) {
+  // Stars that lead nowhere are not asked for.
+  if (!HasStorePage()) co_return;
   if (delayInSec > 0) co_await platform::WaitSeconds(delayInSec);
   int32_t rate = 0;
   if (DialogController* dialog = rateUsDialog.Get()) {

@@ -94,6 +94,7 @@ TEST(AppStartUp, AnEnvironmentNameTheServicesRefuseIsLoggedAndTheStartGoesOn) {
 TEST(AppStartUp, TheRateUsEventRaisedAtInitializeFindsItsHandler) {
   ShellAppOptions o;
   o.rated = false;
+  o.inAStore = true;
   ShellApp s(o);
   EXPECT_TRUE(s.app->shouldRateUsAfterHeFinisDrawing);
 }

@@ -307,17 +307,31 @@ TEST_F(GalleryTest, ATapOpensItsDrawingButAScrollDragNeverDoes) {
 }
 
 TEST_F(GalleryTest, AThumbnailWithoutItsDrawingFileIsListedAndOpensByItsPath) {
-  Drawing("alone", {0, 1, 0, 1}, /*withDrawingFile=*/false);
+  Drawing("Drawing-alone", {0, 1, 0, 1}, /*withDrawingFile=*/false);
   gallery->Show();
   SettlePictures();
-  DrawingItem* item = Item("alone");
+  DrawingItem* item = Item("Drawing-alone");
   ASSERT_NE(item, nullptr);
   EXPECT_TRUE(item->HasPicture());
   Tap(item->gameObject());
-  EXPECT_EQ(opened, std::vector<std::string>{data.File("alone.png")});
-  DeleteWith("alone", 0);
-  EXPECT_FALSE(std::filesystem::exists(data.File("alone.png")));
+  EXPECT_EQ(opened, std::vector<std::string>{data.File("Drawing-alone.png")});
+  DeleteWith("Drawing-alone", 0);
+  EXPECT_FALSE(std::filesystem::exists(data.File("Drawing-alone.png")));
   EXPECT_TRUE(gallery->onEmptyGalleryPanel->activeSelf());
+}
+
+// A picture beside the drawings that is neither a drawing file's thumbnail nor named as
+// drawings are named (a download, a photo put there) is no tile.
+TEST_F(GalleryTest, APictureThatIsNoDrawingsIsNoTile) {
+  for (const char* stem : {"alone", "cross-promo-picture", "drawing-lowercase"})
+    Drawing(stem, {0, 1, 0, 1}, /*withDrawingFile=*/false);
+  Later();
+  Drawing("kept");
+  gallery->Show();
+  SettlePictures();
+  EXPECT_EQ(Stems(), std::vector<std::string>{"kept"});
+  EXPECT_EQ(Item("alone"), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(data.File("alone.png"))) << "left alone";
 }
 
 // ---- Deleting
@@ -427,11 +441,16 @@ TEST_F(GalleryTest, ADialogThatGoesAwayWhileOpenDeletesNothing) {
 // -------------------------------------------------------
 
 TEST_F(GalleryTest, ADamagedOrForeignPngGetsAQuietPlaceholderAndStaysUsable) {
+  // Each beside a drawing file of its own (a picture alone with such a name is no drawing); the
+  // damaged one's cannot be drawn again either.
   testing::WriteRaw(data.File("damaged.png"), "\x89PNG\r\n\x1a\n and then nothing useful");
+  testing::WriteRaw(data.File("damaged.json"), "not a drawing");
   Later();
   testing::WriteRaw(data.File("huge.png"), PngOf({0.2f, 0.4f, 1, 1}, 1200, 900));
+  testing::WriteRaw(data.File("huge.json"), "{}");
   Later();
   testing::WriteRaw(data.File("wide.png"), PngOf({0.2f, 0.8f, 0.4f, 1}, 1000, 300));
+  testing::WriteRaw(data.File("wide.json"), "{}");
   testing::LogCapture log;
   gallery->Show();
   SettlePictures();
@@ -582,7 +601,7 @@ TEST_F(GalleryTest, ThousandsOfDrawingsKeepOnlyTheTilesNearTheViewAlive) {
   constexpr int kDrawings = 1500;
   for (int i = 0; i < kDrawings; ++i) {
     char stem[32];
-    std::snprintf(stem, sizeof stem, "d%04d", i);
+    std::snprintf(stem, sizeof stem, "Drawing-%04d", i);
     testing::WriteRaw(data.File(std::string(stem) + ".png"), png);
   }
   gallery->Show();

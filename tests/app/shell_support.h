@@ -35,6 +35,9 @@ struct ShellAppOptions {
   bool accepted = true;      // the terms were accepted on an earlier run
   std::optional<int> muted;  // the stored "IsMuted", none: no key
   bool rated = true;         // rated on an earlier run: no rating question
+  // The build names a store with a rating page (the shipped settings name none, so no rating
+  // question is ever asked without this).
+  bool inAStore = false;
   std::string probeAddress;  // empty: a closed local port (offline at once)
   bool startUp = true;       // run the start-up to the main menu
   std::string openAtStart;
@@ -45,6 +48,7 @@ class ShellApp {
  public:
   explicit ShellApp(ShellAppOptions o = {}) : options(o) {
     platform::SetDataFolderOverride(data.path());
+    platform::SetCacheFolderOverride(data.File("cache"));
     platform::SetPicturesFolderOverride(data.File("no-pictures"));
     platform::SetVideosFolderOverride(data.File("no-videos"));
     platform::Prefs().UseFolder(data.path());
@@ -53,6 +57,10 @@ class ShellApp {
     if (o.rated) platform::Prefs().SetInt("WasRatedBefore", 1);
     platform::Prefs().Save();
     platform::ProductSettings::Override("developmentHost", false);
+    if (o.inAStore) {
+      platform::ProductSettings::Override("targetStore", "GoogleStore");
+      platform::ProductSettings::Override("ratingAddress", "https://store.example/plimsy");
+    }
     platform::ProductSettings::Override(
         "probeAddress", o.probeAddress.empty()
                             ? "http://127.0.0.1:" + std::to_string(ClosedLocalPort()) + "/"
@@ -77,6 +85,7 @@ class ShellApp {
     scene.reset();
     engine.reset();
     platform::SetDataFolderOverride("");
+    platform::SetCacheFolderOverride("");
     platform::SetPicturesFolderOverride("");
     platform::SetVideosFolderOverride("");
     platform::Prefs().UseFolder("");

@@ -70,6 +70,7 @@ cat >"$work/product.json" <<EOF
 EOF
 export PLIMSY_PRODUCT_SETTINGS="$work/product.json"
 export PLIMSY_ANALYTICS_KEY=0123456789abcdef
+export XDG_CACHE_HOME="$work/cache"  # what the start-up fetches, never the real one
 export PLIMSY_PICTURES_DIR="$work/pictures"
 export PLIMSY_VIDEOS_DIR="$work/videos"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11

@@ -518,20 +518,21 @@ TEST(ListFiles, AMissingFolderListsNothingQuietly) {
 class DataFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+    for (const char* name : {"XDG_DATA_HOME", "HOME", "XDG_CACHE_HOME"}) {
       const char* v = std::getenv(name);
       saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
     }
   }
   void TearDown() override {
-    const char* names[] = {"XDG_DATA_HOME", "HOME"};
-    for (size_t i = 0; i < 2; ++i) {
+    const char* names[] = {"XDG_DATA_HOME", "HOME", "XDG_CACHE_HOME"};
+    for (size_t i = 0; i < 3; ++i) {
       if (saved[i])
         setenv(names[i], saved[i]->c_str(), 1);
       else
         unsetenv(names[i]);
     }
     SetDataFolderOverride("");
+    SetCacheFolderOverride("");
     ProductSettings::ResetOverrides();
   }
   std::vector<std::optional<std::string>> saved;
@@ -552,6 +553,29 @@ TEST_F(DataFolderTest, FollowsTheOverrideThenTheSettingThenXdgThenHome) {
   EXPECT_EQ(DataFolder(), dir.File("override"));
   for (const char* made : {"home/.local/share/Plimsy", "xdg/Plimsy", "setting", "override"})
     EXPECT_TRUE(fs::is_directory(dir.File(made))) << made << " is created on first use";
+}
+
+// What is fetched and can be fetched again is kept apart from the drawings, even when the data
+// folder is set by the product or on the command line.
+TEST_F(DataFolderTest, TheCacheFolderFollowsTheOverrideThenXdgThenHomeNeverTheDataFolder) {
+  setenv("HOME", dir.File("home").c_str(), 1);
+  unsetenv("XDG_CACHE_HOME");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(CacheFolder(), dir.File("home/.cache/Plimsy"));
+  setenv("XDG_CACHE_HOME", "relative/ignored", 1);
+  EXPECT_EQ(CacheFolder(), dir.File("home/.cache/Plimsy"));
+  setenv("XDG_CACHE_HOME", dir.File("xdg-cache/").c_str(), 1);
+  EXPECT_EQ(CacheFolder(), dir.File("xdg-cache/Plimsy"));
+  ASSERT_TRUE(ProductSettings::Override("dataFolder", dir.File("setting")));
+  SetDataFolderOverride(dir.File("data"));
+  EXPECT_EQ(CacheFolder(), dir.File("xdg-cache/Plimsy"));
+  SetCacheFolderOverride(dir.File("override") + "/");
+  EXPECT_EQ(CacheFolder(), dir.File("override"));
+  for (const char* made : {"home/.cache/Plimsy", "xdg-cache/Plimsy", "override"})
+    EXPECT_TRUE(fs::is_directory(dir.File(made))) << made << " is created on first use";
+  struct stat st {};
+  ASSERT_EQ(stat(dir.File("override").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(DataFolderTest, IsCreatedPrivateWithItsMissingParents) {
