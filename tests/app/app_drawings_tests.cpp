@@ -229,6 +229,30 @@ TEST(AppOpening, ADrawingOpenedFromTheGalleryComesBackAndItsNextSaveUpdatesIt) {
   EXPECT_EQ(StrokesIn(s.File("Drawing-01-02-2024 10-00-00.json")), 3);
 }
 
+TEST(AppOpening, AnOlderDrawingSavedAgainKeepsItsPlaceInTheGallery) {
+  ShellAppOptions o;
+  o.startUp = false;
+  ShellApp s(o);
+  WriteDrawing(s.data.path(), "Drawing-03-04-2024 09-00-00", 1);
+  WriteDrawing(s.data.path(), "Drawing-01-02-2024 10-00-00", 1);
+  ASSERT_TRUE(s.StartUp());
+  OpenGallery(s);
+  ASSERT_TRUE(s.Tap("drawing:Drawing-01-02-2024 10-00-00"));
+  ASSERT_TRUE(s.Settle());
+  s.Stroke();
+  ASSERT_TRUE(s.Tap("saveBtn"));
+  ASSERT_TRUE(s.Settle());
+  ASSERT_EQ(StrokesIn(s.File("Drawing-01-02-2024 10-00-00.json")), 2);
+  EXPECT_EQ(DrawingFiles::NewestDrawing(s.data.path()), s.File("Drawing-03-04-2024 09-00-00.json"));
+  ASSERT_TRUE(s.Tap("backButton"));
+  ASSERT_TRUE(s.Settle());
+  OpenGallery(s);
+  auto older = s.Control("drawing:Drawing-01-02-2024 10-00-00");
+  auto newer = s.Control("drawing:Drawing-03-04-2024 09-00-00");
+  ASSERT_TRUE(older && newer);
+  EXPECT_TRUE(newer->y < older->y || (newer->y == older->y && newer->x < older->x));
+}
+
 TEST(AppOpening, TheGalleryListsTheNewestFirstAndShowsOnlyTheEmptyPanelWithoutDrawings) {
   ShellAppOptions o;
   o.startUp = false;

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,6 +184,61 @@ TEST_F(GalleryTest, TilesAreNewestDrawingFirstAndNamedForTheTrace) {
   EXPECT_FALSE(gallery->IsShown());
   EXPECT_FALSE(gallery->backButton->activeSelf());
   EXPECT_TRUE(Traced().empty());
+}
+
+TEST_F(GalleryTest, ADrawingSavedAgainCopiedOrRestoredKeepsThePlaceOfWhenItWasFirstMade) {
+  // Made in this order; their files are then all written again, oldest drawing last, the way
+  // a save (an atomic replace), a copy or a restore makes new files with new times.
+  const std::vector<std::string> made = {
+      "Drawing-12-31-2023 23-59-59", "Drawing-01-02-2024 10-00-00",
+      "Drawing-01-02-2024 10-00-00 2", "Drawing-01-02-2024 10-00-00 10",
+      "Drawing-11-05-2024 08-30-00"};
+  for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    Drawing(*it);
+    Later();
+  }
+  // A drawing of another name has only its files' times: the earlier of the two.
+  Drawing("from a friend");
+  Later();
+  testing::WriteRaw(data.File("from a friend.png"), PngOf({0, 0, 1, 1}));
+  for (const std::string& stem : made) {
+    ASSERT_TRUE(platform::WriteFileAtomic(data.File(stem + ".json"), std::string_view("{}")));
+    ASSERT_TRUE(platform::WriteFileAtomic(data.File(stem + ".png"), PngOf({0, 1, 0, 1})));
+  }
+  gallery->Show();
+  Frame();
+  EXPECT_EQ(Stems(), (std::vector<std::string>{"from a friend", "Drawing-11-05-2024 08-30-00",
+                                               "Drawing-01-02-2024 10-00-00 10",
+                                               "Drawing-01-02-2024 10-00-00 2",
+                                               "Drawing-01-02-2024 10-00-00",
+                                               "Drawing-12-31-2023 23-59-59"}));
+  EXPECT_EQ(DrawingFiles::NewestDrawing(data.path()), data.File("from a friend.json"));
+}
+
+TEST(GalleryOrder, AStemTellsWhenItsDrawingWasFirstMadeAndOtherNamesTellNothing) {
+  for (std::time_t when : {std::time_t{0}, std::time_t{1709647629}, std::time_t{1735689599},
+                           std::time_t{2000000000}}) {
+    SCOPED_TRACE(when);
+    const std::string stem = DrawingFiles::NewStem(when);
+    std::optional<DrawingFiles::StemTime> made = DrawingFiles::TimeFromStem(stem);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(std::chrono::system_clock::to_time_t(made->time), when);
+    EXPECT_EQ(made->order, 1);
+    made = DrawingFiles::TimeFromStem(stem + " 7");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(std::chrono::system_clock::to_time_t(made->time), when);
+    EXPECT_EQ(made->order, 7);
+  }
+  for (const char* stem :
+       {"", "Drawing-", "cat", "Drawing-01", "Drawing-13-01-2024 10-00-00",
+        "Drawing-02-30-2024 10-00-00", "Drawing-01-01-2024 24-00-00",
+        "Drawing-01-01-2024 10-60-00", "Drawing-01-01-2024 10-00-61",
+        "Drawing-1-01-2024 10-00-00", "Drawing-01-01-2024 10-00-00 ", "Drawing-01-01-2024 10-00-00 1",
+        "Drawing-01-01-2024 10-00-00 02", "Drawing-01-01-2024 10-00-00 2b",
+        "Drawing-01-01-2024 10-00-00x", "drawing-01-01-2024 10-00-00",
+        "Drawing-01-01-2024 10-00-00 99999999999"}) {
+    EXPECT_FALSE(DrawingFiles::TimeFromStem(stem)) << stem;
+  }
 }
 
 TEST_F(GalleryTest, AnEmptyFolderShowsOnlyTheEmptyGalleryPanel) {
