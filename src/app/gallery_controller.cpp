@@ -127,6 +127,7 @@ GalleryController::GalleryController(const GalleryController& other)
       backButton(other.backButton),
       onEmptyGalleryPanel(other.onEmptyGalleryPanel),
       deleteDialogController(other.deleteDialogController),
+      cannotDeleteDialogController(other.cannotDeleteDialogController),
       scrollView(other.scrollView),
       grid(other.grid),
       folder(other.folder),
@@ -164,6 +165,21 @@ void GalleryController::Show() {
   }
   RefreshPictures();
   RiseFirstScreen();
+}
+
+void GalleryController::Reload() {
+  if (!IsShown()) return;
+  ui::ScrollRect* scroll = scrollView.Get();
+  ui::RectTransform* content = scroll ? scroll->content.Get() : nullptr;
+  const Vector2 at = content ? content->anchoredPosition : Vector2{};
+  Initialize();
+  if (onEmptyGalleryPanel) onEmptyGalleryPanel->SetActive(children.empty());
+  if (content) content->anchoredPosition = at;  // the scroll view keeps it within the content
+  if (GalleryGrid* g = grid.Get()) {
+    g->TilesChanged();
+    g->UpdateActiveTiles();
+  }
+  RefreshPictures();
 }
 
 void GalleryController::Hide() {
@@ -233,11 +249,19 @@ platform::Task<void> GalleryController::DeleteDrawingItemAsync(
   const std::string drawing =
       platform::JoinPath(FolderOf(thumbnail), WithoutExtension(FileName(thumbnail)) + ".json");
   loader_->Cancel(thumbnail);
+  // The drawing goes only after its thumbnail, so a thumbnail that cannot be removed never
+  // stands for a drawing that is gone.
   const bool thumbnailGone = platform::DeleteFile(thumbnail);
-  const bool drawingGone = platform::DeleteFile(drawing);
-  if (!thumbnailGone || !drawingGone) {
+  const bool drawingGone = thumbnailGone && platform::DeleteFile(drawing);
+  if (!drawingGone) {
     platform::LogWarning("the drawing \"" + Utilities::ShortQuote(FileName(drawing), 80) +
-                         "\" could not be deleted; its tile stays");
+                         "\" could not be deleted from " + FolderOf(drawing));
+    if (DialogController* tell = cannotDeleteDialogController.Get()) {
+      auto told = tell->ShowDialogAsync();
+      co_await told;
+      if (!self) co_return;
+    }
+    Reload();
     co_return;
   }
   platform::LogInfo("deleted the drawing \"" + Utilities::ShortQuote(FileName(drawing), 80) + "\"");

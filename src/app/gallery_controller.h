@@ -11,18 +11,22 @@
 //            the empty panel shown if nothing is listed, the back control shown, scrolled to
 //            the top;
 //   Hide()   empty panel, page and back control hidden (the tiles stay until the next Show).
+//   Reload() the list read again where the child is (another program may have changed the
+//            folder): the tiles rebuilt as Show() does, the scroll position kept, no rising;
+//            nothing while the gallery is hidden.
 //   DeleteDrawingItem(item), fire-and-forget: the dialog; unless it answers 1 (or nothing: a
-//            dialog destroyed while open), the thumbnail, then the drawing file (folder of the
-//            thumbnail / stem + ".json") are deleted; a file already gone stops nothing; the
-//            tile is removed and destroyed; with no tile left, the empty panel shows. A file that
-//            is still there after its deletion was attempted (it could not be removed) keeps the
-//            tile, so the gallery never shows a drawing as gone that the next visit shows again.
+//            dialog destroyed while open), the thumbnail, then (only when the thumbnail is gone)
+//            the drawing file (folder of the thumbnail / stem + ".json") are deleted; a file
+//            already gone stops nothing; the tile is removed and destroyed; with no tile left,
+//            the empty panel shows. A file that could not be removed is never passed over in
+//            silence: one warning names it, cannotDeleteDialogController tells the child, and
+//            the list is read again (Reload), so the gallery shows what is really there.
 // Selecting a tile raises onItemSelected(item) (the list's event); the application opens
 // item->DrawingFileName() from there.
 //
 // The list (GetDataSourceList) is DrawingFiles::ListDrawingEntries of `folder`: every thumbnail,
 // and every drawing file whose thumbnail is missing (listed under the thumbnail path it will
-// have). Tiles get their pictures off the frame loop (app/gallery_pictures.h): Show() builds the
+// have), in the order the drawings were first made. Tiles get their pictures off the frame loop (app/gallery_pictures.h): Show() builds the
 // tiles within the frame with their placeholders, and the tiles near the viewport (see
 // app/gallery_grid.h) ask for their pictures: a thumbnail is decoded on a worker and faded in
 // when it arrives (from step 3 of the next frames, platform/engine.h); a missing thumbnail, and
@@ -107,6 +111,8 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
   platform::Ref<platform::GameObject> backButton;
   platform::Ref<platform::GameObject> onEmptyGalleryPanel;
   platform::Ref<DialogController> deleteDialogController;
+  // The friendly message for a drawing that could not be thrown away (optional).
+  platform::Ref<DialogController> cannotDeleteDialogController;
   // Beyond those: the scroll view Show() scrolls back to the top and the grid of its content.
   platform::Ref<platform::ui::ScrollRect> scrollView;
   platform::Ref<GalleryGrid> grid;
@@ -126,6 +132,7 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
   int picturesPerFrame = 2;
 
   void Show();
+  void Reload();
   void Hide();
   bool IsShown() const;
   // Fire-and-forget (see the top of this header).

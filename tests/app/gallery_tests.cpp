@@ -437,18 +437,40 @@ TEST_F(GalleryTest, DeletingTheLastDrawingShowsTheEmptyGalleryPanel) {
   EXPECT_TRUE(Has(Traced(), "backFromEmptyMyCreation"));
 }
 
-TEST_F(GalleryTest, AThumbnailThatCannotBeRemovedKeepsItsTile) {
-  Drawing("stuck");
-  gallery->Show();
-  Frame();
-  // A folder where the thumbnail was: it cannot be deleted as a file.
-  std::filesystem::remove(data.File("stuck.png"));
-  std::filesystem::create_directory(data.File("stuck.png"));
-  testing::LogCapture log;
-  DeleteWith("stuck", 0);
-  EXPECT_NE(Item("stuck"), nullptr);
-  EXPECT_EQ(log.CountContaining("could not be deleted"), 1);
-  EXPECT_FALSE(gallery->onEmptyGalleryPanel->activeSelf());
+TEST_F(GalleryTest, AFileThatCannotBeRemovedIsToldAndTheListIsReadAgain) {
+  struct Case {
+    const char* stuck;             // a folder where this file was: it cannot be deleted as one
+    bool drawingStays;             // the drawing file is still there afterwards
+    std::vector<std::string> after;  // the tiles once the list was read again
+  };
+  for (const Case& c : {Case{".png", true, {"stuck", "other"}}, Case{".json", false, {"other"}}}) {
+    SCOPED_TRACE(c.stuck);
+    Drawing("other");
+    Later();
+    Drawing("stuck");
+    gallery->Show();
+    Frame();
+    const std::string path = data.File(std::string("stuck") + c.stuck);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    testing::WriteRaw(path + "/inside", "x");
+    testing::LogCapture log;
+    platform::Ref<DrawingItem> before(Item("stuck"));
+    DeleteWith("stuck", 0);
+    EXPECT_EQ(log.CountContaining("could not be deleted"), 1);
+    ASSERT_TRUE(page.cannotDeleteDialog->IsOpen()) << "the child was not told";
+    EXPECT_TRUE(Has(Traced(), "dialog:cannotDeleteDialog:0"));
+    Tap(*engine.scene().Find("dialog:cannotDeleteDialog:0"));
+    Frames(3);
+    EXPECT_FALSE(page.cannotDeleteDialog->IsOpen());
+    EXPECT_FALSE(before) << "the list was not read again";
+    EXPECT_EQ(Stems(), c.after);
+    EXPECT_EQ(platform::Exists(data.File("stuck.json")), c.drawingStays);
+    EXPECT_FALSE(gallery->onEmptyGalleryPanel->activeSelf());
+    std::filesystem::remove_all(path);
+    std::filesystem::remove(data.File("stuck.json"));
+    std::filesystem::remove(data.File("stuck.png"));
+  }
 }
 
 TEST_F(GalleryTest, ADoubleTapOnDeleteAsksOnce) {
