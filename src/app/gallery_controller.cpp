@@ -131,6 +131,8 @@ GalleryController::GalleryController(const GalleryController& other)
       scrollView(other.scrollView),
       grid(other.grid),
       folder(other.folder),
+      sharpPictures(other.sharpPictures),
+      previewFolder(other.previewFolder),
       riseFrom(other.riseFrom),
       riseDuration(other.riseDuration),
       riseStagger(other.riseStagger),
@@ -142,6 +144,10 @@ GalleryController::~GalleryController() = default;
 
 std::string GalleryController::Folder() const {
   return folder.empty() ? platform::DataFolder() : folder;
+}
+
+std::string GalleryController::PreviewFolder() const {
+  return previewFolder.empty() ? DrawingFiles::PreviewFolder(Folder()) : previewFolder;
 }
 
 bool GalleryController::IsShown() const {
@@ -165,6 +171,7 @@ void GalleryController::Show() {
   }
   RefreshPictures();
   RiseFirstScreen();
+  if (sharpPictures) loader_->Tidy(PreviewFolder(), Folder());
 }
 
 void GalleryController::Reload() {
@@ -265,6 +272,7 @@ platform::Task<void> GalleryController::DeleteDrawingItemAsync(
     co_return;
   }
   platform::LogInfo("deleted the drawing \"" + Utilities::ShortQuote(FileName(drawing), 80) + "\"");
+  DrawingFiles::RemovePreviews(PreviewFolder(), WithoutExtension(FileName(thumbnail)));
   DrawingItem* item = drawingItem.Get();
   if (item) {
     std::erase_if(children,
@@ -318,7 +326,33 @@ void GalleryController::RequestPicture(DrawingItem& item) {
     DrawMissing(item, missing->second);
     return;
   }
-  loader_->Decode(thumbnail);
+  loader_->Decode(thumbnail, PreviewFor(item));
+}
+
+std::optional<PreviewRequest> GalleryController::PreviewFor(const DrawingItem& item) const {
+  if (!sharpPictures) return std::nullopt;
+  const ui::Image* image = item.drawingImage.Get();
+  if (!image) return std::nullopt;
+  const Rect shown = image->gameObject().GetComponent<ui::RectTransform>()->ScreenRect();
+  int width = static_cast<int>(std::lround(shown.w)), height = static_cast<int>(std::lround(shown.h));
+  // A tile hardly larger than the thumbnail gains nothing from a preview.
+  if (width < 1 || height < 1 || (width <= 125 && height <= 125)) return std::nullopt;
+  platform::FitWithin(width, height, kMaxPreviewSide);
+  PreviewRequest request;
+  request.folder = PreviewFolder();
+  if (request.folder.empty()) return std::nullopt;
+  request.drawing = platform::JoinPath(FolderOf(item.DrawingFileName()), item.Stem() + ".json");
+  request.width = width;
+  request.height = height;
+  return request;
+}
+
+void GalleryController::DrawPreview(DrawingItem& item) {
+  std::optional<PreviewRequest> request = PreviewFor(item);
+  if (!request || !platform::Exists(request->drawing) ||
+      Undrawable().count(UndrawableKey(request->drawing)))
+    return;
+  loader_->DrawPreview(item.DrawingFileName(), *request);
 }
 
 void GalleryController::DrawMissing(DrawingItem& item, const std::string& drawing) {
@@ -336,6 +370,26 @@ void GalleryController::DrawMissing(DrawingItem& item, const std::string& drawin
 
 bool GalleryController::Receive(ThumbnailResult& result) {
   using Kind = ThumbnailResult::Kind;
+  if (result.kind == Kind::Preview) {
+    if (result.picture && !platform::Exists(result.drawing)) {
+      // The drawing was deleted while its preview was being drawn.
+      DrawingFiles::RemovePreviews(PreviewFolder(), WithoutExtension(FileName(result.drawing)));
+      return false;
+    }
+    if (!result.wanted) return false;
+    if (!result.picture) {
+      Undrawable().insert(UndrawableKey(result.drawing));
+      platform::LogWarning("no sharp picture for \"" +
+                           Utilities::ShortQuote(FileName(result.drawing), 80) +
+                           "\": " + result.error);
+      return false;
+    }
+    DrawingItem* item = ItemFor(result.thumbnail);
+    if (!item || item->pictureState != DrawingItem::PictureState::Shown) return false;
+    // In the thumbnail's place at once: a fade would show the blur again.
+    item->ShowPicture(platform::Texture::Create(std::move(*result.picture), item->Stem()));
+    return true;
+  }
   if (result.kind == Kind::Drawn) {
     if (!result.wanted && !result.picture) return false;  // cancelled: nothing was written
     if (result.picture && !platform::Exists(result.drawing)) {
@@ -361,6 +415,10 @@ bool GalleryController::Receive(ThumbnailResult& result) {
     item->ShowPicture(platform::Texture::Create(std::move(*result.picture), item->Stem()),
                       pictureFade);
     item->pictureState = DrawingItem::PictureState::Shown;
+    // The thumbnail is in; a picture at the tile's own size follows when one can be kept.
+    const bool thumbnailOnly = result.kind == Kind::Drawn || !result.sharp;
+    if (thumbnailOnly && (result.kind == Kind::Drawn || !result.preview.empty()))
+      DrawPreview(*item);
     return true;
   }
   item->pictureState = DrawingItem::PictureState::Unreadable;

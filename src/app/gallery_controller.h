@@ -34,11 +34,21 @@
 // written beside it (at most once per run: a drawing that cannot be drawn keeps the quiet
 // placeholder). A tile far from the viewport gives its picture back. A damaged or foreign PNG
 // keeps the placeholder; its tile opens and deletes like any other.
+//
+// Tiles as sharp as the screen: a tile whose picture is larger on screen than the 100 x 100
+// thumbnail (with sharpPictures) asks for the drawing's preview at its own size in pixels
+// (DrawingFiles::PreviewPath, kept in previewFolder, outside the data folder): a kept one is
+// decoded instead of the thumbnail; without one the thumbnail shows first and the preview is
+// drawn from the drawing file on the drawing worker, kept, and put in the thumbnail's place when
+// it arrives (at most once per run for a drawing that cannot be drawn, with one warning).
+// Deleting a drawing removes its previews; Show() has those of drawings gone otherwise removed
+// on the reading worker.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -118,6 +128,10 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
   platform::Ref<GalleryGrid> grid;
   // The folder listed; empty means the data folder (platform/files.h).
   std::string folder;
+  // Previews at the tiles' own size (see the top of this header), kept in previewFolder (empty:
+  // DrawingFiles::PreviewFolder of the folder listed).
+  bool sharpPictures = true;
+  std::string previewFolder;
   // The cards of the first screen rise into place, one after the other, from riseFrom units
   // below (their size stays, so the renderer keeps drawing them the fast way); pictures fade in
   // over pictureFade seconds (0: at once).
@@ -149,8 +163,9 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
   DrawingItem* ItemFor(const std::string& thumbnail) const;
   // Pictures asked for and not yet handed over (tests, benchmarks).
   size_t PicturesPending() const { return loader_->Pending() + ready_.size(); }
-  // The folder Show() lists.
+  // The folder Show() lists, and the one its previews are kept in.
   std::string Folder() const;
+  std::string PreviewFolder() const;
 
  protected:
   void Update() override;
@@ -161,6 +176,9 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
   // True when it gave a tile its picture.
   bool Receive(ThumbnailResult& result);
   void DrawMissing(DrawingItem& item, const std::string& drawing);
+  // The preview the tile wants, if it gains from one.
+  std::optional<PreviewRequest> PreviewFor(const DrawingItem& item) const;
+  void DrawPreview(DrawingItem& item);
   void RiseFirstScreen();
 
   std::unique_ptr<ThumbnailLoader> loader_;

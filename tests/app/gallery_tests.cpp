@@ -5,7 +5,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -60,6 +63,7 @@ class GalleryTest : public ::testing::Test {
     page = BuildGalleryPage(&canvas->gameObject(), *builder, galleryDesign);
     gallery = page.gallery;
     gallery->folder = data.path();
+    gallery->previewFolder = previews.path();
     gallery->onItemSelected.AddListener([this](DrawingItem* item) {
       opened.push_back(item ? item->DrawingFileName() : std::string("(none)"));
     });
@@ -142,6 +146,7 @@ class GalleryTest : public ::testing::Test {
   }
 
   testing::TempDir data;
+  testing::TempDir previews;
   platform::HeadlessEngine engine;
   TextureLibrary pictures;
   TextureSource source;
@@ -277,6 +282,7 @@ TEST_F(GalleryTest, EveryShowRebuildsTheTilesAndDestroysTheEarlierOnes) {
 }
 
 TEST_F(GalleryTest, ThumbnailsArriveFromOffTheFrameLoopAndFillTheirTile) {
+  gallery->sharpPictures = false;  // the thumbnail alone (previews: below)
   Drawing("red", {1, 0, 0, 1});
   gallery->Show();
   DrawingItem* item = Item("red");
@@ -611,7 +617,10 @@ TEST_F(GalleryDrawingTest, AMissingThumbnailIsDrawnOffTheFrameLoopAndShownWhenRe
   EXPECT_GT(engine.FrameCount(), frames);
   ASSERT_TRUE(std::filesystem::exists(data.File("lost.png")));
   EXPECT_TRUE(lost->HasPicture());
-  EXPECT_EQ(lost->drawingImage->texture->image().width, 100);
+  std::optional<platform::Image> written = DecodeThumbnailFile(data.File("lost.png"));
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->width, 100);
+  EXPECT_EQ(written->height, 100);
   EXPECT_EQ(log.CountContaining("drew the missing thumbnail of \"lost.json\""), 1);
   EXPECT_EQ(Utilities::GetNextInteger(), next) << "the page's numbering was disturbed";
   // The next visit finds it like any other.
@@ -651,6 +660,126 @@ TEST_F(GalleryDrawingTest, ADamagedThumbnailOfAGoodDrawingIsDrawnAgainAndAnUnrea
   SettlePictures();
   EXPECT_EQ(log.CountContaining("no thumbnail for \"bad.json\""), 1);
   EXPECT_EQ(Item("bad")->pictureState, DrawingItem::PictureState::Unreadable);
+}
+
+// The picture's detail: the mean difference between neighbouring pixels.
+double Detail(const platform::Image& image) {
+  double sum = 0;
+  int64_t n = 0;
+  for (int y = 0; y + 1 < image.height; ++y)
+    for (int x = 0; x + 1 < image.width; ++x) {
+      const Color a = image.GetPixel(x, y), right = image.GetPixel(x + 1, y),
+                  below = image.GetPixel(x, y + 1);
+      sum += std::fabs(a.r - right.r) + std::fabs(a.g - right.g) + std::fabs(a.b - right.b) +
+             std::fabs(a.r - below.r) + std::fabs(a.g - below.g) + std::fabs(a.b - below.b);
+      ++n;
+    }
+  return n ? sum / static_cast<double>(n) : 0;
+}
+
+std::vector<std::string> FilesUnder(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+    if (e.is_regular_file()) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(GalleryDrawingTest, ATileLargerThanItsThumbnailGetsAKeptPreviewOfItsOwnSize) {
+  RealDrawing("wave");
+  DrawingFiles::DrawThumbnail(data.File("wave.json"), data.File("wave.png"));
+  const std::string thumbnailBytes = testing::ReadRaw(data.File("wave.png"));
+  gallery->Show();
+  DrawingItem* item = Item("wave");
+  ASSERT_NE(item, nullptr);
+  const Rect shown = item->drawingImage->gameObject().GetComponent<ui::RectTransform>()->ScreenRect();
+  const int width = static_cast<int>(std::lround(shown.w));
+  const int height = static_cast<int>(std::lround(shown.h));
+  ASSERT_GT(width, 200);
+  SettlePictures();
+  ASSERT_TRUE(item->HasPicture());
+  const platform::Image& sharp = item->drawingImage->texture->image();
+  EXPECT_EQ(sharp.width, width);
+  EXPECT_EQ(sharp.height, height);
+  // Sharper than the thumbnail stretched over the same pixels.
+  platform::Image stretched = *DecodeThumbnailFile(data.File("wave.png"));
+  Utilities::ScaleTo(stretched, width, height);
+  EXPECT_GT(Detail(sharp), 1.5 * Detail(stretched));
+  // Kept outside the data folder, which still lists one drawing with its thumbnail as it was.
+  const std::vector<std::string> kept = FilesUnder(previews.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0], DrawingFiles::PreviewPath(previews.path(), data.File("wave.json"), width,
+                                               height));
+  EXPECT_EQ(testing::ReadRaw(data.File("wave.png")), thumbnailBytes);
+  EXPECT_EQ(DrawingFiles::ListDrawingEntries(data.path()).size(), 1u);
+  EXPECT_EQ(FilesUnder(data.path()).size(), 2u);
+
+  // The next visit reads the kept preview at once, drawing nothing.
+  gallery->Show();
+  Frame();
+  WaitForGalleryWorkers(10);
+  Frame();
+  item = Item("wave");
+  ASSERT_TRUE(item->HasPicture());
+  EXPECT_EQ(item->drawingImage->texture->image().width, width);
+  EXPECT_FALSE(gallery->PicturesPending() > 0) << "the preview was drawn again";
+
+  // Saved again: the old preview is not shown, and the new one replaces it.
+  Later();
+  ASSERT_TRUE(platform::WriteFileAtomic(data.File("wave.json"),
+                                        testing::ReadRaw(data.File("wave.json"))));
+  gallery->Show();
+  SettlePictures();
+  const std::vector<std::string> renewed = FilesUnder(previews.path());
+  ASSERT_EQ(renewed.size(), 1u);
+  EXPECT_NE(renewed[0], kept[0]);
+  EXPECT_EQ(renewed[0], DrawingFiles::PreviewPath(previews.path(), data.File("wave.json"), width,
+                                                  height));
+
+  // Deleting the drawing removes its previews.
+  DeleteWith("wave", 0);
+  EXPECT_TRUE(FilesUnder(previews.path()).empty());
+}
+
+TEST_F(GalleryDrawingTest, PreviewsOfDrawingsRemovedByAnotherProgramAreTidiedAway) {
+  RealDrawing("kept");
+  RealDrawing("removed");
+  gallery->Show();
+  SettlePictures();
+  ASSERT_EQ(FilesUnder(previews.path()).size(), 2u);
+  std::filesystem::remove(data.File("removed.json"));
+  std::filesystem::remove(data.File("removed.png"));
+  gallery->Show();
+  SettlePictures();
+  WaitForGalleryWorkers(10);
+  const std::vector<std::string> left = FilesUnder(previews.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NE(left[0].find("/d-kept/"), std::string::npos) << left[0];
+}
+
+TEST(GalleryPreviews, PreviewsLiveInACacheFolderOfTheirOwnPerDataFolder) {
+  DrawingFiles::SetPreviewsRootOverride("");
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const std::string saved = cache ? cache : "";
+  setenv("XDG_CACHE_HOME", "/somewhere/cache", 1);
+  EXPECT_EQ(DrawingFiles::PreviewsRoot(), "/somewhere/cache/Plimsy/previews");
+  const std::string a = DrawingFiles::PreviewFolder("/data/one");
+  EXPECT_EQ(a.rfind("/somewhere/cache/Plimsy/previews/", 0), 0u) << a;
+  EXPECT_EQ(a, DrawingFiles::PreviewFolder("/data/one/"));
+  EXPECT_NE(a, DrawingFiles::PreviewFolder("/data/two"));
+  setenv("XDG_CACHE_HOME", "relative", 1);
+  EXPECT_EQ(DrawingFiles::PreviewsRoot().find("relative"), std::string::npos);
+  DrawingFiles::SetPreviewsRootOverride("/elsewhere");
+  EXPECT_EQ(DrawingFiles::PreviewsRoot(), "/elsewhere");
+  DrawingFiles::SetPreviewsRootOverride("");
+  if (cache) setenv("XDG_CACHE_HOME", saved.c_str(), 1); else unsetenv("XDG_CACHE_HOME");
+  // Stems that are no ordinary folder names stay inside the previews' folder.
+  testing::TempDir data;
+  testing::WriteRaw(data.File("...json"), "{}");
+  const std::string odd = DrawingFiles::PreviewPath("/p", data.File("...json"), 10, 10);
+  EXPECT_EQ(odd.rfind("/p/d-../10x10-", 0), 0u) << odd;
+  EXPECT_TRUE(DrawingFiles::PreviewPath("/p", data.File("none.json"), 10, 10).empty());
 }
 
 // ---- Many drawings
