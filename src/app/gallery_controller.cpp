@@ -416,8 +416,10 @@ bool GalleryController::Receive(ThumbnailResult& result) {
                       pictureFade);
     item->pictureState = DrawingItem::PictureState::Shown;
     // The thumbnail is in; a picture at the tile's own size follows when one can be kept.
-    const bool thumbnailOnly = result.kind == Kind::Drawn || !result.sharp;
-    if (thumbnailOnly && (result.kind == Kind::Drawn || !result.preview.empty()))
+    // (A decode that asked for no preview, the tile's size not known then, asks now.)
+    const bool previewKnownMissing = !result.preview.empty();
+    const bool previewNotAsked = result.drawing.empty();
+    if (result.kind == Kind::Drawn || (!result.sharp && (previewKnownMissing || previewNotAsked)))
       DrawPreview(*item);
     return true;
   }
