@@ -172,10 +172,11 @@ std::vector<DrawingEntry> ListDrawingEntries(const std::string& folder) {
     entries.push_back(std::move(e));
   }
   // byStem is in name order, so a stable sort leaves equal times by name.
-  std::stable_sort(entries.begin(), entries.end(), [](const DrawingEntry& a, const DrawingEntry& b) {
-    if (a.time != b.time) return a.time > b.time;
-    return a.order > b.order;
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const DrawingEntry& a, const DrawingEntry& b) {
+                     if (a.time != b.time) return a.time > b.time;
+                     return a.order > b.order;
+                   });
   return entries;
 }
 
@@ -304,8 +305,8 @@ platform::Image DrawPreview(const std::string& drawing, const std::string& previ
   const std::string version = preview.substr(preview.find('-', preview.find_last_of('/')));
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() < version.size() || name.compare(name.size() - version.size(),
-                                                     version.size(), version) != 0)
+    if (name.size() < version.size() ||
+        name.compare(name.size() - version.size(), version.size(), version) != 0)
       platform::DeleteFile(entry.path().string());
   }
   return picture;

@@ -334,7 +334,8 @@ std::optional<PreviewRequest> GalleryController::PreviewFor(const DrawingItem& i
   const ui::Image* image = item.drawingImage.Get();
   if (!image) return std::nullopt;
   const Rect shown = image->gameObject().GetComponent<ui::RectTransform>()->ScreenRect();
-  int width = static_cast<int>(std::lround(shown.w)), height = static_cast<int>(std::lround(shown.h));
+  int width = static_cast<int>(std::lround(shown.w)),
+      height = static_cast<int>(std::lround(shown.h));
   // A tile hardly larger than the thumbnail gains nothing from a preview.
   if (width < 1 || height < 1 || (width <= 125 && height <= 125)) return std::nullopt;
   platform::FitWithin(width, height, kMaxPreviewSide);

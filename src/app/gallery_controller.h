@@ -26,7 +26,8 @@
 //
 // The list (GetDataSourceList) is DrawingFiles::ListDrawingEntries of `folder`: every thumbnail,
 // and every drawing file whose thumbnail is missing (listed under the thumbnail path it will
-// have), in the order the drawings were first made. Tiles get their pictures off the frame loop (app/gallery_pictures.h): Show() builds the
+// have), in the order the drawings were first made.
+// Tiles get their pictures off the frame loop (app/gallery_pictures.h): Show() builds the
 // tiles within the frame with their placeholders, and the tiles near the viewport (see
 // app/gallery_grid.h) ask for their pictures: a thumbnail is decoded on a worker and faded in
 // when it arrives (from step 3 of the next frames, platform/engine.h); a missing thumbnail, and

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <system_error>
@@ -161,8 +161,8 @@ void ThumbnailLoader::Decode(const std::string& thumbnail, std::optional<Preview
     result.thumbnail = thumbnail;
     if (preview) {
       result.drawing = preview->drawing;
-      result.preview = DrawingFiles::PreviewPath(preview->folder, preview->drawing,
-                                                 preview->width, preview->height);
+      result.preview = DrawingFiles::PreviewPath(preview->folder, preview->drawing, preview->width,
+                                                 preview->height);
       std::error_code ec;
       if (!result.preview.empty() && std::filesystem::exists(result.preview, ec)) {
         std::string why;
@@ -192,9 +192,8 @@ void ThumbnailLoader::DrawPreview(const std::string& thumbnail, const PreviewReq
         DrawingFiles::PreviewPath(preview.folder, preview.drawing, preview.width, preview.height);
     if (!cancelled->load()) {
       try {
-        result.picture =
-            DrawingFiles::DrawPreview(preview.drawing, result.preview, preview.width,
-                                      preview.height);
+        result.picture = DrawingFiles::DrawPreview(preview.drawing, result.preview, preview.width,
+                                                   preview.height);
       } catch (const std::exception& e) {
         result.error = e.what();
       }
@@ -207,10 +206,9 @@ void ThumbnailLoader::DrawPreview(const std::string& thumbnail, const PreviewReq
 
 void ThumbnailLoader::Tidy(const std::string& previewFolder, const std::string& dataFolder) {
   if (previewFolder.empty()) return;
-  Workers::Instance().Post(Workers::kDecode, std::make_shared<std::atomic<bool>>(false),
-                           [previewFolder, dataFolder] {
-                             DrawingFiles::TidyPreviews(previewFolder, dataFolder);
-                           });
+  Workers::Instance().Post(
+      Workers::kDecode, std::make_shared<std::atomic<bool>>(false),
+      [previewFolder, dataFolder] { DrawingFiles::TidyPreviews(previewFolder, dataFolder); });
 }
 
 void ThumbnailLoader::Draw(const std::string& drawing, const std::string& thumbnail, int width,
@@ -276,7 +274,9 @@ std::vector<ThumbnailResult> ThumbnailLoader::TakeResults() {
   for (Inbox::Finished& f : finished) {
     ThumbnailResult& r = f.result;
     using Kind = ThumbnailResult::Kind;
-    auto& requests = r.kind == Kind::Decoded ? decodes_ : r.kind == Kind::Drawn ? draws_ : previews_;
+    auto& requests = r.kind == Kind::Decoded ? decodes_
+                     : r.kind == Kind::Drawn ? draws_
+                                             : previews_;
     auto it = requests.find(r.thumbnail);
     r.wanted = it != requests.end() && it->second == f.request && !f.request->load();
     if (r.wanted) requests.erase(it);

@@ -276,8 +276,8 @@ TEST(AppOpening, TheGalleryListsTheNewestFirstAndShowsOnlyTheEmptyPanelWithoutDr
 TEST(AppOpening, ADrawingAnotherProgramRemovedIsToldOpensNothingAndTheGalleryIsReadAgain) {
   struct Case {
     const char* name;
-    bool thumbnailStays;   // only the drawing file was removed
-    bool removedAtStart;   // the thumbnail was alone before the gallery was opened
+    bool thumbnailStays;  // only the drawing file was removed
+    bool removedAtStart;  // the thumbnail was alone before the gallery was opened
   };
   for (const Case& c : {Case{"both files, while the gallery showed", false, false},
                         Case{"the drawing file, while the gallery showed", true, false},

@@ -195,9 +195,8 @@ TEST_F(GalleryTest, ADrawingSavedAgainCopiedOrRestoredKeepsThePlaceOfWhenItWasFi
   // Made in this order; their files are then all written again, oldest drawing last, the way
   // a save (an atomic replace), a copy or a restore makes new files with new times.
   const std::vector<std::string> made = {
-      "Drawing-12-31-2023 23-59-59", "Drawing-01-02-2024 10-00-00",
-      "Drawing-01-02-2024 10-00-00 2", "Drawing-01-02-2024 10-00-00 10",
-      "Drawing-11-05-2024 08-30-00"};
+      "Drawing-12-31-2023 23-59-59", "Drawing-01-02-2024 10-00-00", "Drawing-01-02-2024 10-00-00 2",
+      "Drawing-01-02-2024 10-00-00 10", "Drawing-11-05-2024 08-30-00"};
   for (auto it = made.rbegin(); it != made.rend(); ++it) {
     Drawing(*it);
     Later();
@@ -212,11 +211,10 @@ TEST_F(GalleryTest, ADrawingSavedAgainCopiedOrRestoredKeepsThePlaceOfWhenItWasFi
   }
   gallery->Show();
   Frame();
-  EXPECT_EQ(Stems(), (std::vector<std::string>{"from a friend", "Drawing-11-05-2024 08-30-00",
-                                               "Drawing-01-02-2024 10-00-00 10",
-                                               "Drawing-01-02-2024 10-00-00 2",
-                                               "Drawing-01-02-2024 10-00-00",
-                                               "Drawing-12-31-2023 23-59-59"}));
+  EXPECT_EQ(Stems(), (std::vector<std::string>{
+                         "from a friend", "Drawing-11-05-2024 08-30-00",
+                         "Drawing-01-02-2024 10-00-00 10", "Drawing-01-02-2024 10-00-00 2",
+                         "Drawing-01-02-2024 10-00-00", "Drawing-12-31-2023 23-59-59"}));
   EXPECT_EQ(DrawingFiles::NewestDrawing(data.path()), data.File("from a friend.json"));
 }
 
@@ -236,12 +234,11 @@ TEST(GalleryOrder, AStemTellsWhenItsDrawingWasFirstMadeAndOtherNamesTellNothing)
   }
   for (const char* stem :
        {"", "Drawing-", "cat", "Drawing-01", "Drawing-13-01-2024 10-00-00",
-        "Drawing-02-30-2024 10-00-00", "Drawing-01-01-2024 24-00-00",
-        "Drawing-01-01-2024 10-60-00", "Drawing-01-01-2024 10-00-61",
-        "Drawing-1-01-2024 10-00-00", "Drawing-01-01-2024 10-00-00 ", "Drawing-01-01-2024 10-00-00 1",
-        "Drawing-01-01-2024 10-00-00 02", "Drawing-01-01-2024 10-00-00 2b",
-        "Drawing-01-01-2024 10-00-00x", "drawing-01-01-2024 10-00-00",
-        "Drawing-01-01-2024 10-00-00 99999999999"}) {
+        "Drawing-02-30-2024 10-00-00", "Drawing-01-01-2024 24-00-00", "Drawing-01-01-2024 10-60-00",
+        "Drawing-01-01-2024 10-00-61", "Drawing-1-01-2024 10-00-00", "Drawing-01-01-2024 10-00-00 ",
+        "Drawing-01-01-2024 10-00-00 1", "Drawing-01-01-2024 10-00-00 02",
+        "Drawing-01-01-2024 10-00-00 2b", "Drawing-01-01-2024 10-00-00x",
+        "drawing-01-01-2024 10-00-00", "Drawing-01-01-2024 10-00-00 99999999999"}) {
     EXPECT_FALSE(DrawingFiles::TimeFromStem(stem)) << stem;
   }
 }
@@ -445,8 +442,8 @@ TEST_F(GalleryTest, DeletingTheLastDrawingShowsTheEmptyGalleryPanel) {
 
 TEST_F(GalleryTest, AFileThatCannotBeRemovedIsToldAndTheListIsReadAgain) {
   struct Case {
-    const char* stuck;             // a folder where this file was: it cannot be deleted as one
-    bool drawingStays;             // the drawing file is still there afterwards
+    const char* stuck;               // a folder where this file was: it cannot be deleted as one
+    bool drawingStays;               // the drawing file is still there afterwards
     std::vector<std::string> after;  // the tiles once the list was read again
   };
   for (const Case& c : {Case{".png", true, {"stuck", "other"}}, Case{".json", false, {"other"}}}) {
@@ -693,7 +690,8 @@ TEST_F(GalleryDrawingTest, ATileLargerThanItsThumbnailGetsAKeptPreviewOfItsOwnSi
   gallery->Show();
   DrawingItem* item = Item("wave");
   ASSERT_NE(item, nullptr);
-  const Rect shown = item->drawingImage->gameObject().GetComponent<ui::RectTransform>()->ScreenRect();
+  const Rect shown =
+      item->drawingImage->gameObject().GetComponent<ui::RectTransform>()->ScreenRect();
   const int width = static_cast<int>(std::lround(shown.w));
   const int height = static_cast<int>(std::lround(shown.h));
   ASSERT_GT(width, 200);
@@ -709,8 +707,8 @@ TEST_F(GalleryDrawingTest, ATileLargerThanItsThumbnailGetsAKeptPreviewOfItsOwnSi
   // Kept outside the data folder, which still lists one drawing with its thumbnail as it was.
   const std::vector<std::string> kept = FilesUnder(previews.path());
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(kept[0], DrawingFiles::PreviewPath(previews.path(), data.File("wave.json"), width,
-                                               height));
+  EXPECT_EQ(kept[0],
+            DrawingFiles::PreviewPath(previews.path(), data.File("wave.json"), width, height));
   EXPECT_EQ(testing::ReadRaw(data.File("wave.png")), thumbnailBytes);
   EXPECT_EQ(DrawingFiles::ListDrawingEntries(data.path()).size(), 1u);
   EXPECT_EQ(FilesUnder(data.path()).size(), 2u);
@@ -727,15 +725,15 @@ TEST_F(GalleryDrawingTest, ATileLargerThanItsThumbnailGetsAKeptPreviewOfItsOwnSi
 
   // Saved again: the old preview is not shown, and the new one replaces it.
   Later();
-  ASSERT_TRUE(platform::WriteFileAtomic(data.File("wave.json"),
-                                        testing::ReadRaw(data.File("wave.json"))));
+  ASSERT_TRUE(
+      platform::WriteFileAtomic(data.File("wave.json"), testing::ReadRaw(data.File("wave.json"))));
   gallery->Show();
   SettlePictures();
   const std::vector<std::string> renewed = FilesUnder(previews.path());
   ASSERT_EQ(renewed.size(), 1u);
   EXPECT_NE(renewed[0], kept[0]);
-  EXPECT_EQ(renewed[0], DrawingFiles::PreviewPath(previews.path(), data.File("wave.json"), width,
-                                                  height));
+  EXPECT_EQ(renewed[0],
+            DrawingFiles::PreviewPath(previews.path(), data.File("wave.json"), width, height));
 
   // Deleting the drawing removes its previews.
   DeleteWith("wave", 0);
@@ -773,7 +771,10 @@ TEST(GalleryPreviews, PreviewsLiveInACacheFolderOfTheirOwnPerDataFolder) {
   DrawingFiles::SetPreviewsRootOverride("/elsewhere");
   EXPECT_EQ(DrawingFiles::PreviewsRoot(), "/elsewhere");
   DrawingFiles::SetPreviewsRootOverride("");
-  if (cache) setenv("XDG_CACHE_HOME", saved.c_str(), 1); else unsetenv("XDG_CACHE_HOME");
+  if (cache)
+    setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CACHE_HOME");
   // Stems that are no ordinary folder names stay inside the previews' folder.
   testing::TempDir data;
   testing::WriteRaw(data.File("...json"), "{}");
