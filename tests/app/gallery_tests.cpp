@@ -380,6 +380,33 @@ TEST_F(GalleryTest, AThumbnailWithoutItsDrawingFileIsListedAndOpensByItsPath) {
   EXPECT_TRUE(gallery->onEmptyGalleryPanel->activeSelf());
 }
 
+TEST_F(GalleryTest, ReadingTheListAgainKeepsThePlaceAndShowsWhatIsThere) {
+  for (int i = 0; i < 40; ++i) {
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "d%02d", i);
+    Drawing(stem, {0.5f, 0.2f, 0.8f, 1}, /*withDrawingFile=*/false);
+  }
+  gallery->Show();
+  SettlePictures();
+  gallery->scrollView->SetVerticalNormalizedPosition(0.5f);
+  Frames(2);
+  const Vector2 at = gallery->scrollView->content->anchoredPosition;
+  ASSERT_GT(at.y, 100) << "it did not scroll";
+  std::filesystem::remove(data.File("d07.png"));
+  platform::Ref<DrawingItem> before(Item("d00"));
+  gallery->Reload();
+  Frames(2);
+  EXPECT_FALSE(before) << "the list was not read again";
+  EXPECT_EQ(Item("d07"), nullptr);
+  EXPECT_EQ(gallery->children.size(), 39u);
+  EXPECT_FLOAT_EQ(gallery->scrollView->content->anchoredPosition.y, at.y);
+  // Hidden, the gallery reads nothing.
+  gallery->Hide();
+  platform::Ref<DrawingItem> hidden(Item("d00"));
+  gallery->Reload();
+  EXPECT_TRUE(hidden);
+}
+
 // ---- Deleting
 // --------------------------------------------------------------------------------------
 
