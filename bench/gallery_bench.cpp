@@ -33,6 +33,7 @@
 
 #include "app/drawing_files.h"
 #include "app/gallery_page.h"
+#include "app/gallery_previews.h"
 #include "board/drawing_scene.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -261,9 +262,9 @@ void BM_DrawPreview(benchmark::State& state) {
       (std::filesystem::temp_directory_path() / "plimsy-gallery-bench-previews").string();
   const std::string drawing = JoinPath(originals, "original3.json");
   // A tile's picture at 1280 x 800 (348 x 218 pixels).
-  const std::string out = DrawingFiles::PreviewPath(folder, drawing, 348, 218);
+  const std::string out = GalleryPreviews::PathFor(folder, drawing, 348, 218);
   for (auto _ : state) {
-    Image drawn = DrawingFiles::DrawPreview(drawing, out, 348, 218);
+    Image drawn = GalleryPreviews::Draw(drawing, out, 348, 218);
     benchmark::DoNotOptimize(drawn.rgba.data());
   }
 }

@@ -85,40 +85,6 @@ platform::Image DrawThumbnail(const std::string& drawing, const std::string& thu
 // The drawing file of the newest drawing in the folder (the gallery's order), if any.
 std::optional<std::string> NewestDrawing(const std::string& folder);
 
-// ---- Previews: the gallery's pictures at a tile's own size ------------------------------------
-// A thumbnail is 100 x 100, and a tile on a large screen is several times that; a preview is the
-// drawing drawn again at the tile's size in pixels, kept outside the data folder (so nothing
-// that lists drawings ever meets it) in a cache the system may empty at any time:
-//   PreviewsRoot() / <hash of the data folder's path> / "d-" + stem / "WxH-<size>-<time>.png"
-// where size and time are the drawing file's (a drawing saved again is a new file of another
-// time, so its old previews are never shown). The thumbnail file stays as it is for every other
-// reader. All these may be called from any thread except SetPreviewsRootOverride.
-
-// $XDG_CACHE_HOME/Plimsy/previews when $XDG_CACHE_HOME is an absolute path, else
-// $HOME/.cache/Plimsy/previews; empty (no previews) without either. The override wins.
-std::string PreviewsRoot();
-// Empty restores the rule above. Main thread, before any gallery runs.
-void SetPreviewsRootOverride(std::string path);
-// The folder of the previews of the drawings in dataFolder; empty without a PreviewsRoot.
-std::string PreviewFolder(const std::string& dataFolder);
-// The path the preview of `drawing` (in the data folder) at width x height has for the drawing
-// file as it is now; empty when the drawing file is not there or previewFolder is empty.
-std::string PreviewPath(const std::string& previewFolder, const std::string& drawing, int width,
-                        int height);
-// Draws the preview (the board re-created off screen at up to twice the size, area-averaged
-// down to width x height, the thumbnail's squeeze of the screen into the tile kept), writes it to
-// `preview` (atomically, its folder made as needed), removes the previews of earlier versions
-// of the drawing and returns it. Blocks for a few tenths of a second, like DrawThumbnail: a
-// worker thread that runs no engine of its own, never the frame loop. Throws like
-// DrawThumbnail.
-platform::Image DrawPreview(const std::string& drawing, const std::string& preview, int width,
-                            int height);
-// Removes every preview of the drawing `stem` (it was deleted). True when none is left.
-bool RemovePreviews(const std::string& previewFolder, const std::string& stem);
-// Removes the previews of the drawings that are no longer in dataFolder (removed by another
-// program). Reads folders: off the frame loop.
-void TidyPreviews(const std::string& previewFolder, const std::string& dataFolder);
-
 // Tidies the data folder at start: removes the temporary files interrupted writes left there
 // (and in the folder of imported pictures).
 void TidyDataFolder(const std::string& folder);

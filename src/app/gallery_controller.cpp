@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/drawing_files.h"
+#include "app/gallery_previews.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "util/utilities.h"
@@ -147,7 +148,7 @@ std::string GalleryController::Folder() const {
 }
 
 std::string GalleryController::PreviewFolder() const {
-  return previewFolder.empty() ? DrawingFiles::PreviewFolder(Folder()) : previewFolder;
+  return previewFolder.empty() ? GalleryPreviews::FolderFor(Folder()) : previewFolder;
 }
 
 bool GalleryController::IsShown() const {
@@ -272,7 +273,7 @@ platform::Task<void> GalleryController::DeleteDrawingItemAsync(
     co_return;
   }
   platform::LogInfo("deleted the drawing \"" + Utilities::ShortQuote(FileName(drawing), 80) + "\"");
-  DrawingFiles::RemovePreviews(PreviewFolder(), WithoutExtension(FileName(thumbnail)));
+  GalleryPreviews::RemoveAll(PreviewFolder(), WithoutExtension(FileName(thumbnail)));
   DrawingItem* item = drawingItem.Get();
   if (item) {
     std::erase_if(children,
@@ -374,7 +375,7 @@ bool GalleryController::Receive(ThumbnailResult& result) {
   if (result.kind == Kind::Preview) {
     if (result.picture && !platform::Exists(result.drawing)) {
       // The drawing was deleted while its preview was being drawn.
-      DrawingFiles::RemovePreviews(PreviewFolder(), WithoutExtension(FileName(result.drawing)));
+      GalleryPreviews::RemoveAll(PreviewFolder(), WithoutExtension(FileName(result.drawing)));
       return false;
     }
     if (!result.wanted) return false;

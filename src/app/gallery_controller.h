@@ -38,7 +38,7 @@
 //
 // Tiles as sharp as the screen: a tile whose picture is larger on screen than the 100 x 100
 // thumbnail (with sharpPictures) asks for the drawing's preview at its own size in pixels
-// (DrawingFiles::PreviewPath, kept in previewFolder, outside the data folder): a kept one is
+// (GalleryPreviews::PathFor, kept in previewFolder, outside the data folder): a kept one is
 // decoded instead of the thumbnail; without one the thumbnail shows first and the preview is
 // drawn from the drawing file on the drawing worker, kept, and put in the thumbnail's place when
 // it arrives (at most once per run for a drawing that cannot be drawn, with one warning).
@@ -130,7 +130,7 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
   // The folder listed; empty means the data folder (platform/files.h).
   std::string folder;
   // Previews at the tiles' own size (see the top of this header), kept in previewFolder (empty:
-  // DrawingFiles::PreviewFolder of the folder listed).
+  // GalleryPreviews::FolderFor of the folder listed).
   bool sharpPictures = true;
   std::string previewFolder;
   // The cards of the first screen rise into place, one after the other, from riseFrom units

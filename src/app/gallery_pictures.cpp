@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/drawing_files.h"
+#include "app/gallery_previews.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
@@ -161,8 +162,8 @@ void ThumbnailLoader::Decode(const std::string& thumbnail, std::optional<Preview
     result.thumbnail = thumbnail;
     if (preview) {
       result.drawing = preview->drawing;
-      result.preview = DrawingFiles::PreviewPath(preview->folder, preview->drawing, preview->width,
-                                                 preview->height);
+      result.preview = GalleryPreviews::PathFor(preview->folder, preview->drawing, preview->width,
+                                                preview->height);
       std::error_code ec;
       if (!result.preview.empty() && std::filesystem::exists(result.preview, ec)) {
         std::string why;
@@ -189,11 +190,11 @@ void ThumbnailLoader::DrawPreview(const std::string& thumbnail, const PreviewReq
     result.thumbnail = thumbnail;
     result.drawing = preview.drawing;
     result.preview =
-        DrawingFiles::PreviewPath(preview.folder, preview.drawing, preview.width, preview.height);
+        GalleryPreviews::PathFor(preview.folder, preview.drawing, preview.width, preview.height);
     if (!cancelled->load()) {
       try {
-        result.picture = DrawingFiles::DrawPreview(preview.drawing, result.preview, preview.width,
-                                                   preview.height);
+        result.picture =
+            GalleryPreviews::Draw(preview.drawing, result.preview, preview.width, preview.height);
       } catch (const std::exception& e) {
         result.error = e.what();
       }
@@ -208,7 +209,7 @@ void ThumbnailLoader::Tidy(const std::string& previewFolder, const std::string& 
   if (previewFolder.empty()) return;
   Workers::Instance().Post(
       Workers::kDecode, std::make_shared<std::atomic<bool>>(false),
-      [previewFolder, dataFolder] { DrawingFiles::TidyPreviews(previewFolder, dataFolder); });
+      [previewFolder, dataFolder] { GalleryPreviews::Tidy(previewFolder, dataFolder); });
 }
 
 void ThumbnailLoader::Draw(const std::string& drawing, const std::string& thumbnail, int width,

@@ -6,9 +6,9 @@
 //   Draw(drawing, thumbnail)   draws a missing or unreadable thumbnail from its drawing file
 //                              (DrawingFiles::DrawThumbnail, which writes it beside the drawing);
 //   Decode(thumbnail, preview) reads the drawing's kept preview at the tile's size instead when
-//                              it is there (DrawingFiles::PreviewPath), else the thumbnail;
+//                              it is there (GalleryPreviews::PathFor), else the thumbnail;
 //   DrawPreview(thumbnail, p)  draws that preview from the drawing file and keeps it
-//                              (DrawingFiles::DrawPreview), for a tile that shows the thumbnail;
+//                              (GalleryPreviews::Draw), for a tile that shows the thumbnail;
 //   Tidy(previews, folder)     removes the previews of drawings that are gone.
 // The work runs on two process-wide worker threads, one for reading (decodes, tidying) and one
 // for drawing, so a drawing being drawn (a few tenths of a second) never holds up the
@@ -39,7 +39,7 @@ inline constexpr int kMaxThumbnailDecodeSide = 4096;
 // more, and thousands of tiles must not hold full-size pictures.
 inline constexpr int kMaxTilePictureSide = 256;
 
-// A preview (DrawingFiles::DrawPreview) is never larger than this on its longer side.
+// A preview (GalleryPreviews::Draw) is never larger than this on its longer side.
 inline constexpr int kMaxPreviewSide = 1024;
 
 // Reads and decodes a thumbnail file, reduced to maxSide (keeping its aspect). Any thread.
@@ -52,7 +52,7 @@ std::optional<platform::Image> DecodeThumbnailFile(const std::string& path,
 // in pixels.
 struct PreviewRequest {
   std::string drawing;
-  std::string folder;  // DrawingFiles::PreviewFolder of the drawing's folder
+  std::string folder;  // GalleryPreviews::FolderFor of the drawing's folder
   int width = 0, height = 0;
 };
 

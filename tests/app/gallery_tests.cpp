@@ -19,6 +19,7 @@
 
 #include "app/drawing_files.h"
 #include "app/gallery_page.h"
+#include "app/gallery_previews.h"
 #include "board/drawing_scene.h"
 #include "board/texture_library.h"
 #include "export/offscreen_drawing.h"
@@ -735,7 +736,7 @@ TEST_F(GalleryDrawingTest, ATileLargerThanItsThumbnailGetsAKeptPreviewOfItsOwnSi
   const std::vector<std::string> kept = FilesUnder(previews.path());
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0],
-            DrawingFiles::PreviewPath(previews.path(), data.File("wave.json"), width, height));
+            GalleryPreviews::PathFor(previews.path(), data.File("wave.json"), width, height));
   EXPECT_EQ(testing::ReadRaw(data.File("wave.png")), thumbnailBytes);
   EXPECT_EQ(DrawingFiles::ListDrawingEntries(data.path()).size(), 1u);
   EXPECT_EQ(FilesUnder(data.path()).size(), 2u);
@@ -760,7 +761,7 @@ TEST_F(GalleryDrawingTest, ATileLargerThanItsThumbnailGetsAKeptPreviewOfItsOwnSi
   ASSERT_EQ(renewed.size(), 1u);
   EXPECT_NE(renewed[0], kept[0]);
   EXPECT_EQ(renewed[0],
-            DrawingFiles::PreviewPath(previews.path(), data.File("wave.json"), width, height));
+            GalleryPreviews::PathFor(previews.path(), data.File("wave.json"), width, height));
 
   // Deleting the drawing removes its previews.
   DeleteWith("wave", 0);
@@ -784,20 +785,20 @@ TEST_F(GalleryDrawingTest, PreviewsOfDrawingsRemovedByAnotherProgramAreTidiedAwa
 }
 
 TEST(GalleryPreviews, PreviewsLiveInACacheFolderOfTheirOwnPerDataFolder) {
-  DrawingFiles::SetPreviewsRootOverride("");
+  GalleryPreviews::SetRootOverride("");
   const char* cache = std::getenv("XDG_CACHE_HOME");
   const std::string saved = cache ? cache : "";
   setenv("XDG_CACHE_HOME", "/somewhere/cache", 1);
-  EXPECT_EQ(DrawingFiles::PreviewsRoot(), "/somewhere/cache/Plimsy/previews");
-  const std::string a = DrawingFiles::PreviewFolder("/data/one");
+  EXPECT_EQ(GalleryPreviews::Root(), "/somewhere/cache/Plimsy/previews");
+  const std::string a = GalleryPreviews::FolderFor("/data/one");
   EXPECT_EQ(a.rfind("/somewhere/cache/Plimsy/previews/", 0), 0u) << a;
-  EXPECT_EQ(a, DrawingFiles::PreviewFolder("/data/one/"));
-  EXPECT_NE(a, DrawingFiles::PreviewFolder("/data/two"));
+  EXPECT_EQ(a, GalleryPreviews::FolderFor("/data/one/"));
+  EXPECT_NE(a, GalleryPreviews::FolderFor("/data/two"));
   setenv("XDG_CACHE_HOME", "relative", 1);
-  EXPECT_EQ(DrawingFiles::PreviewsRoot().find("relative"), std::string::npos);
-  DrawingFiles::SetPreviewsRootOverride("/elsewhere");
-  EXPECT_EQ(DrawingFiles::PreviewsRoot(), "/elsewhere");
-  DrawingFiles::SetPreviewsRootOverride("");
+  EXPECT_EQ(GalleryPreviews::Root().find("relative"), std::string::npos);
+  GalleryPreviews::SetRootOverride("/elsewhere");
+  EXPECT_EQ(GalleryPreviews::Root(), "/elsewhere");
+  GalleryPreviews::SetRootOverride("");
   if (cache)
     setenv("XDG_CACHE_HOME", saved.c_str(), 1);
   else
@@ -805,9 +806,9 @@ TEST(GalleryPreviews, PreviewsLiveInACacheFolderOfTheirOwnPerDataFolder) {
   // Stems that are no ordinary folder names stay inside the previews' folder.
   testing::TempDir data;
   testing::WriteRaw(data.File("...json"), "{}");
-  const std::string odd = DrawingFiles::PreviewPath("/p", data.File("...json"), 10, 10);
+  const std::string odd = GalleryPreviews::PathFor("/p", data.File("...json"), 10, 10);
   EXPECT_EQ(odd.rfind("/p/d-../10x10-", 0), 0u) << odd;
-  EXPECT_TRUE(DrawingFiles::PreviewPath("/p", data.File("none.json"), 10, 10).empty());
+  EXPECT_TRUE(GalleryPreviews::PathFor("/p", data.File("none.json"), 10, 10).empty());
 }
 
 // ---- Many drawings

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/drawing_files.h"
+#include "app/gallery_previews.h"
 #include "app/shell_builder.h"
 #include "board/drawing_scene.h"
 #include "platform/engine.h"
@@ -48,7 +48,7 @@ class ShellApp {
     platform::SetDataFolderOverride(data.path());
     platform::SetPicturesFolderOverride(data.File("no-pictures"));
     platform::SetVideosFolderOverride(data.File("no-videos"));
-    DrawingFiles::SetPreviewsRootOverride(data.File("previews"));
+    GalleryPreviews::SetRootOverride(data.File("previews"));
     platform::Prefs().UseFolder(data.path());
     if (o.accepted) platform::Prefs().SetInt("WasAcceptedAgreement", 1);
     if (o.muted) platform::Prefs().SetInt("IsMuted", *o.muted);
@@ -81,7 +81,7 @@ class ShellApp {
     platform::SetDataFolderOverride("");
     platform::SetPicturesFolderOverride("");
     platform::SetVideosFolderOverride("");
-    DrawingFiles::SetPreviewsRootOverride("");
+    GalleryPreviews::SetRootOverride("");
     platform::Prefs().UseFolder("");
     platform::ProductSettings::ResetOverrides();
   }
