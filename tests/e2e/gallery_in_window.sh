@@ -87,7 +87,8 @@ read -r x y w h <<<"$(place "drawing:$(stem 3)")"
 inset=14  # the picture's border inside the tile at 1280 x 800 (gallery.json)
 pw=$((w - 2 * inset)) ph=$((h - 2 * inset))
 preview=$(find "$previews" -path "*/d-$(stem 3)/${pw}x${ph}-*.png" | head -1)
-[ -n "$preview" ] || fail "no preview of ${pw} x ${ph} for a tile of $w x $h: $(find "$previews" -name '*.png')"
+[ -n "$preview" ] ||
+  fail "no preview of ${pw} x ${ph} for a tile of $w x $h: $(find "$previews" -name '*.png')"
 # The left half of the picture on screen is the preview itself, not a stretched thumbnail.
 half=$((pw / 2))
 convert "$work/gallery.png" -crop "${half}x${ph}+$((x + inset))+$((y + inset))" +repage \
