@@ -1,7 +1,9 @@
 // The gallery as the application builds it (the shipped designer data and pictures) over a
-// data folder of its own: the order of the tiles, the empty gallery, deleting with its dialog,
-// missing and damaged files, scrolling, rebuilding, the pictures read and drawn off the frame
-// loop, the trace's names, and the designer data's checks.
+// data folder of its own: the order of the tiles (when each drawing was first made), the empty
+// gallery, deleting with its dialog and its message when that fails, missing and damaged files,
+// scrolling, rebuilding and reading the list again, the pictures read and drawn off the frame
+// loop and the previews kept at the tiles' size, the trace's names, and the designer data's
+// checks.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
