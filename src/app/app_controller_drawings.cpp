@@ -205,9 +205,15 @@ Task<void> AppController::OpenDrawingsPanelAsync(float delay) {
 }
 
 Task<void> AppController::OpenFromGalleryAsync(DrawingItem* item) {
+  platform::Ref<AppController> self(this);
   std::string thumbnail = item->DrawingFileName();
   auto open = OpenDrawingFileAsync(std::move(thumbnail));
   co_await open;
+  // Still on the gallery: the drawing did not open (it was told). Another program may have
+  // changed the folder, so the list is read again.
+  if (!self) co_return;
+  if (GalleryController* gallery = galleyController.Get(); gallery && gallery->IsShown())
+    gallery->Reload();
 }
 
 Task<void> AppController::OpenDrawingFileAsync(std::string drawingFile) {
@@ -238,6 +244,20 @@ Task<void> AppController::OpenDrawingPathAsync(std::string drawingJson) {
 
 Task<void> AppController::OpenDrawingAsync(std::string jsonPath, std::string stem) {
   platform::Ref<AppController> self(this);
+  // A drawing whose file is gone (another program removed it) cannot come back: the child is
+  // told, and the page and its stem stay as they were, so no later save writes a new drawing
+  // under the old name.
+  auto gone = [](const std::string& path) {
+    std::error_code ec;
+    return !std::filesystem::exists(path, ec);
+  };
+  if (gone(jsonPath)) {
+    platform::LogWarning("the drawing " + Utilities::ShortQuote(jsonPath, 120) +
+                         " could not be opened: its file is gone");
+    auto tell = ShowMessageAsync(cannotOpenMessage.Get());
+    co_await tell;
+    co_return;
+  }
   // Opening replaces the page: unsaved strokes are asked about first.
   auto ask = AskIfDirtyAndSaveIfConfirmed();
   if (!co_await ask || !self || !drawingScene) co_return;
@@ -252,16 +272,6 @@ Task<void> AppController::OpenDrawingAsync(std::string jsonPath, std::string ste
     app->SetPlayMode();
   };
   bool failed = false;
-  std::error_code ec;
-  if (!std::filesystem::exists(jsonPath, ec)) {
-    // A thumbnail whose drawing file is gone: a fresh page under its stem (a later save
-    // writes both files again).
-    auto page = boardController->NewPageAsync();
-    co_await page;
-    if (self) replaced();
-    if (self && loaderController) loaderController->Hide();
-    co_return;
-  }
   try {
     auto open = drawingScene->OpenDrawingAsync(jsonPath, std::move(replaced));
     co_await open;

@@ -46,20 +46,34 @@ struct DrawingEntry {
   std::string stem;
   bool hasThumbnail = false;
   bool hasDrawing = false;
-  // The drawing file's creation time, else the thumbnail's.
+  // When the drawing was first made: the time its stem records (TimeFromStem), else the earlier
+  // of its files' creation times.
   std::chrono::system_clock::time_point time;
+  int order = 0;  // TimeFromStem's order; 0 for other names
 };
 
-// Every drawing of the folder, newest first by the drawing file's creation time (else the
-// thumbnail's; equal times by name): each drawing file, with its thumbnail or with its
-// thumbnail missing (the thumbnail's write was cut short), and each thumbnail whose stem begins
-// with "Drawing-" as every drawing's does (its drawing file lost). Any other picture is no
-// drawing and is not listed (anything downloaded lives in the cache folder, platform/files.h,
-// but a picture may be put there by hand), nor are the preferences. Draws nothing, so it is
-// quick enough for the frame loop; DrawThumbnail makes the missing pictures, off it.
+// When a drawing was first made, read from its stem: NewStem's local date and time, alone or
+// with FreeStem's " 2", " 3", ... after it (`order` is that number; 1 without one). Empty for
+// any other name and for a date or time that does not exist. The stem is the one record of
+// that moment that every copy keeps: saving again replaces both files atomically (new files,
+// new file times), and copies and restores make new files too, but the name stays.
+struct StemTime {
+  std::chrono::system_clock::time_point time;
+  int order = 1;
+};
+std::optional<StemTime> TimeFromStem(const std::string& stem);
+
+// Every drawing of the folder in the order it was first made, newest first (DrawingEntry::time;
+// within one second the later of FreeStem's stems first; then by name): each drawing file, with
+// its thumbnail or with its thumbnail missing (the thumbnail's write was cut short), and each
+// thumbnail whose stem begins with "Drawing-" as every drawing's does (its drawing file lost).
+// Any other picture is no drawing and is not listed (anything downloaded lives in the cache
+// folder, platform/files.h, but a picture may be put there by hand), nor are the preferences.
+// Draws nothing, so it is quick enough for the frame loop; DrawThumbnail makes the missing
+// pictures, off it.
 std::vector<DrawingEntry> ListDrawingEntries(const std::string& folder);
 
-// The thumbnails of the drawings in the folder, newest drawing first (the order above): the
+// The thumbnails of the drawings in the folder, first made newest first (the order above): the
 // gallery's list without the drawings whose thumbnail is missing. Draws nothing.
 std::vector<platform::FileInfo> ListDrawings(const std::string& folder);
 

@@ -398,6 +398,7 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   s.dismissals = {{saveDialog, 2},   {cannotOpen, 0},   {cannotSave, 0},  {pageFull, 1},
                   {cannotExport, 0}, {rateUsDialog, 0}, {feedBackForm, 0}};
   if (s.gallery) s.dismissals.emplace_back(s.gallery->deleteDialogController, 1);
+  if (s.gallery) s.dismissals.emplace_back(s.gallery->cannotDeleteDialogController, 0);
 
   // ---- What the shell needs from the designer data ----
   auto need = [&](const std::string& name) {

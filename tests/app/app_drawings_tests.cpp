@@ -231,6 +231,30 @@ TEST(AppOpening, ADrawingOpenedFromTheGalleryComesBackAndItsNextSaveUpdatesIt) {
   EXPECT_EQ(StrokesIn(s.File("Drawing-01-02-2024 10-00-00.json")), 3);
 }
 
+TEST(AppOpening, AnOlderDrawingSavedAgainKeepsItsPlaceInTheGallery) {
+  ShellAppOptions o;
+  o.startUp = false;
+  ShellApp s(o);
+  WriteDrawing(s.data.path(), "Drawing-03-04-2024 09-00-00", 1);
+  WriteDrawing(s.data.path(), "Drawing-01-02-2024 10-00-00", 1);
+  ASSERT_TRUE(s.StartUp());
+  OpenGallery(s);
+  ASSERT_TRUE(s.Tap("drawing:Drawing-01-02-2024 10-00-00"));
+  ASSERT_TRUE(s.Settle());
+  s.Stroke();
+  ASSERT_TRUE(s.Tap("saveBtn"));
+  ASSERT_TRUE(s.Settle());
+  ASSERT_EQ(StrokesIn(s.File("Drawing-01-02-2024 10-00-00.json")), 2);
+  EXPECT_EQ(DrawingFiles::NewestDrawing(s.data.path()), s.File("Drawing-03-04-2024 09-00-00.json"));
+  ASSERT_TRUE(s.Tap("backButton"));
+  ASSERT_TRUE(s.Settle());
+  OpenGallery(s);
+  auto older = s.Control("drawing:Drawing-01-02-2024 10-00-00");
+  auto newer = s.Control("drawing:Drawing-03-04-2024 09-00-00");
+  ASSERT_TRUE(older && newer);
+  EXPECT_TRUE(newer->y < older->y || (newer->y == older->y && newer->x < older->x));
+}
+
 TEST(AppOpening, TheGalleryListsTheNewestFirstAndShowsOnlyTheEmptyPanelWithoutDrawings) {
   ShellAppOptions o;
   o.startUp = false;
@@ -251,23 +275,44 @@ TEST(AppOpening, TheGalleryListsTheNewestFirstAndShowsOnlyTheEmptyPanelWithoutDr
   EXPECT_TRUE(newer->y < older->y || (newer->y == older->y && newer->x < older->x));
 }
 
-TEST(AppOpening, AThumbnailWhoseDrawingFileIsMissingOpensAFreshPageUnderItsStem) {
-  ShellAppOptions o;
-  o.startUp = false;
-  ShellApp s(o);
-  ASSERT_TRUE(platform::WriteFileAtomic(
-      s.File("Drawing-lonely.png"), platform::EncodePng(platform::Image(4, 4, Color::White()))));
-  ASSERT_TRUE(s.StartUp());
-  OpenGallery(s);
-  ASSERT_TRUE(s.Tap("drawing:Drawing-lonely"));
-  ASSERT_TRUE(s.Settle());
-  EXPECT_TRUE(s.InDrawingMode());
-  EXPECT_EQ(s.CommandCount(), 1u);
-  EXPECT_EQ(s.app->LastSavedDrawingName(), "Drawing-lonely");
-  s.Stroke();
-  ASSERT_TRUE(s.Tap("saveBtn"));
-  ASSERT_TRUE(s.Settle());
-  EXPECT_EQ(StrokesIn(s.File("Drawing-lonely.json")), 1);
+TEST(AppOpening, ADrawingAnotherProgramRemovedIsToldOpensNothingAndTheGalleryIsReadAgain) {
+  struct Case {
+    const char* name;
+    bool thumbnailStays;  // only the drawing file was removed
+    bool removedAtStart;  // the thumbnail was alone before the gallery was opened
+  };
+  for (const Case& c : {Case{"both files, while the gallery showed", false, false},
+                        Case{"the drawing file, while the gallery showed", true, false},
+                        Case{"the drawing file, long before", true, true}}) {
+    SCOPED_TRACE(c.name);
+    ShellAppOptions o;
+    o.startUp = false;
+    ShellApp s(o);
+    const std::string stem = "Drawing-01-02-2024 10-00-00";
+    WriteDrawing(s.data.path(), stem, 2);
+    WriteDrawing(s.data.path(), "Drawing-01-01-2024 10-00-00", 1);
+    auto remove = [&] {
+      std::filesystem::remove(s.File(stem + ".json"));
+      if (!c.thumbnailStays) std::filesystem::remove(s.File(stem + ".png"));
+    };
+    if (c.removedAtStart) remove();
+    ASSERT_TRUE(s.StartUp());
+    OpenGallery(s);
+    if (!c.removedAtStart) remove();
+    const uint64_t pages = s.shell->scene->board->PageGeneration();
+    testing::LogCapture log;
+    ASSERT_TRUE(s.Tap("drawing:" + stem));
+    ASSERT_TRUE(s.StepUntil([&] { return s.Visible("dialog:cannotOpen:0"); }));
+    EXPECT_EQ(log.CountContaining("could not be opened: its file is gone"), 1);
+    EXPECT_EQ(s.shell->scene->board->PageGeneration(), pages) << "a page was made";
+    EXPECT_TRUE(s.app->LastSavedDrawingName().empty()) << "a later save would take the old name";
+    ASSERT_TRUE(s.Tap("dialog:cannotOpen:0"));
+    ASSERT_TRUE(s.Settle());
+    EXPECT_FALSE(s.InDrawingMode());
+    EXPECT_EQ(s.Visible("drawing:" + stem), c.thumbnailStays) << "the list was not read again";
+    EXPECT_TRUE(s.Visible("drawing:Drawing-01-01-2024 10-00-00"));
+    EXPECT_FALSE(std::filesystem::exists(s.File(stem + ".json")));
+  }
 }
 
 TEST(AppOpening, ADrawingFileThatCannotBeReadIsToldAndTheGalleryStaysUsable) {

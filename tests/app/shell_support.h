@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/gallery_previews.h"
 #include "app/shell_builder.h"
 #include "board/drawing_scene.h"
 #include "platform/engine.h"
@@ -51,6 +52,7 @@ class ShellApp {
     platform::SetCacheFolderOverride(data.File("cache"));
     platform::SetPicturesFolderOverride(data.File("no-pictures"));
     platform::SetVideosFolderOverride(data.File("no-videos"));
+    GalleryPreviews::SetRootOverride(data.File("previews"));
     platform::Prefs().UseFolder(data.path());
     if (o.accepted) platform::Prefs().SetInt("WasAcceptedAgreement", 1);
     if (o.muted) platform::Prefs().SetInt("IsMuted", *o.muted);
@@ -88,6 +90,7 @@ class ShellApp {
     platform::SetCacheFolderOverride("");
     platform::SetPicturesFolderOverride("");
     platform::SetVideosFolderOverride("");
+    GalleryPreviews::SetRootOverride("");
     platform::Prefs().UseFolder("");
     platform::ProductSettings::ResetOverrides();
   }
