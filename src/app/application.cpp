@@ -236,8 +236,8 @@ struct FrameLog {
     std::sort(s.begin(), s.end());
     double median = s[s.size() / 2];
     double p99 = s[std::min(s.size() - 1, static_cast<size_t>(s.size() * 0.99))];
-    Trace("frames: %zu, median %.2f ms, p99 %.2f ms, %zu drawn\n", s.size(), median * 1000,
-          p99 * 1000, drawn);
+    Trace("frames: %zu, median %.2f ms, p99 %.2f ms, longest %.2f ms, %zu drawn\n", s.size(),
+          median * 1000, p99 * 1000, s.back() * 1000, drawn);
   }
 };
 
