@@ -131,6 +131,33 @@ TEST(BoardPage, APicturesLongerSideIsLimitedToTheMaximumSize) {
   EXPECT_EQ(s.background->sprite()->texture->height(), 8);
 }
 
+// A small file holding the largest picture accepted: the frames go on while it is decoded on the
+// worker, and it is decoded straight to the size shown, never whole.
+TEST(BoardPage, AHugePictureIsDecodedOffTheFrameToTheSizeShownInBoundedMemory) {
+  BoardScene s;
+  testing::TempDir dir;
+  NewPage(s);
+  const std::string huge = dir.File("huge.png");
+  ASSERT_TRUE(testing::WriteSolidPng(huge, platform::kMaxImageSide, platform::kMaxImageSide / 2,
+                                     {0, 0, 1, 1}));
+  testing::PeakMemoryGrowth();
+  auto t = s.board->SetBackgroundImageAsync(huge);
+  t.Start();
+  s.Frame();
+  EXPECT_FALSE(t.IsDone());  // the frame did not wait for the picture
+  for (int i = 0; i < 100000 && !t.IsDone(); ++i) {
+    s.Frame();
+    SDL_Delay(1);
+  }
+  ASSERT_TRUE(t.IsDone());
+  t.Get();
+  EXPECT_LT(testing::PeakMemoryGrowth(), 64ull << 20);
+  ASSERT_NE(s.background->sprite(), s.board->BackgroundOriginalSprite());
+  EXPECT_EQ(s.background->sprite()->texture->width(), s.board->maxImageSize);
+  EXPECT_EQ(s.background->sprite()->texture->height(), s.board->maxImageSize / 2);
+  EXPECT_EQ(Page(s)->BackgroundImage().value(), huge);
+}
+
 // ---- Imported photos and the folders backgrounds may come from ---------------------------
 
 TEST(BoardPage, AnImportedPhotoIsCopiedReducedIntoTheDataFolderAndThePageNamesTheCopy) {
