@@ -21,6 +21,7 @@
 #include "board/drawing_scene.h"
 #include "export/export_command.h"
 #include "export/offscreen_drawing.h"
+#include "export/output_file.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -247,6 +248,7 @@ int RunWindow(const WindowOptions& options) {
   ApplyProductSettings();
   if (!options.dataDir.empty()) SetDataFolderOverride(options.dataDir);
   DrawingFiles::TidyDataFolder(DataFolder());
+  TidyExportFolders();
 
   std::string error;
   ui::UiFonts fonts = ui::FindUiFonts(&error);

@@ -194,8 +194,8 @@ std::string Clean(std::string_view text) {
 // ---- Main-thread state ----
 
 struct State {
-  std::mutex mutex;       // guards what the dependency check's thread may touch
-  std::mutex trailMutex;  // guards the trail: error lines may come from any thread
+  std::mutex mutex;         // guards what the dependency check's thread may touch
+  std::mutex trailMutex;    // guards the trail: error lines may come from any thread
   std::mutex reportsMutex;  // reports may come from an engine on another thread (the export)
   std::vector<CrashReport> reports;
   std::vector<std::string> trail;

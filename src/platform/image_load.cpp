@@ -194,7 +194,8 @@ Task<std::optional<Image>> LoadImageAsync(std::string path, int maxSize, std::st
   std::optional<Image> image;
   if (Scheduler::Current()) {
     // The worker keeps its own copies: this task may be destroyed while it runs.
-    std::function<std::optional<Image>()> load = [path, maxSize, out = std::make_shared<std::string>()] {
+    std::function<std::optional<Image>()> load = [path, maxSize,
+                                                  out = std::make_shared<std::string>()] {
       std::optional<Image> loaded = LoadImageFile(path, maxSize, out.get());
       if (!loaded) throw std::runtime_error(*out);
       return loaded;

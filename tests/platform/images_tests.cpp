@@ -165,7 +165,8 @@ TEST(ImageCodec, BytesThatAreNoImageAreAnErrorWithAReason) {
 TEST(ImageCodec, DecodingRowByRowMatchesDecodingWholeThenResampling) {
   TempDir dir;
   Image gradient = Gradient(75, 41);
-  ASSERT_TRUE(plimsy::testing::WriteSolidPng(dir.File("laced.png"), 90, 30, {0.1f, 0.8f, 0.3f, 0.6f},
+  ASSERT_TRUE(plimsy::testing::WriteSolidPng(dir.File("laced.png"), 90, 30,
+                                             {0.1f, 0.8f, 0.3f, 0.6f},
                                              /*interlaced=*/true));
   const std::string lacedText = plimsy::testing::ReadRaw(dir.File("laced.png"));
   const std::vector<uint8_t> laced(lacedText.begin(), lacedText.end());
@@ -204,8 +205,8 @@ TEST(ImageCodec, DecodingRowByRowMatchesDecodingWholeThenResampling) {
 TEST(ImageCodec, TheLargestPictureLoadsToItsFittedSizeInBoundedMemory) {
   TempDir dir;
   const Color colour{0.2f, 0.6f, 0.8f, 1};
-  ASSERT_TRUE(plimsy::testing::WriteSolidPng(dir.File("huge.png"), kMaxImageSide, kMaxImageSide,
-                                             colour));
+  ASSERT_TRUE(
+      plimsy::testing::WriteSolidPng(dir.File("huge.png"), kMaxImageSide, kMaxImageSide, colour));
   plimsy::testing::PeakMemoryGrowth();
   std::string error;
   std::optional<Image> loaded = LoadImageFile(dir.File("huge.png"), 1024, &error);

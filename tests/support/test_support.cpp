@@ -91,8 +91,7 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-bool WriteSolidPng(const std::string& path, int width, int height, Color colour,
-                   bool interlaced) {
+bool WriteSolidPng(const std::string& path, int width, int height, Color colour, bool interlaced) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
