@@ -106,7 +106,7 @@ ReadStatus ReadWhole(const std::string& path, uint64_t maxBytes, Data& out) {
     return ReadStatus::Failed;
   }
   if (!S_ISREG(st.st_mode)) {
-    LogWarning("Refused to read " + path + ": not a regular file");
+    LogWarning("Refused to read " + path + ": " + DescribeNonRegularFile(st.st_mode));
     close(fd);
     return ReadStatus::NotRegularFile;
   }
@@ -493,6 +493,24 @@ size_t RemoveLeftOverTemporaryFiles(const std::string& folder,
   if (removed > 0)
     LogInfo("removed " + std::to_string(removed) + " left-over temporary files in " + folder);
   return removed;
+}
+
+std::string DescribeNonRegularFile(unsigned mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return "it is a folder";
+  if (S_ISFIFO(mode)) return "it is a named pipe (FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+  if (S_ISSOCK(mode)) return "it is a socket";
+  return "it is not a regular file";
+}
+
+std::string WhyNotARegularFile(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG
+               ? "there is no such file"
+               : "it cannot be examined: " + ErrnoText(errno);
+  return DescribeNonRegularFile(st.st_mode);
 }
 
 }  // namespace plimsy::platform

@@ -118,6 +118,12 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 Task<bool> WriteFileAsync(std::string path, std::string bytes);
 Task<bool> WriteFileAsync(std::string path, std::vector<uint8_t> bytes);
 
+// What is at a path that is not a regular file, for messages: "it is a folder", "it is a named
+// pipe (FIFO)", "it is a device", "it is a socket", "there is no such file" (links followed);
+// empty for a regular file. The first form takes a mode from stat.
+std::string DescribeNonRegularFile(unsigned mode);
+std::string WhyNotARegularFile(const std::string& path);
+
 // Removes the file at path. True when no file is there afterwards (also when there was none);
 // false, with a warning, when it could not be removed (a folder is never removed).
 bool DeleteFile(const std::string& path);

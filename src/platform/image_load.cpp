@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/files.h"
 #include "platform/images.h"
 #include "platform/log.h"
 #include "platform/worker.h"
@@ -59,7 +60,7 @@ bool ReadLimitedFile(const std::string& path, std::vector<uint8_t>& out, std::st
   struct stat st {};
   if (::fstat(fd, &st) != 0)
     return Refuse(error, std::string("cannot stat it: ") + std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return Refuse(error, "not a regular file");
+  if (!S_ISREG(st.st_mode)) return Refuse(error, DescribeNonRegularFile(st.st_mode));
   if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kMaxImageFileBytes)
     return Refuse(error, "the file has " + std::to_string(st.st_size) + " bytes, more than the " +
                              std::to_string(kMaxImageFileBytes) + "-byte limit");

@@ -2,6 +2,7 @@
 // board, saving, and the command-line uses of the program.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -167,6 +168,7 @@ TEST(App, RenderRefusesToReplaceItsDrawingAndReadsOnlyARealFile) {
   std::string drawing = testing::ReadRaw(dir.File("d.json"));
   std::filesystem::create_symlink(dir.File("d.json"), dir.File("link.png"));
   std::filesystem::create_directory(dir.File("folder.json"));
+  ASSERT_EQ(mkfifo(dir.File("pipe.json").c_str(), 0600), 0);
   std::string longName(5000, 'x');
   struct Case {
     std::string args;
@@ -182,6 +184,9 @@ TEST(App, RenderRefusesToReplaceItsDrawingAndReadsOnlyARealFile) {
       {"render '" + dir.File("missing.json") + "' '" + dir.File("o.png") + "'", "no such file"},
       {"render '" + dir.File("folder.json") + "' '" + dir.File("o.png") + "'", "is a folder"},
       {"convert '" + dir.File("folder.json") + "' '" + dir.File("o.json") + "'", "is a folder"},
+      {"render '" + dir.File("pipe.json") + "' '" + dir.File("o.png") + "'", "named pipe (FIFO)"},
+      {"export '" + dir.File("pipe.json") + "' '" + dir.File("o.mp4") + "'", "named pipe (FIFO)"},
+      {"render /dev/null '" + dir.File("o.png") + "'", "it is a device"},
       {"render '" + dir.File(longName) + "' '" + dir.File("o.png") + "'", "no such file"},
       {"render a b --" + longName + " 10x10", "unknown option"},
       {"--" + longName, "unknown option"},

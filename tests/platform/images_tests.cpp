@@ -333,8 +333,9 @@ TEST_F(ImageLoadTest, WhatIsNotARegularFileOrIsTooLargeIsRefusedBeforeReading) {
     std::string path;
     const char* reason;
   };
-  const Case cases[] = {{dir.File("folder"), "not a regular file"},
-                        {dir.File("pipe"), "not a regular file"},
+  const Case cases[] = {{dir.File("folder"), "it is a folder"},
+                        {dir.File("pipe"), "it is a named pipe (FIFO)"},
+                        {"/dev/zero", "it is a device"},
                         {dir.File("huge.png"), "byte limit"},
                         {dir.File("missing.png"), "cannot open"},
                         {"", "no file name"},

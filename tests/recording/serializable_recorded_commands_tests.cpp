@@ -278,7 +278,8 @@ TEST_F(SerializableRecordedCommandsTest, AFileAboveTheSizeLimitIsRefusedWithoutB
 TEST_F(SerializableRecordedCommandsTest, APipeAtThePathIsRefusedWithoutWaitingForAWriter) {
   const std::string path = dir_.File("pipe.json");
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  EXPECT_NE(LoadError(path).find("it is not a regular file"), std::string::npos);
+  EXPECT_NE(LoadError(path).find("it is a named pipe (FIFO)"), std::string::npos)
+      << LoadError(path);
 }
 
 TEST_F(SerializableRecordedCommandsTest, AFileCanBeReadOnlyWithTheModuleTagItWasWrittenWith) {
