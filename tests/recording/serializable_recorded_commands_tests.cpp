@@ -250,7 +250,7 @@ TEST_F(SerializableRecordedCommandsTest, AFileThatCannotBeReadGivesAnErrorNaming
       {"empty.json", "", "the text is empty"},
       {"text.json", "not a drawing", "the text is not a JSON object"},
       {"cut.json", R"({"CapturedCommands":[{"$type":"PageCommand, Plimsy","Id":1)",
-       "not valid JSON"},
+       "the text ends before the document does"},
       {"other.json", R"({"CapturedCommands":[{"$type":"PageCommand, Someone.Else"}]})",
        "element 0, key \"$type\": type tag \"PageCommand, Someone.Else\" carries the module tag"},
   };
