@@ -139,7 +139,11 @@ TEST(App, RenderAndConvertAnswerWithTheirExitStatus) {
   const Case cases[] = {
       {"render", 2, "render needs"},
       {"render a.json", 2, "render needs"},
-      {"render a.json b.png --size 0x10", 2, "--size needs"},
+      {"render a.json b.png --size 0x10", 2, "size must be from 1 x 1 to 7680 x 4320"},
+      {"render a.json b.png --size 16384x16384", 2, "size must be from 1 x 1 to 7680 x 4320"},
+      {"render a.json b.png --size 4321x4321", 2, "size must be"},
+      {"render a.json b.png --size 4320x7680", 1, "cannot read"},  // the size is fine
+      {"render a.json b.png --size 10x10x10", 2, "--size needs"},
       {"render a.json b.png --sise 10x10", 2, "unknown option"},
       {"convert only-one.json", 2, "convert needs"},
       {"render '" + dir.File("not.json") + "' '" + dir.File("o.png") + "'", 1, "cannot read"},
