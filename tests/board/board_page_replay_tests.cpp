@@ -158,6 +158,27 @@ TEST(BoardPage, AHugePictureIsDecodedOffTheFrameToTheSizeShownInBoundedMemory) {
   EXPECT_EQ(Page(s)->BackgroundImage().value(), huge);
 }
 
+// A new page while a picture is still being decoded keeps the new page plain: the late picture
+// is dropped, not shown over it.
+TEST(BoardPage, APictureStillDecodingWhenANewPageComesIsDropped) {
+  BoardScene s;
+  testing::TempDir dir;
+  NewPage(s);
+  const std::string big = dir.File("big.png");
+  ASSERT_TRUE(testing::WriteSolidPng(big, 4096, 4096, {1, 0, 0, 1}));
+  auto slow = s.board->SetBackgroundImageAsync(big);
+  slow.Start();
+  NewPage(s);
+  for (int i = 0; i < 100000 && !slow.IsDone(); ++i) {
+    s.Frame();
+    SDL_Delay(1);
+  }
+  ASSERT_TRUE(slow.IsDone());
+  slow.Get();
+  EXPECT_EQ(s.background->sprite(), s.board->BackgroundOriginalSprite());
+  EXPECT_FALSE(Page(s)->BackgroundImage().has_value());
+}
+
 // ---- Imported photos and the folders backgrounds may come from ---------------------------
 
 TEST(BoardPage, AnImportedPhotoIsCopiedReducedIntoTheDataFolderAndThePageNamesTheCopy) {
