@@ -116,8 +116,10 @@ int RunRender(const std::vector<std::string_view>& args) {
     if (args[2] != "--size") return Usage("unknown option " + QuotedPath(args[2]));
     if (!ParseSize(args[3], width, height))
       return Usage("--size needs WIDTHxHEIGHT in whole pixels, for example 1280x800");
-    if (std::string problem = CheckPictureSize(width, height); !problem.empty())
-      return Usage(problem);
+    if (std::string problem = CheckPictureSize(width, height); !problem.empty()) {
+      Fail(problem);  // one line: the option was understood, the size cannot be made
+      return 2;
+    }
   }
   std::string in(args[0]), out(args[1]);
   SetMinimumLogLevel(LogLevel::Error);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -156,6 +157,9 @@ TEST(App, RenderAndConvertAnswerWithTheirExitStatus) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
     EXPECT_EQ(run.err.find("plimsy: "), 0u) << run.err;
   }
+  // A size too large to make is refused in one line, before anything is read.
+  ProgramRun huge = Plimsy("render a.json b.png --size 16384x16384", dir);
+  EXPECT_EQ(std::count(huge.err.begin(), huge.err.end(), '\n'), 1) << huge.err;
   EXPECT_FALSE(std::filesystem::exists(dir.File("o.json")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("o.png")));
 }
