@@ -228,7 +228,7 @@ Task<void> AppController::OpenDrawingPathAsync(std::string drawingJson) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(drawingJson, ec)) {
     platform::LogWarning("the drawing " + Utilities::ShortQuote(drawingJson, 120) +
-                         " could not be opened: there is no such file");
+                         " could not be opened: " + platform::WhyNotARegularFile(drawingJson));
     auto tell = ShowMessageAsync(cannotOpenMessage.Get());
     co_await tell;
     co_return;

@@ -119,7 +119,7 @@ ReadStatus ReadWhole(const std::string& path, uint64_t maxBytes, Data& out) {
     return ReadStatus::Failed;
   }
   if (!S_ISREG(st.st_mode)) {
-    LogWarning("Refused to read " + path + ": not a regular file");
+    LogWarning("Refused to read " + path + ": " + DescribeNonRegularFile(st.st_mode));
     close(fd);
     return ReadStatus::NotRegularFile;
   }
@@ -581,14 +581,15 @@ Task<bool> WriteFilesAtomicAsync(std::vector<FileWrite> files) {
   return RunWriteJob(std::move(job));
 }
 
-std::string TemporaryNameTemplate(std::string_view name) {
+std::string TemporaryNameTemplate(std::string_view name, std::string_view mark) {
   size_t keep = std::min(name.size(), kTemporaryNameStemBytes);
   // Never half a UTF-8 character: step back over continuation bytes.
   if (keep < name.size())
     while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
   std::string out = ".";
   out += name.substr(0, keep);
-  out += ".tmp-XXXXXX";
+  out += mark;
+  out += "XXXXXX";
   return out;
 }
 
@@ -638,6 +639,24 @@ size_t RemoveLeftOverTemporaryFiles(const std::string& folder,
   if (removed > 0)
     LogInfo("removed " + std::to_string(removed) + " left-over temporary files in " + folder);
   return removed;
+}
+
+std::string DescribeNonRegularFile(unsigned mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return "it is a folder";
+  if (S_ISFIFO(mode)) return "it is a named pipe (FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+  if (S_ISSOCK(mode)) return "it is a socket";
+  return "it is not a regular file";
+}
+
+std::string WhyNotARegularFile(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG
+               ? "there is no such file"
+               : "it cannot be examined: " + ErrnoText(errno);
+  return DescribeNonRegularFile(st.st_mode);
 }
 
 }  // namespace plimsy::platform

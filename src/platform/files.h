@@ -145,10 +145,11 @@ Task<bool> WriteFilesAtomicAsync(std::vector<FileWrite> files);
 
 // The mkstemp template of a temporary file for a target named `name` (its folder's name not
 // included): "." + the first bytes of the name, never more than kTemporaryNameStemBytes and
-// never cutting a UTF-8 character, + ".tmp-XXXXXX". Short whatever the target's name, so that
-// a file whose name is as long as the file system allows (255 bytes) can still be written.
+// never cutting a UTF-8 character, + `mark` + "XXXXXX". Short whatever the target's name, so
+// that a file whose name is as long as the file system allows (255 bytes) can still be written.
+// A writer whose leftovers are tidied by name (the exports) passes a mark of its own.
 inline constexpr size_t kTemporaryNameStemBytes = 24;
-std::string TemporaryNameTemplate(std::string_view name);
+std::string TemporaryNameTemplate(std::string_view name, std::string_view mark = ".tmp-");
 
 // WriteFileAtomic on the file worker thread; the task resumes on the main thread in step 4 of
 // the first frame after the write finished (platform/engine.h), with its result. Writes run one
@@ -157,6 +158,12 @@ std::string TemporaryNameTemplate(std::string_view name);
 // Awaiting it with no engine running throws std::logic_error, like every frame wait.
 Task<bool> WriteFileAsync(std::string path, std::string bytes);
 Task<bool> WriteFileAsync(std::string path, std::vector<uint8_t> bytes);
+
+// What is at a path that is not a regular file, for messages: "it is a folder", "it is a named
+// pipe (FIFO)", "it is a device", "it is a socket", "there is no such file" (links followed);
+// empty for a regular file. The first form takes a mode from stat.
+std::string DescribeNonRegularFile(unsigned mode);
+std::string WhyNotARegularFile(const std::string& path);
 
 // Removes the file at path. True when no file is there afterwards (also when there was none);
 // false, with a warning, when it could not be removed (a folder is never removed).

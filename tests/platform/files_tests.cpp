@@ -387,24 +387,32 @@ TEST(ReadFiles, RefusesWhatIsNotARegularFileOrIsTooLarge) {
     std::string name;
     ReadStatus status;
     int warnings;
+    std::string said;  // what the warning and WhyNotARegularFile say it is
   };
   const Case cases[] = {
-      {"folder", ReadStatus::NotRegularFile, 1},
-      {"pipe", ReadStatus::NotRegularFile, 1},  // must not hang waiting for a writer
-      {"big", ReadStatus::TooLarge, 1},
-      {"exact", ReadStatus::Ok, 0},
-      {"missing", ReadStatus::NotFound, 0},
-      {"big/below-a-file", ReadStatus::NotFound, 0},
+      {"folder", ReadStatus::NotRegularFile, 1, "it is a folder"},
+      // must not hang waiting for a writer
+      {"pipe", ReadStatus::NotRegularFile, 1, "it is a named pipe (FIFO)"},
+      {"/dev/null", ReadStatus::NotRegularFile, 1, "it is a device"},
+      {"big", ReadStatus::TooLarge, 1, ""},
+      {"exact", ReadStatus::Ok, 0, ""},
+      {"missing", ReadStatus::NotFound, 0, "there is no such file"},
+      {"big/below-a-file", ReadStatus::NotFound, 0, "there is no such file"},
   };
   for (const Case& c : cases) {
     LogCapture log;
-    BytesReadResult bytes = ReadBytes(dir.File(c.name), 100);
+    const std::string path = c.name.front() == '/' ? c.name : dir.File(c.name);
+    BytesReadResult bytes = ReadBytes(path, 100);
     EXPECT_EQ(bytes.status, c.status) << c.name;
     EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings) << c.name;
+    EXPECT_EQ(WhyNotARegularFile(path), c.said) << c.name;
+    if (c.warnings > 0 && !c.said.empty()) {
+      EXPECT_EQ(log.CountContaining(c.said), 1) << c.name;
+    }
     if (!bytes.Ok()) {
       EXPECT_TRUE(bytes.data.empty()) << c.name;
     }
-    EXPECT_EQ(ReadText(dir.File(c.name), 100).status, c.status) << c.name;
+    EXPECT_EQ(ReadText(path, 100).status, c.status) << c.name;
   }
 }
 
