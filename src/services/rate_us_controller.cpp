@@ -1,6 +1,7 @@
 #include "services/rate_us_controller.h"
 
 #include "platform/prefs.h"
+#include "services/grown_ups_page.h"
 
 namespace plimsy {
 
@@ -18,11 +19,13 @@ void RateUsController::SetWasRatedBefore(bool rated) {
 }
 
 void RateUsController::Initialize() {
+  if (!GrownUpsSettings::RatingQuestionOn()) return;  // switched off on the grown-ups' page
   if (!WasRatedBefore() && !wasAskedThisSession_) ShouldRateUsAfterPlayingABit.Invoke();
 }
 
 platform::Task<void> RateUsController::AskToRateUsAsync(float delayInSec) {
   if (delayInSec > 0) co_await platform::WaitSeconds(delayInSec);
+  if (!GrownUpsSettings::RatingQuestionOn()) co_return;  // switched off since it was due
   int32_t rate = 0;
   if (DialogController* dialog = rateUsDialog.Get()) {
     platform::Task<int32_t> shown = dialog->ShowDialogAsync();
