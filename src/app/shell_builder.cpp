@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "app/debug_window.h"
@@ -274,11 +276,27 @@ void Wire(ui::Button* button, platform::Ref<T> target, void (T::*handler)()) {
 }
 
 // The window to full screen (the desktop's size) and back, at once; nothing without a window.
-void SetWindowFullscreen(bool on) {
-  if (SDL_Window* window = platform::SdlWindow(platform::Engine::Current()))
-    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-      platform::LogWarning(std::string("the window's full screen did not change: ") +
-                           SDL_GetError());
+// Back from full screen the window gets its windowed size again (`windowed`, kept at each entry;
+// for a window that started full screen, three quarters of the display): without a window
+// manager (a kiosk, a bare X server) nothing else would shrink it.
+void SetWindowFullscreen(bool on, SDL_Point& windowed) {
+  SDL_Window* window = platform::SdlWindow(platform::Engine::Current());
+  if (!window) return;
+  const bool was = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (on && !was) SDL_GetWindowSize(window, &windowed.x, &windowed.y);
+  if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    platform::LogWarning(std::string("the window's full screen did not change: ") +
+                         SDL_GetError());
+    return;
+  }
+  if (on || !was) return;
+  if (windowed.x <= 0 || windowed.y <= 0) {
+    SDL_Rect display{0, 0, 1280, 800};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display);
+    windowed = {display.w * 3 / 4, display.h * 3 / 4};
+  }
+  SDL_SetWindowSize(window, windowed.x, windowed.y);
+  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 }  // namespace
@@ -405,7 +423,8 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   ParentalGateController* gate = BuildParentalGate(root, look, servicesPictures);
   TermsAndConditionController* terms = BuildTermsPanel(root, look, servicesPictures);
   GrownUpsPageController* grownUps = BuildGrownUpsPage(root, look, servicesPictures, terms);
-  BuildFullTermsReader(root, look, servicesPictures, terms);
+  ui::ScrollRect* fullTermsText = BuildFullTermsReader(root, look, servicesPictures, terms);
+  fullTermsText->gameObject().SetName("fullTerms:text");
   NameDialogButtons(rateUsDialog, "rateUsDialog");
   NameDialogButtons(feedBackForm, "feedBackForm");
   if (ui::Button* accept = terms->acceptButton.Get()) accept->gameObject().SetName("acceptButton");
@@ -615,7 +634,9 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   grownUps->onSoundsChanged = [appRef](bool) {
     if (appRef) appRef->ShowSoundSwitch();
   };
-  grownUps->onFullscreenChanged = [](bool on) { SetWindowFullscreen(on); };
+  grownUps->onFullscreenChanged = [windowed = std::make_shared<SDL_Point>()](bool on) {
+    SetWindowFullscreen(on, *windowed);
+  };
   grownUps->isFullscreen = [] {
     SDL_Window* window = platform::SdlWindow(platform::Engine::Current());
     return window ? (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0

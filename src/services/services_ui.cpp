@@ -238,13 +238,13 @@ ui::Toggle* SwitchPill(GameObject* parent, const std::string& name, const std::s
 }
 
 // A rough height for a wrapped paragraph (there is no text measuring before drawing): in the
-// UI font a character takes about 0.54 of the font size across and a line 1.15 of it; half a
+// UI font a character takes at most about 0.58 of the font size across and a line 1.15 of it; half a
 // line to spare covers words pushed to the next line.
 float WrappedHeight(const std::string& text, float width, int fontSize) {
   size_t characters = 0;
   for (unsigned char c : text)
     if ((c & 0xC0) != 0x80) ++characters;
-  const float perLine = std::max(1.0f, width / (0.54f * static_cast<float>(fontSize)));
+  const float perLine = std::max(1.0f, width / (0.58f * static_cast<float>(fontSize)));
   const float lines = std::ceil(static_cast<float>(characters) / perLine) + 0.5f;
   return lines * 1.15f * static_cast<float>(fontSize);
 }
@@ -356,7 +356,7 @@ TermsAndConditionController* BuildTermsPanel(GameObject* parent, const ServicesL
   return controller;
 }
 
-void BuildFullTermsReader(GameObject* parent, const ServicesLook& look, ServicesPictures& pictures,
+ui::ScrollRect* BuildFullTermsReader(GameObject* parent, const ServicesLook& look, ServicesPictures& pictures,
                           TermsAndConditionController* terms) {
   Screen s = MakeScreen(parent, "Full terms", look, pictures, {760, 720});
   Label(s.card, "Full terms title", look.fullTermsTitle, {0, 262}, {560, 64}, look.titleSize,
@@ -384,11 +384,12 @@ void BuildFullTermsReader(GameObject* parent, const ServicesLook& look, Services
       text->horizontalOverflow = ui::HorizontalWrapMode::Wrap;
     }
   }
-  if (!terms) return;
+  if (!terms) return view;
   terms->fullTermsPanel = s.layer;
   terms->fullTermsCloseButton =
       PressableButton(s.card, "Full terms close", {316, 296}, {96, 96},
                       pictures.Get("ui/services_close"), {1, 1, 1, 1}, "", 0, {});
+  return view;
 }
 
 GrownUpsPageController* BuildGrownUpsPage(GameObject* parent, const ServicesLook& look,

@@ -117,9 +117,9 @@ ParentalGateController* BuildParentalGate(platform::GameObject* parent, const Se
 GrownUpsPageController* BuildGrownUpsPage(platform::GameObject* parent, const ServicesLook& look,
                                           ServicesPictures& pictures,
                                           TermsAndConditionController* terms);
-// The reader of the full terms, scrolling, given to `terms` (build it after the screens it opens
-// over, so that it is in front of them).
-void BuildFullTermsReader(platform::GameObject* parent, const ServicesLook& look,
+// The reader of the full terms, given to `terms` (build it after the screens it opens over, so
+// that it is in front of them). Returns its scrolling view of the text.
+platform::ui::ScrollRect* BuildFullTermsReader(platform::GameObject* parent, const ServicesLook& look,
                           ServicesPictures& pictures, TermsAndConditionController* terms);
 
 }  // namespace plimsy
