@@ -117,10 +117,16 @@ void GrownUpsPageController::Show() {
   set(soundsToggle, GrownUpsSettings::SoundsOn());
   set(ratingToggle, GrownUpsSettings::RatingQuestionOn());
   set(fullscreenToggle, isFullscreen ? isFullscreen() : GrownUpsSettings::FullscreenOn());
-  if (platform::ui::Button* web = webButton.Get())
-    web->gameObject().SetActive(platform::IsWebAddress(webAddress));
-  if (platform::ui::Button* button = termsButton.Get())
+  const bool hasWeb = platform::IsWebAddress(webAddress);
+  platform::ui::Button* web = webButton.Get();
+  if (web) web->gameObject().SetActive(hasWeb);
+  if (platform::ui::Button* button = termsButton.Get()) {
     button->gameObject().SetActive(static_cast<bool>(terms));
+    // Alone on its row the terms button sits in the middle; beside the web button, opposite it.
+    auto* place = button->gameObject().GetComponent<platform::ui::RectTransform>();
+    auto* webPlace = web ? web->gameObject().GetComponent<platform::ui::RectTransform>() : nullptr;
+    if (place) place->anchoredPosition.x = hasWeb && webPlace ? -webPlace->anchoredPosition.x : 0;
+  }
   if (platform::GameObject* panel = pagePanel.Get()) panel->SetActive(true);
 }
 

@@ -315,6 +315,44 @@ TEST_F(GrownUpsPageTest, ThePageIsBehindTheSum) {
   EXPECT_TRUE(page->IsOpen());
 }
 
+TEST_F(GrownUpsPageTest, DamagedWordsOfThePageAndTheTermsKeepTheBuiltInOnesWithALineEach) {
+  struct Case {
+    const char* json;
+    bool (*kept)(const ServicesLook& read, const ServicesLook& builtIn);
+  };
+  const Case cases[] = {
+      {R"({"terms": {"full": []}})",
+       [](const ServicesLook& r, const ServicesLook& b) { return r.fullTerms == b.fullTerms; }},
+      {R"({"terms": {"full": ["One.", ""]}})",
+       [](const ServicesLook& r, const ServicesLook& b) { return r.fullTerms == b.fullTerms; }},
+      {R"({"terms": {"full": "One."}})",
+       [](const ServicesLook& r, const ServicesLook& b) { return r.fullTerms == b.fullTerms; }},
+      {R"({"terms": {"link": ""}})",
+       [](const ServicesLook& r, const ServicesLook& b) { return r.termsLink == b.termsLink; }},
+      {R"({"grownUps": {"music": ""}})",
+       [](const ServicesLook& r, const ServicesLook& b) {
+         return r.grownUpsMusic == b.grownUpsMusic;
+       }},
+      {R"({"grownUps": {"about": 3}})",
+       [](const ServicesLook& r, const ServicesLook& b) {
+         return r.grownUpsAbout == b.grownUpsAbout;
+       }},
+  };
+  for (const Case& c : cases) {
+    testing::WriteRaw(dir.File("services.json"), c.json);
+    testing::LogCapture log;
+    ServicesLook read = ServicesLook::Load(dir.File("services.json"));
+    EXPECT_TRUE(c.kept(read, ServicesLook{})) << c.json;
+    ASSERT_EQ(log.lines().size(), 1u) << c.json;
+    EXPECT_EQ(log.lines()[0].text.rfind("assets/services.json: ", 0), 0u) << log.lines()[0].text;
+  }
+  testing::WriteRaw(dir.File("services.json"),
+                    R"({"terms": {"full": ["One.", "Two."]}, "grownUps": {"music": "Tunes"}})");
+  ServicesLook good = ServicesLook::Load(dir.File("services.json"));
+  EXPECT_EQ(good.fullTerms, (std::vector<std::string>{"One.", "Two."}));
+  EXPECT_EQ(good.grownUpsMusic, "Tunes");
+}
+
 TEST_F(GrownUpsPageTest, TheAboutLineGivesTheVersionAndTheLicence) {
   EXPECT_TRUE(std::regex_match(ProductVersion(), std::regex(R"(\d+\.\d+\.\d+)")))
       << ProductVersion();
