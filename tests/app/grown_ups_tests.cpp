@@ -74,6 +74,20 @@ TEST_F(GrownUpsInTheApp, TheCornerButtonOpensThePageInsideTheApplicationBehindTh
   EXPECT_TRUE(opened.empty()) << "nothing outside the application was opened";
 }
 
+TEST_F(GrownUpsInTheApp, TheKeyboardWaitsBehindThePageExceptEscape) {
+  ShellApp s;
+  OpenThePage(s);
+  s.Key('o', /*ctrl=*/true);
+  s.Settle();
+  EXPECT_FALSE(s.Visible("backFromEmptyMyCreation")) << "my drawings did not open behind the page";
+  s.Key(platform::KeyPress::kEscape);
+  s.Step(2);
+  EXPECT_FALSE(s.shell->grownUps->IsOpen());
+  s.Key('o', /*ctrl=*/true);
+  s.Settle();
+  EXPECT_TRUE(s.Visible("backFromEmptyMyCreation")) << "with the page closed the key works";
+}
+
 TEST_F(GrownUpsInTheApp, MusicAndSoundsSwitchSeparatelyAndTheMenuSwitchSwitchesBoth) {
   ShellApp s;
   OpenThePage(s);
