@@ -174,7 +174,10 @@ void AppController::EnableMainMenuUI() {
   PlayMusicIfAllowed();
   if (musicToggle) {
     platform::Ref<AppController> self(this);
+    // The main menu's switch is for all sound at once: off silences the music and the clicks,
+    // on brings both back (the grown-ups' page switches them one by one).
     musicToggle->onValueChanged.AddListener([self](bool on) {
+      GrownUpsSettings::SetSoundsOn(on);
       if (self) self->SwitchMusicStatus(on);
     });
   }
@@ -186,7 +189,7 @@ void AppController::AddClickSounds() {
   for (ui::Button* button :
        platform::Engine::Current().scene().FindObjectsOfType<ui::Button>(/*includeInactive=*/true))
     button->onClick.AddListener([self] {
-      if (self && !self->IsMuted() && self->clickAudio) self->clickAudio->PlayOneShot();
+      if (self && GrownUpsSettings::SoundsOn() && self->clickAudio) self->clickAudio->PlayOneShot();
     });
 }
 
@@ -340,14 +343,13 @@ void AppController::OpenURL(const std::string& url) {
 // ----------------------------------------------------------------------------------------
 
 void AppController::PlayMusicIfAllowed() {
-  platform::PreferenceStore& prefs = platform::Prefs();
-  const bool muted = prefs.HasKey(kIsMutedKey) && prefs.GetInt(kIsMutedKey) != 0;
-  if (musicToggle) {
-    musicToggle->SetIsOnWithoutNotify(!muted);
-    SwitchMusicStatus(musicToggle->IsOn());
-  } else {
-    SwitchMusicStatus(!muted);
-  }
+  ShowSoundSwitch();
+  SwitchMusicStatus(GrownUpsSettings::MusicOn());
+}
+
+void AppController::ShowSoundSwitch() {
+  if (musicToggle)
+    musicToggle->SetIsOnWithoutNotify(GrownUpsSettings::MusicOn() || GrownUpsSettings::SoundsOn());
 }
 
 void AppController::SwitchMusicStatus(bool isOn) {

@@ -80,6 +80,7 @@
 #include "platform/tasks.h"
 #include "platform/ui.h"
 #include "recording/commands_recorder.h"
+#include "services/grown_ups_page.h"
 #include "services/parental_gate.h"
 #include "services/rate_us_controller.h"
 #include "services/remote_config_controller.h"
@@ -169,6 +170,7 @@ class AppController : public platform::Component {
   void SetReplayToolbar(platform::GameObject* toolbar) { replayToolbar_ = toolbar; }
 
   // ---- State ----
+  // The music is off (the clicks have their own switch: GrownUpsSettings::SoundsOn).
   bool IsMuted() const { return isMuted_; }
   const std::string& LastSavedDrawingName() const { return lastSavedDrawingName_; }
   bool newPageWasCreated = false;
@@ -190,6 +192,8 @@ class AppController : public platform::Component {
   void CloseMainMenu();
   void SetPlayMode();
   void PlayMusicIfAllowed();
+  // The main menu's sound switch shows on while the music or the clicks are on.
+  void ShowSoundSwitch();
   void SwitchMusicStatus(bool isOn);
   platform::Task<void> PlayAsync(float delay);
   platform::Task<void> GoBackAsync();

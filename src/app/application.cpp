@@ -259,7 +259,10 @@ int RunWindow(const WindowOptions& options) {
   std::string error;
   ui::UiFonts fonts = ui::FindUiFonts(&error);
   if (fonts.regular.empty()) return Fail(error);
-  std::unique_ptr<Engine> engine = CreateSdlEngine(options.engine, &error);
+  // The grown-ups' page remembers full screen; --fullscreen asks for it as well.
+  EngineOptions engineOptions = options.engine;
+  engineOptions.fullscreen = engineOptions.fullscreen || GrownUpsSettings::FullscreenOn();
+  std::unique_ptr<Engine> engine = CreateSdlEngine(engineOptions, &error);
   if (!engine) return Fail(error);
   // Large drawings go into the canvas over several frames rather than freezing one.
   engine->SetWorkBudget(kWindowWorkBudget);

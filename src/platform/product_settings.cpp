@@ -87,8 +87,8 @@ const std::vector<Definition>& Definitions() {
       {"environment", std::string("production"), Trimmed},
       // A grown-up check before the application opens anything outside itself.
       {"parentalGate", true},
-      // The page for grown-ups (help, privacy) that the main menu's corner button opens, through
-      // the grown-up check; empty: no such button.
+      // The product's web page for grown-ups (help, privacy), opened from the grown-ups' page,
+      // which is behind the grown-up check; empty: no such button, nothing outside is opened.
       {"grownUpsAddress", std::string(), WebAddressOrEmpty},
       // Whether the board's debug window shows in drawing mode (also: plimsy --debug-window).
       {"showDebugWindow", false},

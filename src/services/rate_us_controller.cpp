@@ -2,6 +2,7 @@
 
 #include "platform/prefs.h"
 #include "platform/url.h"
+#include "services/grown_ups_page.h"
 
 namespace plimsy {
 
@@ -23,6 +24,7 @@ bool RateUsController::HasStorePage() const {
 }
 
 void RateUsController::Initialize() {
+  if (!GrownUpsSettings::RatingQuestionOn()) return;  // switched off on the grown-ups' page
   if (HasStorePage() && !WasRatedBefore() && !wasAskedThisSession_)
     ShouldRateUsAfterPlayingABit.Invoke();
 }
@@ -31,6 +33,7 @@ platform::Task<void> RateUsController::AskToRateUsAsync(float delayInSec) {
   // Stars that lead nowhere are not asked for.
   if (!HasStorePage()) co_return;
   if (delayInSec > 0) co_await platform::WaitSeconds(delayInSec);
+  if (!GrownUpsSettings::RatingQuestionOn()) co_return;  // switched off since it was due
   int32_t rate = 0;
   if (DialogController* dialog = rateUsDialog.Get()) {
     platform::Task<int32_t> shown = dialog->ShowDialogAsync();

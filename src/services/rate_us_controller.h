@@ -13,7 +13,9 @@
 //
 // The rating dialog's buttons: index 0 dismisses, 1 to 5 are that many stars. The feedback
 // form's result is not used. A dialog that vanishes while open (result -1) counts as a
-// dismissal.
+// dismissal. While the grown-ups' page has the rating question switched off
+// (GrownUpsSettings::RatingQuestionOn), Initialize raises nothing and AskToRateUsAsync shows
+// nothing and changes nothing.
 #pragma once
 
 #include <cstdint>

@@ -184,7 +184,8 @@ drawings() { find "$work/data" -maxdepth 1 -name 'Drawing-*.json' | sort; }
 start
 wait_for acceptButton 60
 block=$(last_block)
-[ "$(wc -l <<<"$block")" -eq 1 ] || fail "the first screen should show only the terms' button, shows: $block"
+[ "$(cut -d' ' -f1 <<<"$block" | sort | tr '\n' ' ')" = "acceptButton termsLink " ] ||
+  fail "the first screen should show only the terms' two buttons, shows: $block"
 sleep 2
 [ ! -s "$work/requests" ] || fail "requests before the terms were accepted: $(cat "$work/requests")"
 shot 01-terms
