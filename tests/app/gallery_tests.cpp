@@ -554,16 +554,16 @@ TEST_F(GalleryTest, ADialogThatGoesAwayWhileOpenDeletesNothing) {
 // -------------------------------------------------------
 
 TEST_F(GalleryTest, ADamagedOrForeignPngGetsAQuietPlaceholderAndStaysUsable) {
-  // Each beside a drawing file of its own (a picture alone with such a name is no drawing); the
-  // damaged one's cannot be drawn again either.
+  // Each beside a drawing file of its own (a picture alone with such a name is no drawing), none
+  // of which can be drawn, so the tiles show the pictures themselves (no sharper preview).
   testing::WriteRaw(data.File("damaged.png"), "\x89PNG\r\n\x1a\n and then nothing useful");
   testing::WriteRaw(data.File("damaged.json"), "not a drawing");
   Later();
   testing::WriteRaw(data.File("huge.png"), PngOf({0.2f, 0.4f, 1, 1}, 1200, 900));
-  testing::WriteRaw(data.File("huge.json"), "{}");
+  testing::WriteRaw(data.File("huge.json"), "not a drawing");
   Later();
   testing::WriteRaw(data.File("wide.png"), PngOf({0.2f, 0.8f, 0.4f, 1}, 1000, 300));
-  testing::WriteRaw(data.File("wide.json"), "{}");
+  testing::WriteRaw(data.File("wide.json"), "not a drawing");
   testing::LogCapture log;
   gallery->Show();
   SettlePictures();
