@@ -485,6 +485,9 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   // A build in no store has no page to rate on, whatever address the settings hold.
   if (store != TargetStore::None)
     rateUs->ratingURL = platform::ProductSettings::GetString("ratingAddress");
+  grownUps->canAskForRating = [rateUs = platform::Ref<RateUsController>(rateUs)] {
+    return rateUs && rateUs->HasStorePage();
+  };
   rateUs->rateUsDialog = rateUsDialog;
   rateUs->feedBackForm = feedBackForm;
   rateUs->parentalGate = gate;

@@ -117,6 +117,17 @@ void GrownUpsPageController::Show() {
   set(soundsToggle, GrownUpsSettings::SoundsOn());
   set(ratingToggle, GrownUpsSettings::RatingQuestionOn());
   set(fullscreenToggle, isFullscreen ? isFullscreen() : GrownUpsSettings::FullscreenOn());
+  // Without a store page the rating switch would switch nothing: it goes, and the full-screen
+  // switch takes the middle of its row.
+  const bool hasRating = canAskForRating && canAskForRating();
+  if (platform::ui::Toggle* rating = ratingToggle.Get()) {
+    rating->gameObject().SetActive(hasRating);
+    auto* ratingPlace = rating->gameObject().GetComponent<platform::ui::RectTransform>();
+    if (platform::ui::Toggle* full = fullscreenToggle.Get())
+      if (auto* place = full->gameObject().GetComponent<platform::ui::RectTransform>();
+          place && ratingPlace)
+        place->anchoredPosition.x = hasRating ? -ratingPlace->anchoredPosition.x : 0;
+  }
   const bool hasWeb = platform::IsWebAddress(webAddress);
   platform::ui::Button* web = webButton.Get();
   if (web) web->gameObject().SetActive(hasWeb);

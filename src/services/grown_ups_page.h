@@ -76,6 +76,9 @@ class GrownUpsPageController : public platform::Component {
   std::function<void(bool on)> onMusicChanged;
   std::function<void(bool on)> onSoundsChanged;
   std::function<void(bool on)> onFullscreenChanged;
+  // Whether the rating question can be asked at all (a store page is configured); without it,
+  // or when it answers false, the rating switch is hidden, since it would switch nothing.
+  std::function<bool()> canAskForRating;
   // Whether the window is full screen now (it may have been made so by --fullscreen); without
   // it the stored preference is shown.
   std::function<bool()> isFullscreen;

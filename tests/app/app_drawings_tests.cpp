@@ -531,7 +531,8 @@ TEST(AppRecovery, AKillInTheMiddleOfTheFirstSaveRecoversTheHalfSavedDrawingItsel
   ASSERT_TRUE(s.Settle());
   EXPECT_EQ(Drawings(s), halfSaved) << "keeping it again is the same drawing";
   EXPECT_TRUE(std::filesystem::exists(s.File(halfSaved[0] + ".png")));
-  EXPECT_EQ(RecoveryFiles(s), 0u);
+  // The worker removes the recovery file after the save, in its own time.
+  EXPECT_TRUE(s.StepUntil([&] { return RecoveryFiles(s) == 0; }));
 }
 
 TEST(AppSaving, ADrawingWithTheLongestNameIsKeptAndItsRecoveryFileKeepsTheName) {

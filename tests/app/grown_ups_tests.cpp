@@ -49,10 +49,11 @@ TEST_F(GrownUpsInTheApp, TheCornerButtonOpensThePageInsideTheApplicationBehindTh
   EXPECT_TRUE(s.Visible("playBtn"));
 
   OpenThePage(s);
-  for (const char* name : {"grownups:music", "grownups:sounds", "grownups:rating",
-                           "grownups:fullscreen", "grownups:terms", "grownups:close"})
+  for (const char* name : {"grownups:music", "grownups:sounds", "grownups:fullscreen",
+                           "grownups:terms", "grownups:close"})
     EXPECT_TRUE(s.Visible(name)) << name;
   EXPECT_FALSE(s.Visible("grownups:web")) << "the shipped settings name no web page";
+  EXPECT_FALSE(s.Visible("grownups:rating")) << "the shipped settings name no store";
   // The page covers the menu: a tap where the play button is stays on the page.
   std::optional<platform::ui::UiSystem::TracedControl> play = s.Control("playBtn");
   ASSERT_TRUE(play);

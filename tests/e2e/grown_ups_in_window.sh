@@ -49,9 +49,13 @@ mkdir -p "$shots" "$work/data"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 export PLIMSY_PICTURES_DIR="$work/pictures" PLIMSY_VIDEOS_DIR="$work/videos"
 
-settings() {  # parentalGate: true or false
+settings() {  # parentalGate: true or false; then "store" for a build sold in a store
+  local store=""
+  [ "${2:-}" = store ] &&
+    store='"targetStore": "GoogleStore", "ratingAddress": "https://store.example/plimsy",'
   cat >"$work/product.json" <<EOF
 {
+  $store
   "probeAddress": "http://127.0.0.1:9/probe",
   "developmentHost": true,
   "parentalGate": $1
@@ -172,8 +176,8 @@ showing grownups:music && fail "the page opened although the sum was refused"
 stop_program
 say "the corner button asks the sum; refused, the page stays closed"
 
-# ---- The page and its switches ----
-settings false
+# ---- The page and its switches (a build sold in a store, so the rating switch is there) ----
+settings false store
 start
 wait_for parentsBtn 60
 click parentsBtn
@@ -209,6 +213,8 @@ if [ "$shape" = 1280x800 ]; then
   wait_for playBtn 60
   wait_window_width 1000
   click parentsBtn
+  wait_for grownups:fullscreen
+  showing grownups:rating && fail "a rating switch in a build that names no store"
   click grownups:fullscreen
   stored '"Fullscreen":1'
   click grownups:close

@@ -30,6 +30,7 @@ class GrownUpsPageTest : public testing::ServicesTest {
     page = BuildGrownUpsPage(Canvas(), look, pictures, terms);
     BuildFullTermsReader(Canvas(), look, pictures, terms);
     page->parentalGate = gate;
+    page->canAskForRating = [this] { return storePage; };
     Frames(1);
   }
   void Open() {
@@ -57,6 +58,7 @@ class GrownUpsPageTest : public testing::ServicesTest {
     return controls;
   }
 
+  bool storePage = true;  // whether the rating question can be asked at all
   ServicesLook look = ServicesLook::Load(ServicesLook::DefaultPath());
   ServicesPictures pictures{PLIMSY_GENERATED_DIR};
   TermsAndConditionController* terms = nullptr;
@@ -192,6 +194,27 @@ TEST_F(GrownUpsPageTest, TheRatingSwitchStopsTheQuestion) {
   Tap(rateUs->rateUsDialog->buttons[0]);
   Frames(2);
   EXPECT_TRUE(again.IsDone());
+}
+
+// Where no store page is configured the question is never asked, so its switch is not offered;
+// the full-screen switch then takes the middle of the row.
+TEST_F(GrownUpsPageTest, WithoutAStorePageThereIsNoRatingSwitch) {
+  storePage = false;
+  Build();
+  Open();
+  EXPECT_FALSE(page->ratingToggle->gameObject().activeInHierarchy());
+  ASSERT_TRUE(page->fullscreenToggle->gameObject().activeInHierarchy());
+  EXPECT_FLOAT_EQ(
+      page->fullscreenToggle->gameObject().GetComponent<ui::RectTransform>()->anchoredPosition.x,
+      0);
+  // Offered again once a store page is there.
+  page->Close();
+  storePage = true;
+  Open();
+  EXPECT_TRUE(page->ratingToggle->gameObject().activeInHierarchy());
+  EXPECT_NE(
+      page->fullscreenToggle->gameObject().GetComponent<ui::RectTransform>()->anchoredPosition.x,
+      0);
 }
 
 TEST_F(GrownUpsPageTest, TheTermsLinkOpensTheFullTermsInAScrollingReader) {
