@@ -76,7 +76,15 @@ void RandomColoreAtEachPointBrush::InitializeNewStroke(const std::shared_ptr<Str
 Color RandomColoreAtEachPointBrush::GetColor(Vector3 position) {
   const auto& line = CurrentDrawable();
   if (!line || !distantsColorsAsset) return Color::White();
-  return distantsColorsAsset->GetColor(line->VertexCount() == 0, position);
+  bool first = line->VertexCount() == 0;
+  Color c = distantsColorsAsset->GetColor(first, position);
+  // The stroke starts in its recorded colour (the palette's first when drawn live), also one
+  // the palette no longer holds.
+  if (first && CurrentStrokeCommand()) {
+    c = StrokeColorFor(*CurrentStrokeCommand());
+    distantsColorsAsset->lastColor = c;
+  }
+  return c;
 }
 
 void TexturedLineAtEachStroke::InitializeNewStroke(const std::shared_ptr<StrokeCommand>& cmd) {

@@ -1,9 +1,12 @@
 // brushes/polyline_brushes.h: brushes that draw each stroke as one soft-edged polyline whose
 // width follows speed and pressure. The variants differ only in where the colour comes from:
 //   PolylineBased                  white;
-//   ColoredPolylineAtEachStroke    the palette colour taken once at stroke start;
-//   RandomColoreAtEachPointBrush   colours changing with the distance travelled (DistantsColors);
-//   TexturedLineAtEachStroke       white vertices, the palette colour's texture along the line.
+//   ColoredPolylineAtEachStroke    the stroke's colour, taken once at stroke start;
+//   RandomColoreAtEachPointBrush   the stroke's colour first, then colours changing with the
+//                                  distance travelled (DistantsColors);
+//   TexturedLineAtEachStroke       white vertices, the texture of the stroke's colour along the
+//                                  line (its palette entry's, or the nearest one's repainted).
+// The stroke's colour is the one recorded with it (brush_drawer_base.h).
 // Main thread only.
 #pragma once
 

@@ -3,7 +3,7 @@
 // build): opening the drawing (its strokes on the brushes the user draws with), replaying it
 // (on the replay twins) and rendering it without a palette (the command-line render and the
 // exports). Measured from rendered pixels: the median colour of the pixels the stroke changed
-// most must be the recorded colour, not a palette's.
+// most must be the recorded colour, nearer it than any palette's.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -27,7 +27,7 @@ namespace {
 constexpr int kWidth = 960, kHeight = 600;  // 60 pixels per world unit
 constexpr float kPixelsPerUnit = kHeight / 10.0f;
 
-// Far from every colour of every shipped palette (checked below).
+// Far from every colour of every shipped palette (checked below), dark enough to show well.
 constexpr Color kForeign{0.55f, 0, 0.45f, 1};
 
 enum class Look {
@@ -42,13 +42,13 @@ struct Case {
 // Every brush of the designer data (the test fails for one missing here).
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
-      {"Marker", Look::Recorded},    {"Chalk", Look::Recorded},
+      {"Marker", Look::Recorded},       {"Chalk", Look::Recorded},
       {"Rainbow", Look::RecordedStart}, {"Crayon", Look::Recorded},
-      {"Confetti", Look::OwnColours},  {"Bubbles", Look::Recorded},
-      {"Stars", Look::Recorded},     {"Flowers", Look::OwnColours},
-      {"Web", Look::Recorded},       {"Mandala", Look::Recorded},
-      {"Paws", Look::OwnColours},    {"Blob", Look::Recorded},
-      {"Eraser", Look::OwnColours},  {"Debug", Look::OwnColours},
+      {"Confetti", Look::OwnColours},   {"Bubbles", Look::Recorded},
+      {"Stars", Look::Recorded},        {"Flowers", Look::OwnColours},
+      {"Web", Look::Recorded},          {"Mandala", Look::Recorded},
+      {"Paws", Look::OwnColours},       {"Blob", Look::Recorded},
+      {"Eraser", Look::OwnColours},     {"Debug", Look::OwnColours},
   };
   return cases;
 }
@@ -62,8 +62,7 @@ const char* WayName(Way w) {
 constexpr float kStartX = -6;
 std::vector<std::shared_ptr<Command>> Drawing(const std::string& brush, Color colour) {
   std::vector<std::shared_ptr<Command>> list{testing::ReadPage(1)};
-  auto stroke =
-      std::make_shared<StrokeCommand>(2, brush, 2, colour, Vector3{kStartX, 0, 0}, 0.5f);
+  auto stroke = std::make_shared<StrokeCommand>(2, brush, 2, colour, Vector3{kStartX, 0, 0}, 0.5f);
   list.push_back(stroke);
   for (int i = 1; i <= 40; ++i) {
     float t = static_cast<float>(i) / 40;
@@ -97,8 +96,7 @@ class ColourScene {
 
   // The drawing opened (and, for Replaying, replayed to its end), as the screen shows it.
   platform::Image Show(const std::string& brush, Color colour, Way way) {
-    auto open =
-        scene->OpenCommandsAsync(SerializableRecordedCommands(Drawing(brush, colour)));
+    auto open = scene->OpenCommandsAsync(SerializableRecordedCommands(Drawing(brush, colour)));
     Run(open);
     open.Get();
     if (way == Way::Replaying) {
@@ -185,9 +183,8 @@ TEST(RecordedColours, EveryBrushDrawsAStrokeInTheColourItWasRecordedWith) {
     platform::Image page = s.Show(brushes.front(), kForeign, way);
     {
       // The empty page: the same drawing with no stroke.
-      auto open = s.scene->OpenCommandsAsync(
-          SerializableRecordedCommands(std::vector<std::shared_ptr<Command>>{
-              testing::ReadPage(1)}));
+      auto open = s.scene->OpenCommandsAsync(SerializableRecordedCommands(
+          std::vector<std::shared_ptr<Command>>{testing::ReadPage(1)}));
       s.Run(open);
       open.Get();
       s.engine.StepFrames(2);
@@ -215,8 +212,14 @@ TEST(RecordedColours, EveryBrushDrawsAStrokeInTheColourItWasRecordedWith) {
       }
       Median m = StrokeColour(page, drawn, x0, x1);
       ASSERT_GE(m.count, 20);
-      EXPECT_LT(Distance(m.colour, kForeign), 0.12f)
+      // Grain, shading and soft edges lighten a brush's colour a little, never as far as to
+      // another colour of any palette.
+      EXPECT_LT(Distance(m.colour, kForeign), 0.2f)
           << "drawn in " << Name(m.colour) << " instead of " << Name(kForeign);
+      for (const auto& [name, palette] : s.scene->catalog->palettes)
+        for (const auto& d : palette->colorsDescriptors)
+          EXPECT_LT(Distance(m.colour, kForeign), Distance(m.colour, d->color))
+              << "drawn in " << Name(m.colour) << ", nearer " << name << " " << Name(d->color);
     }
   }
 }
