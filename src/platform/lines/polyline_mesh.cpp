@@ -790,7 +790,7 @@ void PolylineMeshBuilder::BuildClosed(const RibbonStyle& rawStyle, std::span<con
   for (size_t i = 0; i < n; ++i) ps[i] = tmp.MakePoint(pts[i], color, width);
   auto dirAt = [&](size_t i) { return Normalized(pts[(i + 1) % n] - pts[i]); };  // i -> i+1
 
-  Section firstIn, out;
+  Section firstIn, firstOut, out;
   bool closingCap = false;
   for (size_t i = 0; i < n; ++i) {
     Vector2 d0 = dirAt((i + n - 1) % n), d1 = dirAt(i);
@@ -802,10 +802,11 @@ void PolylineMeshBuilder::BuildClosed(const RibbonStyle& rawStyle, std::span<con
       if (mild) {
         e = s = em.EmitSection(ps[0], nrm, scale, 0);
       } else {
-        // The loop closes into e, whose cap is drawn last; s starts the first segment.
+        // The loop closes into e, and the wedge between e and s is drawn last; s starts the
+        // first segment.
         e = em.EmitSection(ps[0], Perp(d0), 1, 0);
         s = em.EmitSection(ps[0], Perp(d1), 1, 0);
-        em.StartCap(s, ps[0]);
+        firstOut = s;
         closingCap = true;
       }
       firstIn = e;
@@ -818,7 +819,7 @@ void PolylineMeshBuilder::BuildClosed(const RibbonStyle& rawStyle, std::span<con
     out = s;
   }
   em.Strip(out, firstIn);
-  if (closingCap) em.EndCap(firstIn, ps[0]);
+  if (closingCap) em.Wedge(firstIn, firstOut, ps[0]);
 }
 
 void PolylineMeshBuilder::BuildOutlinePart(const RibbonStyle& rawStyle,
@@ -856,17 +857,18 @@ void PolylineMeshBuilder::BuildOutlinePart(const RibbonStyle& rawStyle,
     float scale = 1;
     bool mild = em.Miter(ps[i], d0, d1, nrm, scale);
     if (i == 1) {
-      out = mild ? em.EmitSection(ps[1], nrm, scale, 0) : em.EmitSection(ps[1], Perp(d1), 1, 0);
-      if (!mild) em.StartCap(out, ps[1]);
+      if (mild) {
+        out = em.EmitSection(ps[1], nrm, scale, 0);
+      } else {
+        // The part before ends flat here; this one fills the turn's outside.
+        Section e = em.EmitSection(ps[1], Perp(d0), 1, 0);
+        out = em.SharpJoin(e, ps[1], d1);
+      }
     } else if (mild) {
       out = em.SegmentTo(out, ps[i - 1], ps[i], nrm, scale);
     } else {
       Section e = em.SegmentTo(out, ps[i - 1], ps[i], Perp(d0), 1);
-      if (i + 2 == n) {
-        em.EndCap(e, ps[i]);
-      } else {
-        out = em.SharpJoin(e, ps[i], d1);
-      }
+      if (i + 2 != n) out = em.SharpJoin(e, ps[i], d1);
     }
   }
 }

@@ -99,8 +99,8 @@ class PolylineMeshBuilder {
   // with its neighbours (points[0] and points[n - 1] only give directions), joined by
   // segments. Parts over runs of the loop that share their end points (with one more point of
   // context each side) make the loop together, as BuildClosed makes it at once; where the loop
-  // turns sharply at a shared point, the part before it ends with the cap and the part after
-  // starts with one.
+  // turns sharply at a shared point, the part before it ends flat and the part after starts
+  // with the round wedge on the turn's outside.
   static void BuildOutlinePart(const RibbonStyle& style, std::span<const Vector2> points,
                                Color color, float width, Mesh& mesh);
 
