@@ -48,7 +48,16 @@ void PolylineBased::DrawPoint(ProccessPointCommand& cmd) {
 }
 
 void PolylineBased::DrawPoint(Vector3 position, Color color, float width) {
-  CurrentStroke()->Element()->AddVertex(position, color, width);
+  platform::Polyline& line = *CurrentStroke()->Element();
+  TakeTheFirstMovesWidth(line, width);
+  line.AddVertex(position, color, width);
+}
+
+void TakeTheFirstMovesWidth(platform::Polyline& line, float width) {
+  if (line.VertexCount() != 1) return;
+  platform::PolylineVertex start = line.Vertex(0);
+  start.width = width;
+  line.SetVertex(0, start);
 }
 
 Color PolylineBased::GetColor(Vector3) {

@@ -34,6 +34,12 @@ struct PolylineAsset {
   }
 };
 
+// A stroke's start point is drawn as a dot of the start width (what a tap leaves); once the
+// stroke moves, the start takes the width of its first move, so the line is as wide at its
+// start as where it goes on (a circle drawn round to its start closes without a narrowing or a
+// bump). Call before adding the second vertex.
+void TakeTheFirstMovesWidth(platform::Polyline& line, float width);
+
 // A new polyline with no vertices: world-space widths, width multiplier 1, the given feather,
 // transparency and render order.
 std::shared_ptr<platform::Polyline> CreatePolyline(float feather, bool transparent,

@@ -60,13 +60,18 @@ TEST_F(PolylineBrushTest, TheWidthAveragesSpeedAndPressureBetweenMinAndMax) {
         << c.speed << "," << c.pressure;
 }
 
-TEST_F(PolylineBrushTest, AStrokeIsOnePolylineOnItsLayerStartingAtMinimumWidth) {
+// A tap is a dot of the minimum width; once the stroke moves, its start takes the width of the
+// first move, so the line does not narrow at its start.
+TEST_F(PolylineBrushTest, AStrokeIsOnePolylineOnItsLayerStartingAtMinimumWidthUntilItMoves) {
   auto* d = Make<PolylineBased>();
   asset->feather = 0.3f;
+  Draw(d, 0, 1, 1);  // a tap
+  ASSERT_EQ(d->CurrentStroke()->Element()->VertexCount(), 1u);
+  EXPECT_FLOAT_EQ(d->CurrentStroke()->Element()->Vertex(0).width, asset->minWidth);
   auto s = Draw(d, 3, 1, 1);
   auto line = d->CurrentStroke()->Element();
   ASSERT_EQ(line->VertexCount(), 4u);
-  EXPECT_FLOAT_EQ(line->Vertex(0).width, asset->minWidth);  // start pressure 0.9 is not used
+  EXPECT_FLOAT_EQ(line->Vertex(0).width, asset->maxWidth);  // start pressure 0.9 is not used
   EXPECT_FLOAT_EQ(line->Vertex(1).width, asset->maxWidth);
   EXPECT_EQ(line->Vertex(0).color, Color::White());
   EXPECT_EQ(line->renderOrder(), s->Layer());

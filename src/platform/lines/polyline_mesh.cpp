@@ -728,12 +728,10 @@ void PolylineMeshBuilder::Finish() {
     bool closes = count_ >= 4 && Dot(back, back) <= reach * reach && Dot(d, startDir) > 0.5f &&
                   length_ >= kCloseAfterWidths * std::max(end.width, first_.width);
     if (closes) {
-      // Into a section laid as the start's, so that the two ends meet edge to edge instead of
-      // overlapping with a cap each.
+      // Into a section laid as the start's (its width too, so the ring has no step), so that
+      // the two ends meet edge to edge instead of overlapping with a cap each.
       Point start = first_;
       start.color = end.color;
-      start.width = end.width;
-      start.profile = end.profile;
       em.SegmentTo(out_, prev_, start, firstOut_.normal, 1);
     } else {
       Section s = em.SegmentTo(out_, prev_, end, Perp(d), 1);
