@@ -4,8 +4,8 @@
 //   four columns  outer-left (alpha 0), core-left, core-right, outer-right (alpha 0)
 //   three columns outer-left (alpha 0), centre, outer-right (alpha 0)   when feather is 0.5
 // Round fans ("pies": caps and dots) are an outer ring around the point and, with four columns,
-// a core ring; a sharp join ends the incoming part with a cap and starts the outgoing part with
-// another. No vertex lies on another triangle's edge: the software renderer snaps such
+// a core ring; a sharp join ends the incoming part flat, starts the outgoing part there and
+// fills the outside of the turn with a round wedge (a part of a pie). No vertex lies on another triangle's edge: the software renderer snaps such
 // T-junctions apart into cracks. The triangle orders below are fixed so that two consecutive
 // triangles never share two indices, within a piece and across the boundary to the next piece
 // (see platform/lines/mesh.h).
