@@ -436,7 +436,11 @@ TEST(ShellQuestions, TheDeleteQuestionShowsTheDrawingItIsAbout) {
   for (DrawingItem* d : s.engine->scene().FindObjectsOfType<DrawingItem>())
     if (d->gameObject().name() == tile) item = d;
   ASSERT_NE(item, nullptr);
-  ASSERT_TRUE(s.StepUntil([&] { return item->HasPicture(); }));
+  // Its picture settled (a sharper one may follow the first).
+  ASSERT_TRUE(s.StepUntil([&] {
+    return item->HasPicture() && s.shell->gallery->PicturesPending() == 0;
+  }));
+  s.Step(10);
   ASSERT_TRUE(s.Tap("delete:" + tile.substr(std::string("drawing:").size())));
   s.Step(30);
   DialogController* dialog = s.shell->gallery->deleteDialogController.Get();
