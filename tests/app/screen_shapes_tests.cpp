@@ -263,6 +263,10 @@ const ScreenCase kScreens[] = {
      }},
 };
 
+void PrintTo(const ScreenCase& screen, std::ostream* out) {
+  *out << screen.name;
+}
+
 class ScreenShapes : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(ScreenShapes, EveryControlLiesInsideTheWindowAndClearOfEveryOther) {
