@@ -4,6 +4,8 @@
 // the control it sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -120,6 +122,18 @@ std::vector<std::string> LayoutFaults(ShellApp& s) {
   std::vector<PlacedControl> controls = ReachableControls(s);
   std::vector<std::string> faults;
   constexpr float kSlack = 1;  // rounding to whole pixels
+  // The walk sees what the interface trace prints: each control is there, its part inside the
+  // window the rectangle the trace gives.
+  const auto traced = s.Controls();
+  for (const PlacedControl& c : controls) {
+    const Rect in = Intersection(c.rect, {0, 0, w, h});
+    const bool same = std::any_of(traced.begin(), traced.end(), [&](const auto& t) {
+      return t.name == c.name && std::fabs(t.x - in.x) <= kSlack &&
+             std::fabs(t.y - (h - in.y - in.h)) <= kSlack && std::fabs(t.w - in.w) <= kSlack &&
+             std::fabs(t.h - in.h) <= kSlack;
+    });
+    if (!same) faults.push_back(Describe(c, h) + " is not in the interface trace so");
+  }
   for (const PlacedControl& c : controls) {
     const Rect& r = c.rect;
     if (r.x < -kSlack || r.y < -kSlack || r.x + r.w > w + kSlack || r.y + r.h > h + kSlack)

@@ -38,9 +38,10 @@ e2e_make_work plimsy-shapes
 shots=${PLIMSY_E2E_SHOTS:-$work/shots}
 mkdir -p "$shots"
 seed_earlier_run "$work/data"
-# Offline: every address at a closed local port, so nothing leaves the machine.
-echo '{"probeAddress": "http://127.0.0.1:9/", "remoteConfigAddress": "http://127.0.0.1:9/",
-       "analyticsEndpoint": "http://127.0.0.1:9"}' >"$work/product.json"
+# Offline: the probe at a closed local port, so nothing leaves the machine; the grown-ups'
+# link is kept, for its button to show (it is never pressed).
+echo '{"probeAddress": "http://127.0.0.1:9/", "grownUpsAddress": "http://127.0.0.1:9/grown-ups"}' \
+  >"$work/product.json"
 export PLIMSY_PRODUCT_SETTINGS="$work/product.json"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 export PLIMSY_PICTURES_DIR="$work/pictures" PLIMSY_VIDEOS_DIR="$work/videos"
