@@ -256,12 +256,20 @@ const ScreenCase kScreens[] = {
     {"Gallery", nullptr,
      [](ShellApp& s, auto&) {
        for (int i = 0; i < 7; ++i) WriteDrawing(s.data.path(), "Drawing-" + std::to_string(i));
-       return s.Tap("myDrawingsBtn") && s.Settle() && s.Visible("delete:Drawing-0");
+       // More than a screenful: the last row is cut by the view's edge.
+       return s.Tap("myDrawingsBtn") && s.Settle() && s.StepUntil([&] {
+                const auto controls = s.Controls();
+                return std::count_if(controls.begin(), controls.end(), [](const auto& c) {
+                         return c.name.starts_with("delete:");
+                       }) >= 4;
+              });
      }},
     {"DeleteDialog", nullptr,
      [](ShellApp& s, auto&) {
        WriteDrawing(s.data.path(), "Drawing-only");
-       return s.Tap("myDrawingsBtn") && s.Settle() && s.Tap("delete:Drawing-only") &&
+       return s.Tap("myDrawingsBtn") && s.Settle() &&
+              s.StepUntil([&] { return s.Visible("delete:Drawing-only"); }) &&
+              s.Tap("delete:Drawing-only") &&
               s.StepUntil([&] { return s.Visible("dialog:deleteDialog:1"); });
      }},
     {"Picker", nullptr,
