@@ -4,7 +4,8 @@
 # interface trace (PLIMSY_TRACE_UI=1): no two controls lie partly on one another (a scroll view
 # and the swatches or tiles inside it are one), so each click lands on the control drawn there.
 #   tests/e2e/screen_shapes.sh BUILD_DIR
-# PLIMSY_E2E_SHAPES="WxH ..." picks the screens (default: 800x1280 1024x768); with
+# PLIMSY_E2E_SHAPES="WxH ..." picks the screens (default: 800x1280 1024x768; the window fills
+# a smaller screen by itself and is made as large as a larger one); with
 # PLIMSY_E2E_SHOTS=DIR the screenshots are kept there.
 set -euo pipefail
 
@@ -86,7 +87,7 @@ click() {
 }
 shot() {
   sleep 0.3
-  import -window root "$shots/$PLIMSY_E2E_SHAPE-$1.png" || fail "no screenshot"
+  import -window "$wid" "$shots/$PLIMSY_E2E_SHAPE-$1.png" || fail "no screenshot"
 }
 # Every pair of controls that lie partly on one another; a rectangle wholly inside another (a
 # scroll view's items) and a layer over the whole window are not such a pair.
@@ -112,8 +113,13 @@ check() {  # what the screen is
   [ -z "$found" ] || fail "$1: $found"
   say "$1: $(last_block | wc -l) controls, none on another"
 }
-geometry=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }')
-[ "$geometry" = "$PLIMSY_E2E_SHAPE" ] || fail "the window is $geometry, not the screen's $PLIMSY_E2E_SHAPE"
+# A screen the window fits in keeps the window's own size: it is made as large as the screen.
+read -r width height < <(tr x ' ' <<<"$PLIMSY_E2E_SHAPE")
+geometry() { xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }'; }
+if [ "$(geometry)" != "$PLIMSY_E2E_SHAPE" ]; then
+  xdotool windowmove --sync "$wid" 0 0 windowsize --sync "$wid" "$width" "$height" || true
+fi
+[ "$(geometry)" = "$PLIMSY_E2E_SHAPE" ] || fail "the window is $(geometry), not $PLIMSY_E2E_SHAPE"
 
 wait_for playBtn
 settle
@@ -128,7 +134,6 @@ check "drawing screen"
 shot drawing
 
 # A stroke across the free middle of the board, then its replay.
-read -r width height < <(tr x ' ' <<<"$PLIMSY_E2E_SHAPE")
 xdotool mousemove --window "$wid" $((width / 5)) $((height / 2)) mousedown 1
 for i in $(seq 1 20); do
   xdotool mousemove --window "$wid" $((width / 5 + i * width / 50)) $((height / 2 + (i % 4) * 10))
