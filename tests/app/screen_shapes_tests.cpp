@@ -1,11 +1,12 @@
 // Every screen of the application at every window shape, headless: each control that shows lies
 // wholly inside the window and no two controls that can be pressed lie on one another (a
 // control and what it holds, a scroll view and its tiles, are one), so a finger always hits
-// the control it sees.
+// the control it sees. PLIMSY_SHAPES_SHOTS=DIR keeps a picture of every screen at every shape.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/shell_support.h"
+#include "platform/camera.h"
 #include "platform/gallery.h"
 #include "platform/images.h"
 #include "recording/drawing_json.h"
@@ -308,6 +310,15 @@ TEST_P(ScreenShapes, EveryControlLiesInsideTheWindowAndClearOfEveryOther) {
     for (const std::string& f : faults) all += "\n  " + f;
     EXPECT_TRUE(faults.empty()) << screen.name << " at " << shape.width << " x " << shape.height
                                 << ":" << all;
+    // PLIMSY_SHAPES_SHOTS=DIR keeps a picture of each screen at each shape, to look at.
+    if (const char* shots = std::getenv("PLIMSY_SHAPES_SHOTS"); shots && *shots) {
+      platform::Image shot;
+      if (s.engine->mainCamera().CaptureScreen(shot))
+        platform::WriteFileAtomic(std::string(shots) + "/" + screen.name + "-" +
+                                      std::to_string(shape.width) + "x" +
+                                      std::to_string(shape.height) + ".png",
+                                  platform::EncodePng(shot));
+    }
   }
 }
 
