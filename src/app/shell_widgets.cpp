@@ -48,7 +48,8 @@ std::optional<float> OrientedRow::RoomFor(const ui::UiLayoutContext& context,
   const float extent = column_ ? p.h : p.w;
   const float anchor = column_ ? values.anchorMin.y : values.anchorMin.x;
   const float pivot = column_ ? values.pivot.y : values.pivot.x;
-  const float at = anchor * extent + (column_ ? values.anchoredPosition.y : values.anchoredPosition.x);
+  const float at =
+      anchor * extent + (column_ ? values.anchoredPosition.y : values.anchoredPosition.x);
   float room = extent;
   if (pivot > 0) room = std::min(room, (at - edgeMargin) / pivot);
   if (pivot < 1) room = std::min(room, (extent - edgeMargin - at) / (1 - pivot));
@@ -127,7 +128,8 @@ Vector2 OrientedRow::Arrange(std::vector<Item>& items, const Rect& inner) const 
     blockAlong = std::max(blockAlong, line.along);
     blockAcross += line.across;
   }
-  const Vector2 block = column ? Vector2{blockAcross, blockAlong} : Vector2{blockAlong, blockAcross};
+  const Vector2 block =
+      column ? Vector2{blockAcross, blockAlong} : Vector2{blockAlong, blockAcross};
   const Vector2 origin = BlockOrigin(block, inner);
   // Rows run left to right, the first line on top; columns run top to bottom, the first line
   // on the left. A shorter line sits on the side the element is pinned by.

@@ -59,7 +59,8 @@ bool IsControl(const GameObject& o) {
     const platform::Component* c = o.ComponentAt(i);
     if (!c->isActiveAndEnabled()) continue;
     auto* handler = dynamic_cast<const ui::PointerHandler*>(c);
-    if (!handler || !(handler->HandlesPress() || handler->HandlesDrag() || handler->HandlesScroll()))
+    if (!handler ||
+        !(handler->HandlesPress() || handler->HandlesDrag() || handler->HandlesScroll()))
       continue;
     if (auto* s = dynamic_cast<const ui::Selectable*>(c); s && !s->IsInteractable()) continue;
     return true;
@@ -84,21 +85,20 @@ std::vector<PlacedControl> ReachableControls(ShellApp& s) {
   const Rect window{0, 0, static_cast<float>(s.engine->ScreenWidth()),
                     static_cast<float>(s.engine->ScreenHeight())};
   std::vector<PlacedControl> out;
-  std::function<void(const GameObject&, std::optional<Rect>)> walk =
-      [&](const GameObject& o, std::optional<Rect> clip) {
-        if (!o.activeSelf() || o.IsDestroyed()) return;
-        const auto* rt = o.GetComponent<ui::RectTransform>();
-        if (!rt) return;
-        Rect r = system.PlacementOf(*rt).ScreenBounds();
-        if (clip) r = Intersection(r, *clip);
-        const bool visible = r.w > 0 && r.h > 0 && Intersection(r, window).w > 0 &&
-                             Intersection(r, window).h > 0;
-        if (visible && TakesTouches(o) && !clip && CoversWindow(r, window)) out.clear();
-        if (visible && IsControl(o))
-          out.push_back({&o, o.name(), r, !clip && CoversWindow(r, window)});
-        if (o.GetComponent<ui::RectMask>()) clip = clip ? Intersection(*clip, r) : r;
-        for (size_t i = 0; i < o.ChildCount(); ++i) walk(*o.Child(i), clip);
-      };
+  std::function<void(const GameObject&, std::optional<Rect>)> walk = [&](const GameObject& o,
+                                                                         std::optional<Rect> clip) {
+    if (!o.activeSelf() || o.IsDestroyed()) return;
+    const auto* rt = o.GetComponent<ui::RectTransform>();
+    if (!rt) return;
+    Rect r = system.PlacementOf(*rt).ScreenBounds();
+    if (clip) r = Intersection(r, *clip);
+    const bool visible =
+        r.w > 0 && r.h > 0 && Intersection(r, window).w > 0 && Intersection(r, window).h > 0;
+    if (visible && TakesTouches(o) && !clip && CoversWindow(r, window)) out.clear();
+    if (visible && IsControl(o)) out.push_back({&o, o.name(), r, !clip && CoversWindow(r, window)});
+    if (o.GetComponent<ui::RectMask>()) clip = clip ? Intersection(*clip, r) : r;
+    for (size_t i = 0; i < o.ChildCount(); ++i) walk(*o.Child(i), clip);
+  };
   for (ui::Canvas* canvas : system.RootCanvases()) walk(canvas->gameObject(), std::nullopt);
   return out;
 }
@@ -144,8 +144,7 @@ std::vector<std::string> LayoutFaults(ShellApp& s) {
   for (size_t i = 0; i < controls.size(); ++i) {
     for (size_t j = i + 1; j < controls.size(); ++j) {
       const PlacedControl &a = controls[i], &b = controls[j];
-      if (a.covers || b.covers || Holds(a.object, b.object) || Holds(b.object, a.object))
-        continue;
+      if (a.covers || b.covers || Holds(a.object, b.object) || Holds(b.object, a.object)) continue;
       const Rect both = Intersection(a.rect, b.rect);
       if (both.w > kSlack && both.h > kSlack)
         faults.push_back(Describe(a, h) + " overlaps " + Describe(b, h));
@@ -159,8 +158,8 @@ void WriteDrawing(const std::string& folder, const std::string& stem) {
   std::vector<std::shared_ptr<Command>> list{
       std::make_shared<PageCommand>(1, Color{1, 1, 1, 1}, std::nullopt)};
   testing::WriteRaw(folder + "/" + stem + ".json", WriteDrawingJson(list, "Plimsy"));
-  ASSERT_TRUE(platform::WriteFileAtomic(folder + "/" + stem + ".png",
-                                        platform::EncodePng(platform::Image(4, 4, Color::White()))));
+  ASSERT_TRUE(platform::WriteFileAtomic(
+      folder + "/" + stem + ".png", platform::EncodePng(platform::Image(4, 4, Color::White()))));
 }
 
 bool Play(ShellApp& s) {
@@ -195,7 +194,8 @@ const ScreenCase kScreens[] = {
      }},
     {"BrushesPanel", nullptr,
      [](ShellApp& s, auto&) {
-       return Play(s) && s.Tap("brushesBtn") && s.StepUntil([&] { return s.Visible("brush:Marker"); });
+       return Play(s) && s.Tap("brushesBtn") &&
+              s.StepUntil([&] { return s.Visible("brush:Marker"); });
      }},
     {"MovieSaved", nullptr,
      [](ShellApp& s, auto&) {
@@ -236,15 +236,18 @@ const ScreenCase kScreens[] = {
      }},
     {"CannotExport", nullptr,
      [](ShellApp& s, auto& held) {
-       return Play(s) && OpenDialog(s, s.app->cannotExportMessage.Get(), held, "dialog:cannotExport:0");
+       return Play(s) &&
+              OpenDialog(s, s.app->cannotExportMessage.Get(), held, "dialog:cannotExport:0");
      }},
     {"RateUs", nullptr,
      [](ShellApp& s, auto& held) {
-       return OpenDialog(s, s.app->rateUsController->rateUsDialog.Get(), held, "dialog:rateUsDialog:5");
+       return OpenDialog(s, s.app->rateUsController->rateUsDialog.Get(), held,
+                         "dialog:rateUsDialog:5");
      }},
     {"Feedback", nullptr,
      [](ShellApp& s, auto& held) {
-       return OpenDialog(s, s.app->rateUsController->feedBackForm.Get(), held, "dialog:feedBackForm:4");
+       return OpenDialog(s, s.app->rateUsController->feedBackForm.Get(), held,
+                         "dialog:feedBackForm:4");
      }},
     {"ParentalGate", nullptr,
      [](ShellApp& s, auto&) {
@@ -260,11 +263,10 @@ const ScreenCase kScreens[] = {
        for (int i = 0; i < 7; ++i) WriteDrawing(s.data.path(), "Drawing-" + std::to_string(i));
        // More than a screenful: the last row is cut by the view's edge.
        return s.Tap("myDrawingsBtn") && s.Settle() && s.StepUntil([&] {
-                const auto controls = s.Controls();
-                return std::count_if(controls.begin(), controls.end(), [](const auto& c) {
-                         return c.name.starts_with("delete:");
-                       }) >= 4;
-              });
+         const auto controls = s.Controls();
+         return std::count_if(controls.begin(), controls.end(),
+                              [](const auto& c) { return c.name.starts_with("delete:"); }) >= 4;
+       });
      }},
     {"DeleteDialog", nullptr,
      [](ShellApp& s, auto&) {
