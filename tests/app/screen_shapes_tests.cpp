@@ -197,6 +197,8 @@ const ScreenCase kScreens[] = {
        return Play(s) && s.Tap("brushesBtn") &&
               s.StepUntil([&] { return s.Visible("brush:Marker"); });
      }},
+    {"DebugWindow", [](ShellAppOptions& o) { o.showDebugWindow = true; },
+     [](ShellApp& s, auto&) { return Play(s) && s.Visible("debugWindowButton"); }},
     {"MovieSaved", nullptr,
      [](ShellApp& s, auto&) {
        if (!Play(s)) return false;
