@@ -278,6 +278,10 @@ const ScreenCase kScreens[] = {
               s.Tap("delete:Drawing-only") &&
               s.StepUntil([&] { return s.Visible("dialog:deleteDialog:1"); });
      }},
+    {"EmptyPicker", nullptr,
+     [](ShellApp& s, auto&) {
+       return s.Tap("galleryBtn") && s.StepUntil([&] { return s.Visible("pickerCancel"); });
+     }},
     {"Picker", nullptr,
      [](ShellApp& s, auto&) {
        const std::string pictures = s.File("no-pictures");
