@@ -15,6 +15,8 @@
 //   DrawMissingThumbnail   drawing one missing thumbnail from its drawing file: the work that
 //                          listing the drawings used to do on the frame loop for each, which
 //                          now runs on a worker.
+//   DrawPreview            drawing one tile's preview at its size in pixels from its drawing
+//                          file, on a worker (once per drawing and size: it is kept).
 //
 // Run pinned to one core: taskset -c 2 build/release/bench/gallery_bench
 //   --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
@@ -31,6 +33,7 @@
 
 #include "app/drawing_files.h"
 #include "app/gallery_page.h"
+#include "app/gallery_previews.h"
 #include "board/drawing_scene.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -130,6 +133,8 @@ struct Gallery {
     FitCanvasToScreen(*canvas, 1280, 800);
     page = BuildGalleryPage(&canvas->gameObject(), *builder, galleryDesign);
     page.gallery->folder = DataFolderOf(count);
+    // The tiles' previews beside it: drawn in the first opening, read in the others.
+    page.gallery->previewFolder = DataFolderOf(count) + "-previews";
     engine.StepFrames(2);
   }
   ~Gallery() {
@@ -250,6 +255,20 @@ void BM_DrawMissingThumbnail(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawMissingThumbnail)->Unit(benchmark::kMillisecond);
+
+void BM_DrawPreview(benchmark::State& state) {
+  const std::string& originals = Originals();
+  const std::string folder =
+      (std::filesystem::temp_directory_path() / "plimsy-gallery-bench-previews").string();
+  const std::string drawing = JoinPath(originals, "original3.json");
+  // A tile's picture at 1280 x 800 (348 x 218 pixels).
+  const std::string out = GalleryPreviews::PathFor(folder, drawing, 348, 218);
+  for (auto _ : state) {
+    Image drawn = GalleryPreviews::Draw(drawing, out, 348, 218);
+    benchmark::DoNotOptimize(drawn.rgba.data());
+  }
+}
+BENCHMARK(BM_DrawPreview)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,9 @@ find_package(SDL2_mixer CONFIG REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(simdjson CONFIG REQUIRED)
+# Pictures are decoded row by row with libpng and libjpeg themselves (platform/images.h).
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # FFmpeg's libraries, for the time-lapse export (src/export/ only).

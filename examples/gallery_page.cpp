@@ -3,7 +3,8 @@
 // (drawn with the brushes and saved as the application saves them, so the thumbnails are the
 // squeezed screens they are in the application). With --delete the first tile's delete control
 // is tapped, so the picture shows the dialog; with --damaged one thumbnail is damaged bytes and
-// one drawing has lost its thumbnail (drawn again while the gallery opens).
+// one drawing has lost its thumbnail (drawn again while the gallery opens). The tiles' previews
+// at their own size are kept in DIR-previews.
 //
 //   example_gallery_page OUT.png [--drawings N] [--size WxH] [--delete] [--damaged]
 //                        [--data DIR] (default: 3 drawings, 1280 x 800, a fresh folder)
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
   FitCanvasToScreen(*canvas, width, height);
   GalleryPage page = BuildGalleryPage(&canvas->gameObject(), builder, galleryDesign);
   page.gallery->folder = data;
+  // The tiles' previews beside the folder, not in the user's cache.
+  page.gallery->previewFolder = data + "-previews";
   engine.Step(1.0 / 60);
   page.gallery->Show();
   for (int i = 0; i < 90; ++i) {

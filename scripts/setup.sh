@@ -7,7 +7,7 @@ set -euo pipefail
 mode=${1:-run}
 run_packages=(cmake ninja-build g++ ccache pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev fonts-dejavu-core fonts-comfortaa
-  libcurl4-openssl-dev libssl-dev libsimdjson-dev
+  libcurl4-openssl-dev libssl-dev libsimdjson-dev libpng-dev libjpeg-dev
   libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libavutil-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xdotool imagemagick x11-utils clang-14 libclang-rt-14-dev ffmpeg)

@@ -52,18 +52,9 @@ Task<void> AppController::StartUpAsync() {
   // 4.
   auto services = InitializeOnlineServicesAsync();
   co_await services;
-  // 5.
-  auto probe = Utilities::IsConnectedToInternetAsync();
-  const bool connected = co_await probe;
-  // 6.
-  if (connected) {
-    auto remote = InitializeRemoteConfig();
-    if (co_await remote && remoteConfigController) {
-      auto skins = remoteConfigController->DownloadSkinsAndApply();
-      co_await skins;
-    }
-  }
   if (!self) co_return;
+  // 5. and 6. run beside the rest: the main menu never waits for the network.
+  platform::FireAndForget(FetchRemoteConfigAsync(), "the remote configuration");
   // 7.
   SetShown(playUI, false);
   SetShown(mainMenuUI, false);
@@ -93,6 +84,19 @@ Task<void> AppController::StartUpAsync() {
     StartFlow(OpenDrawingPathAsync(std::move(path)), "open the drawing given at start");
   } else {
     StartFlow(RecoverAsync(), "recover the unsaved drawing");
+  }
+}
+
+Task<void> AppController::FetchRemoteConfigAsync() {
+  platform::Ref<AppController> self(this);
+  auto probe = Utilities::IsConnectedToInternetAsync();
+  const bool connected = co_await probe;
+  if (!connected || !self) co_return;
+  auto remote = InitializeRemoteConfig();
+  const bool usable = co_await remote;
+  if (usable && self && remoteConfigController) {
+    auto skins = remoteConfigController->DownloadSkinsAndApply();
+    co_await skins;
   }
 }
 
@@ -170,7 +174,10 @@ void AppController::EnableMainMenuUI() {
   PlayMusicIfAllowed();
   if (musicToggle) {
     platform::Ref<AppController> self(this);
+    // The main menu's switch is for all sound at once: off silences the music and the clicks,
+    // on brings both back (the grown-ups' page switches them one by one).
     musicToggle->onValueChanged.AddListener([self](bool on) {
+      GrownUpsSettings::SetSoundsOn(on);
       if (self) self->SwitchMusicStatus(on);
     });
   }
@@ -182,7 +189,7 @@ void AppController::AddClickSounds() {
   for (ui::Button* button :
        platform::Engine::Current().scene().FindObjectsOfType<ui::Button>(/*includeInactive=*/true))
     button->onClick.AddListener([self] {
-      if (self && !self->IsMuted() && self->clickAudio) self->clickAudio->PlayOneShot();
+      if (self && GrownUpsSettings::SoundsOn() && self->clickAudio) self->clickAudio->PlayOneShot();
     });
 }
 
@@ -336,14 +343,13 @@ void AppController::OpenURL(const std::string& url) {
 // ----------------------------------------------------------------------------------------
 
 void AppController::PlayMusicIfAllowed() {
-  platform::PreferenceStore& prefs = platform::Prefs();
-  const bool muted = prefs.HasKey(kIsMutedKey) && prefs.GetInt(kIsMutedKey) != 0;
-  if (musicToggle) {
-    musicToggle->SetIsOnWithoutNotify(!muted);
-    SwitchMusicStatus(musicToggle->IsOn());
-  } else {
-    SwitchMusicStatus(!muted);
-  }
+  ShowSoundSwitch();
+  SwitchMusicStatus(GrownUpsSettings::MusicOn());
+}
+
+void AppController::ShowSoundSwitch() {
+  if (musicToggle)
+    musicToggle->SetIsOnWithoutNotify(GrownUpsSettings::MusicOn() || GrownUpsSettings::SoundsOn());
 }
 
 void AppController::SwitchMusicStatus(bool isOn) {
@@ -466,7 +472,12 @@ bool AppController::OnCloseRequested(std::function<void()> quit) {
   BoardController* board = boardController.Get();
   // A movie being made stops first; the window then closes as it would have without it.
   CancelExport();
-  if (!IsBusy() && (!board || !board->IsDirty)) return true;
+  if (!IsBusy() && (!board || !board->IsDirty)) {
+    // Closing at once: the recovery file of a page kept or thrown away in this very frame goes
+    // too (before the process ends).
+    if (drawingRecovery) drawingRecovery->Settle();
+    return true;
+  }
   if (closing_) return false;
   closing_ = true;
   platform::Ref<AppController> self(this);
@@ -485,7 +496,14 @@ bool AppController::OnCloseRequested(std::function<void()> quit) {
       }
     } done{app};
     auto ask = app->AskIfDirtyAndSaveIfConfirmed();
-    if (co_await ask) then();
+    if (!co_await ask) co_return;
+    // Kept or thrown away: its recovery file goes now, after any write of it under way, since
+    // no frame comes after the window closes to remove it.
+    if (app && app->drawingRecovery) {
+      auto settle = app->drawingRecovery->SettleAsync();
+      co_await settle;
+    }
+    then();
   };
   platform::FireAndForget(close(self, std::move(quit)), "close the window");
   return false;

@@ -8,15 +8,19 @@
 // Main thread only. Handlers are fire-and-forget (platform/tasks.h); an error escaping one is
 // logged and the interface stays where the handler stopped.
 //
-// Start-up (StartUpAsync, from Start; every step waits for the one before):
+// Start-up (StartUpAsync, from Start; every step waits for the one before, except 5 and 6):
 //    1. the board's object is deactivated;
 //    2. the terms gate: the panel is shown and the sequence waits, frame by frame, until the
 //       agreement is accepted (no time-out, nothing else runs, nothing is sent);
 //    3. PlayMusicIfAllowed;
 //    4. the online services are initialised with `environment` (a failure is logged);
-//    5. the connectivity probe;
-//    6. only when connected: InitializeRemoteConfig, and only if that gave usable values the
-//       remote pictures (RemoteConfigController::DownloadSkinsAndApply);
+//    5. the connectivity probe, started here and run beside the steps after it
+//       (FetchRemoteConfigAsync), so the main menu is on screen at once whatever the network
+//       does (a server that never answers included);
+//    6. then, only when connected: InitializeRemoteConfig, and only if that gave usable values
+//       the remote pictures (RemoteConfigController::DownloadSkinsAndApply), into the cache
+//       folder. What they bring applies when it arrives (the exposure event is sent then, once
+//       per event name); a failure is a log line, never a message to the child;
 //    7. playUI and mainMenuUI hidden;  8. vsync off, 60 frames per second;
 //    9. every pointer move delivered (no merging);  10. the gallery hidden;
 //   11. the board's object active again;
@@ -76,6 +80,7 @@
 #include "platform/tasks.h"
 #include "platform/ui.h"
 #include "recording/commands_recorder.h"
+#include "services/grown_ups_page.h"
 #include "services/parental_gate.h"
 #include "services/rate_us_controller.h"
 #include "services/remote_config_controller.h"
@@ -165,6 +170,7 @@ class AppController : public platform::Component {
   void SetReplayToolbar(platform::GameObject* toolbar) { replayToolbar_ = toolbar; }
 
   // ---- State ----
+  // The music is off (the clicks have their own switch: GrownUpsSettings::SoundsOn).
   bool IsMuted() const { return isMuted_; }
   const std::string& LastSavedDrawingName() const { return lastSavedDrawingName_; }
   bool newPageWasCreated = false;
@@ -186,6 +192,8 @@ class AppController : public platform::Component {
   void CloseMainMenu();
   void SetPlayMode();
   void PlayMusicIfAllowed();
+  // The main menu's sound switch shows on while the music or the clicks are on.
+  void ShowSoundSwitch();
   void SwitchMusicStatus(bool isOn);
   platform::Task<void> PlayAsync(float delay);
   platform::Task<void> GoBackAsync();
@@ -201,10 +209,13 @@ class AppController : public platform::Component {
   // not be kept (the page stays as it is, the child was told).
   platform::Task<bool> AskIfDirtyAndSaveIfConfirmed();
   // True when the drawing file was written. On failure the page stays unsaved (IsDirty), so
-  // nothing is lost, and the child is told.
+  // nothing is lost, and the child is told. The drawing file and its thumbnail are both made
+  // before either lands, the recovery file learns the stem, then both are put in place back
+  // to back (platform::WriteFilesAtomicAsync).
   platform::Task<bool> SaveDrawingAsync(float delay);
-  platform::Task<bool> SaveDrawingDataAsync(std::string fileFullPath);
-  platform::Task<bool> SaveDrawingThumbnailAsync(std::string fileFullPath);
+  // The board as a 100 x 100 PNG without the controls over it (they are put back); empty when
+  // the screen cannot be read.
+  platform::Task<std::string> CaptureThumbnailAsync();
   platform::Task<void> LoadDrawingDataAsync(std::string fileFullPath);
   // `drawingFile` is a thumbnail's full path; its drawing is the data folder's stem + ".json".
   platform::Task<void> OpenDrawingFileAsync(std::string drawingFile);
@@ -227,8 +238,9 @@ class AppController : public platform::Component {
   void OnMyDrawingsClicked();
   void OnReplayClicked();
   void OnReplayStopClicked();
-  // The window's close button: with unsaved strokes the save dialog asks first; `quit` runs
-  // when the window may close (cancel keeps it open). Returns true when it may close at once.
+  // The window's close button: with unsaved strokes the save dialog asks first, and nothing
+  // else does (no rating question after its save); `quit` runs when the window may close
+  // (cancel keeps it open). Returns true when it may close at once.
   bool OnCloseRequested(std::function<void()> quit);
   // The board said its page is full: the child is told (once per page).
   void OnPageFull();
@@ -246,6 +258,8 @@ class AppController : public platform::Component {
 
  private:
   platform::Task<void> StartUpAsync();
+  // Steps 5 and 6 of the start-up, beside the rest.
+  platform::Task<void> FetchRemoteConfigAsync();
   platform::Task<void> WaitForAgreementAsync();
   void WireHandlers();
   void AddClickSounds();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "app/app_controller.h"
 #include "app/drawing_files.h"
@@ -13,6 +14,7 @@
 #include "platform/gallery.h"
 #include "platform/images.h"
 #include "platform/log.h"
+#include "recording/drawing_json.h"
 #include "recording/serializable_recorded_commands.h"
 #include "util/utilities.h"
 
@@ -77,23 +79,53 @@ Task<bool> AppController::SaveDrawingAsync(float delay) {
   // A new drawing gets a stem no other drawing has, even when saved in the same second.
   if (lastSavedDrawingName_.empty())
     SetStem(DrawingFiles::FreeStem(platform::DataFolder(), std::time(nullptr)));
-  const std::string base = platform::JoinPath(platform::DataFolder(), lastSavedDrawingName_);
-  auto data = SaveDrawingDataAsync(base);
-  const bool written = co_await data;
-  if (!self) co_return written;
+  const std::string stem = lastSavedDrawingName_;
+  const std::string base = platform::JoinPath(platform::DataFolder(), stem);
+  // The page's text is made now: strokes drawn while the files are written belong to the next
+  // save.
+  std::string text;
+  bool made = false, written = false;
+  if (commandsRecorder) {
+    try {
+      text = WriteDrawingJson(commandsRecorder->recordedCommands().CapturedCommands(),
+                              SerializableRecordedCommands::ModuleTag());
+      made = true;
+    } catch (const std::exception& e) {
+      platform::LogWarning("drawing file \"" + Utilities::ShortQuote(base + ".json", 120) +
+                           "\" not saved: " + e.what());
+    }
+  }
+  if (made) {
+    auto capture = CaptureThumbnailAsync();
+    std::string png = co_await capture;
+    if (!self) co_return false;
+    // A kill in the middle of this save must recover the page as this very drawing: the
+    // recovery file carries the stem before any of the drawing's files land.
+    if (drawingRecovery) {
+      auto named = drawingRecovery->StemChosenAsync(stem);
+      co_await named;
+      if (!self) co_return false;
+    }
+    std::vector<platform::FileWrite> files{{base + ".json", std::move(text)}};
+    if (!png.empty()) files.push_back({base + ".png", std::move(png)});
+    if (loaderController) loaderController->Show(false, true, true, false, false);
+    auto write = platform::WriteFilesAtomicAsync(std::move(files));
+    written = co_await write;
+    if (!self) co_return written;
+    if (loaderController) loaderController->Hide();
+  }
   if (written) {
-    auto thumbnail = SaveDrawingThumbnailAsync(base);
-    co_await thumbnail;
     if (boardController) boardController->IsDirty = false;
   } else {
     // The strokes stay on the board, still unsaved, and the child is told.
-    platform::LogWarning("the drawing \"" + Utilities::ShortQuote(lastSavedDrawingName_, 80) +
+    platform::LogWarning("the drawing \"" + Utilities::ShortQuote(stem, 80) +
                          "\" could not be kept in " + platform::DataFolder());
     auto tell = ShowMessageAsync(cannotSaveMessage.Get());
     co_await tell;
     co_return false;
   }
-  if (self && shouldRateUsAfterHeFinisDrawing && rateUsController &&
+  // Never on the way to closing the window: the close is never held up by more questions.
+  if (self && shouldRateUsAfterHeFinisDrawing && !closing_ && rateUsController &&
       !rateUsController->WasAskedToRateUsThisSession()) {
     auto ask = rateUsController->AskToRateUsAsync(0);
     co_await ask;
@@ -101,15 +133,8 @@ Task<bool> AppController::SaveDrawingAsync(float delay) {
   co_return written;
 }
 
-Task<bool> AppController::SaveDrawingDataAsync(std::string fileFullPath) {
-  if (!commandsRecorder) co_return false;
-  auto write = commandsRecorder->SerializeReplaysAsync(fileFullPath + ".json");
-  co_return co_await write;
-}
-
-Task<bool> AppController::SaveDrawingThumbnailAsync(std::string fileFullPath) {
+Task<std::string> AppController::CaptureThumbnailAsync() {
   platform::Ref<AppController> self(this);
-  const std::string imagePath = fileFullPath + ".png";
   // What must not appear in the thumbnail, and whether each was showing.
   struct Hidden {
     platform::Ref<GameObject> element;
@@ -133,21 +158,15 @@ Task<bool> AppController::SaveDrawingThumbnailAsync(std::string fileFullPath) {
     co_await slide;
   }
   co_await platform::EndOfFrame();
-  if (!self) co_return false;
+  if (!self) co_return std::string();
 
   platform::Image shot;
-  bool written = false;
+  std::string png;
   if (platform::Engine::Current().mainCamera().CaptureScreen(shot)) {
     // Averaged over areas first, so small details blend instead of aliasing.
     Utilities::ScaleTo(platform::PrefilterForResize(shot, 100, 100), 100, 100);
-    if (loaderController) loaderController->Show(false, true, true, false, false);
-    std::vector<uint8_t> png = platform::EncodePng(shot);
-    if (!png.empty()) {
-      auto write = platform::WriteFileAsync(imagePath, std::move(png));
-      written = co_await write;
-    }
-    if (!self) co_return written;
-    if (loaderController) loaderController->Hide();
+    std::vector<uint8_t> bytes = platform::EncodePng(shot);
+    png.assign(bytes.begin(), bytes.end());
   } else {
     platform::LogWarning("no thumbnail: the screen cannot be read back");
   }
@@ -157,7 +176,7 @@ Task<bool> AppController::SaveDrawingThumbnailAsync(std::string fileFullPath) {
   if (colorsPaletteController && colorsPaletteController->isSupported && boardController &&
       !boardController->IsReplayMode)
     colorsPaletteController->Hide();
-  co_return written;
+  co_return png;
 }
 
 Task<void> AppController::LoadDrawingDataAsync(std::string fileFullPath) {
@@ -186,9 +205,15 @@ Task<void> AppController::OpenDrawingsPanelAsync(float delay) {
 }
 
 Task<void> AppController::OpenFromGalleryAsync(DrawingItem* item) {
+  platform::Ref<AppController> self(this);
   std::string thumbnail = item->DrawingFileName();
   auto open = OpenDrawingFileAsync(std::move(thumbnail));
   co_await open;
+  // Still on the gallery: the drawing did not open (it was told). Another program may have
+  // changed the folder, so the list is read again.
+  if (!self) co_return;
+  if (GalleryController* gallery = galleyController.Get(); gallery && gallery->IsShown())
+    gallery->Reload();
 }
 
 Task<void> AppController::OpenDrawingFileAsync(std::string drawingFile) {
@@ -203,7 +228,7 @@ Task<void> AppController::OpenDrawingPathAsync(std::string drawingJson) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(drawingJson, ec)) {
     platform::LogWarning("the drawing " + Utilities::ShortQuote(drawingJson, 120) +
-                         " could not be opened: there is no such file");
+                         " could not be opened: " + platform::WhyNotARegularFile(drawingJson));
     auto tell = ShowMessageAsync(cannotOpenMessage.Get());
     co_await tell;
     co_return;
@@ -219,6 +244,20 @@ Task<void> AppController::OpenDrawingPathAsync(std::string drawingJson) {
 
 Task<void> AppController::OpenDrawingAsync(std::string jsonPath, std::string stem) {
   platform::Ref<AppController> self(this);
+  // A drawing whose file is gone (another program removed it) cannot come back: the child is
+  // told, and the page and its stem stay as they were, so no later save writes a new drawing
+  // under the old name.
+  auto gone = [](const std::string& path) {
+    std::error_code ec;
+    return !std::filesystem::exists(path, ec);
+  };
+  if (gone(jsonPath)) {
+    platform::LogWarning("the drawing " + Utilities::ShortQuote(jsonPath, 120) +
+                         " could not be opened: its file is gone");
+    auto tell = ShowMessageAsync(cannotOpenMessage.Get());
+    co_await tell;
+    co_return;
+  }
   // Opening replaces the page: unsaved strokes are asked about first.
   auto ask = AskIfDirtyAndSaveIfConfirmed();
   if (!co_await ask || !self || !drawingScene) co_return;
@@ -233,16 +272,6 @@ Task<void> AppController::OpenDrawingAsync(std::string jsonPath, std::string ste
     app->SetPlayMode();
   };
   bool failed = false;
-  std::error_code ec;
-  if (!std::filesystem::exists(jsonPath, ec)) {
-    // A thumbnail whose drawing file is gone: a fresh page under its stem (a later save
-    // writes both files again).
-    auto page = boardController->NewPageAsync();
-    co_await page;
-    if (self) replaced();
-    if (self && loaderController) loaderController->Hide();
-    co_return;
-  }
   try {
     auto open = drawingScene->OpenDrawingAsync(jsonPath, std::move(replaced));
     co_await open;

@@ -19,8 +19,10 @@
 #include "app/drawing_files.h"
 #include "app/shell_builder.h"
 #include "board/drawing_scene.h"
+#include "export/drawing_export.h"
 #include "export/export_command.h"
 #include "export/offscreen_drawing.h"
+#include "export/output_file.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -66,14 +68,15 @@ bool ParseNumber(std::string_view text, long& out) {
   return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
-// "1280x800" -> 1280, 800 (each side 1 to 16384).
+// "1280x800" -> 1280, 800 (whole numbers; CheckPictureSize says which sizes can be made).
 bool ParseSize(std::string_view text, int& w, int& h) {
   size_t x = text.find('x');
   long a = 0, b = 0;
   if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), a) ||
       !ParseNumber(text.substr(x + 1), b))
     return false;
-  if (a < 1 || b < 1 || a > 16384 || b > 16384) return false;
+  if (a < -1'000'000'000 || b < -1'000'000'000 || a > 1'000'000'000 || b > 1'000'000'000)
+    return false;
   w = static_cast<int>(a);
   h = static_cast<int>(b);
   return true;
@@ -112,7 +115,11 @@ int RunRender(const std::vector<std::string_view>& args) {
   if (args.size() == 4) {
     if (args[2] != "--size") return Usage("unknown option " + QuotedPath(args[2]));
     if (!ParseSize(args[3], width, height))
-      return Usage("--size needs WIDTHxHEIGHT with each side from 1 to 16384");
+      return Usage("--size needs WIDTHxHEIGHT in whole pixels, for example 1280x800");
+    if (std::string problem = CheckPictureSize(width, height); !problem.empty()) {
+      Fail(problem);  // one line: the option was understood, the size cannot be made
+      return 2;
+    }
   }
   std::string in(args[0]), out(args[1]);
   SetMinimumLogLevel(LogLevel::Error);
@@ -236,8 +243,8 @@ struct FrameLog {
     std::sort(s.begin(), s.end());
     double median = s[s.size() / 2];
     double p99 = s[std::min(s.size() - 1, static_cast<size_t>(s.size() * 0.99))];
-    Trace("frames: %zu, median %.2f ms, p99 %.2f ms, %zu drawn\n", s.size(), median * 1000,
-          p99 * 1000, drawn);
+    Trace("frames: %zu, median %.2f ms, p99 %.2f ms, longest %.2f ms, %zu drawn\n", s.size(),
+          median * 1000, p99 * 1000, s.back() * 1000, drawn);
   }
 };
 
@@ -247,11 +254,15 @@ int RunWindow(const WindowOptions& options) {
   ApplyProductSettings();
   if (!options.dataDir.empty()) SetDataFolderOverride(options.dataDir);
   DrawingFiles::TidyDataFolder(DataFolder());
+  TidyExportFolders();
 
   std::string error;
   ui::UiFonts fonts = ui::FindUiFonts(&error);
   if (fonts.regular.empty()) return Fail(error);
-  std::unique_ptr<Engine> engine = CreateSdlEngine(options.engine, &error);
+  // The grown-ups' page remembers full screen; --fullscreen asks for it as well.
+  EngineOptions engineOptions = options.engine;
+  engineOptions.fullscreen = engineOptions.fullscreen || GrownUpsSettings::FullscreenOn();
+  std::unique_ptr<Engine> engine = CreateSdlEngine(engineOptions, &error);
   if (!engine) return Fail(error);
   // Large drawings go into the canvas over several frames rather than freezing one.
   engine->SetWorkBudget(kWindowWorkBudget);

@@ -25,6 +25,10 @@ void DesktopShortcuts::Handle(const platform::KeyPress& k) {
     Back();
     return;
   }
+  // The grown-ups' page and the reader of the terms cover the screen: the other keys wait.
+  if ((shell->grownUps && shell->grownUps->IsOpen()) ||
+      (shell->terms && shell->terms->IsShowingFullTerms()))
+    return;
   if (k.ctrl) {
     if (k.key == 'z' && !k.shift) shell->Press("undoBtn");
     if ((k.key == 'z' && k.shift) || k.key == 'y') shell->Press("redoBtn");

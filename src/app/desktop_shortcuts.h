@@ -10,6 +10,7 @@
 //   C           the palette's next colour
 //   R           replay;  Space  play or pause the replay;  + and -  the replay's pace;
 //   B           random brushes on replay, on or off
+// While the grown-ups' page or the reader of the terms is open only Esc works (it closes them).
 // Main thread only (keys arrive in step 1 of the frame).
 #pragma once
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "export/offscreen_drawing.h"
 #include "platform/camera.h"
@@ -18,6 +19,8 @@
 #include "platform/images.h"
 #include "platform/log.h"
 #include "platform/world_renderer.h"
+#include "recording/drawing_json.h"
+#include "recording/serializable_recorded_commands.h"
 #include "util/utilities.h"
 
 namespace plimsy::DrawingFiles {
@@ -49,21 +52,29 @@ std::string FreeStem(const std::string& folder, std::time_t when) {
 platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::string stem) {
   std::string base = platform::JoinPath(folder, stem);
   // The file's text is made now; the thumbnail is the screen at the end of this very frame,
-  // before the write is awaited, so a new page or more strokes during the write never end up
-  // in this drawing's thumbnail.
-  auto data = scene.recorder->SerializeReplaysAsync(base + ".json");
+  // so a new page or more strokes during the write never end up in this drawing's thumbnail.
+  std::string text;
+  try {
+    text = WriteDrawingJson(scene.recorder->recordedCommands().CapturedCommands(),
+                            SerializableRecordedCommands::ModuleTag());
+  } catch (const std::exception& e) {
+    platform::LogWarning("drawing file \"" + Utilities::ShortQuote(base + ".json", 120) +
+                         "\" not saved: " + e.what());
+    co_return false;
+  }
   co_await platform::EndOfFrame();
   platform::Image shot;
-  bool captured = platform::Engine::Current().mainCamera().CaptureScreen(shot);
-  if (!co_await data) co_return false;
-  if (!captured) {
+  if (!platform::Engine::Current().mainCamera().CaptureScreen(shot)) {
     platform::LogWarning("no thumbnail for \"" + stem + "\": the screen cannot be read");
     co_return false;
   }
   Utilities::ScaleTo(platform::PrefilterForResize(shot, 100, 100), 100, 100);
   std::vector<uint8_t> png = platform::EncodePng(shot);
   if (png.empty()) co_return false;
-  auto write = platform::WriteFileAsync(base + ".png", std::move(png));
+  // Both files made first, then put in place back to back.
+  std::vector<platform::FileWrite> files{{base + ".json", std::move(text)},
+                                         {base + ".png", std::string(png.begin(), png.end())}};
+  auto write = platform::WriteFilesAtomicAsync(std::move(files));
   co_return co_await write;
 }
 
@@ -85,6 +96,54 @@ platform::Image RenderDrawing(const std::string& path, int width, int height) {
   return shot;
 }
 
+std::optional<StemTime> TimeFromStem(const std::string& stem) {
+  // "Drawing-MM-dd-yyyy HH-mm-ss", then nothing or " " and a number of 2 or more.
+  static constexpr std::string_view kPattern = "Drawing-00-00-0000 00-00-00";
+  if (stem.size() < kPattern.size()) return std::nullopt;
+  for (size_t i = 0; i < kPattern.size(); ++i) {
+    const char c = stem[i];
+    const bool digit = c >= '0' && c <= '9';
+    if (kPattern[i] == '0' ? !digit : c != kPattern[i]) return std::nullopt;
+  }
+  StemTime out;
+  if (stem.size() > kPattern.size()) {
+    const std::string_view rest = std::string_view(stem).substr(kPattern.size());
+    if (rest.size() < 2 || rest.size() > 10 || rest[0] != ' ' || rest[1] == '0')
+      return std::nullopt;
+    long n = 0;
+    for (char c : rest.substr(1)) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + (c - '0');
+    }
+    if (n < 2 || n > 1000000) return std::nullopt;
+    out.order = static_cast<int>(n);
+  }
+  auto number = [&](size_t at, size_t digits) {
+    int n = 0;
+    for (size_t i = 0; i < digits; ++i) n = n * 10 + (stem[at + i] - '0');
+    return n;
+  };
+  std::tm local{};
+  local.tm_mon = number(8, 2) - 1;
+  local.tm_mday = number(11, 2);
+  local.tm_year = number(14, 4) - 1900;
+  local.tm_hour = number(19, 2);
+  local.tm_min = number(22, 2);
+  local.tm_sec = number(25, 2);
+  local.tm_isdst = -1;
+  const std::tm asRead = local;
+  const std::time_t when = std::mktime(&local);
+  // mktime carries fields over (the 31st of April is the 1st of May): such a stem names no
+  // moment. A local time the clock skipped (a daylight-saving change) comes out an hour off in
+  // the hour only, and still names its moment.
+  if (when == static_cast<std::time_t>(-1) || local.tm_mday != asRead.tm_mday ||
+      local.tm_mon != asRead.tm_mon || local.tm_year != asRead.tm_year ||
+      local.tm_min != asRead.tm_min || local.tm_sec != asRead.tm_sec || asRead.tm_hour > 23)
+    return std::nullopt;
+  out.time = std::chrono::system_clock::from_time_t(when);
+  return out;
+}
+
 std::vector<DrawingEntry> ListDrawingEntries(const std::string& folder) {
   std::map<std::string, DrawingEntry> byStem;
   auto entry = [&](const std::string& stem) -> DrawingEntry& {
@@ -99,23 +158,37 @@ std::vector<DrawingEntry> ListDrawingEntries(const std::string& folder) {
   for (const platform::FileInfo& thumbnail : platform::ListFiles(folder, "*.png")) {
     DrawingEntry& e = entry(thumbnail.name.substr(0, thumbnail.name.size() - 4));
     e.hasThumbnail = true;
-    if (!e.hasDrawing) e.time = thumbnail.creationTime;
+    e.time = thumbnail.creationTime;
   }
-  // A thumbnail drawn again later keeps its drawing's place.
   for (const platform::FileInfo& drawing : platform::ListFiles(folder, "*.json")) {
     // The application's own files beside the drawings are no drawings.
     if (drawing.name == "prefs.json" || drawing.name == "remote-config.json") continue;
     DrawingEntry& e = entry(drawing.name.substr(0, drawing.name.size() - 5));
+    // A thumbnail drawn again later keeps its drawing's place, and so does a drawing whose
+    // thumbnail is older.
+    e.time = e.hasThumbnail ? std::min(e.time, drawing.creationTime) : drawing.creationTime;
     e.hasDrawing = true;
-    e.time = drawing.creationTime;
   }
   std::vector<DrawingEntry> entries;
   entries.reserve(byStem.size());
-  for (auto& [stem, e] : byStem)
-    if (e.hasThumbnail || e.hasDrawing) entries.push_back(std::move(e));
+  for (auto& [stem, e] : byStem) {
+    // A drawing file makes a drawing, and so does a thumbnail named as drawings are named (its
+    // drawing file lost); any other picture (a download, a photo put there) is none of the
+    // child's drawings.
+    if (!e.hasDrawing && !(e.hasThumbnail && stem.starts_with("Drawing-"))) continue;
+    // A drawing keeps the moment it was first made through every save, copy and restore.
+    if (std::optional<StemTime> made = TimeFromStem(stem)) {
+      e.time = made->time;
+      e.order = made->order;
+    }
+    entries.push_back(std::move(e));
+  }
   // byStem is in name order, so a stable sort leaves equal times by name.
   std::stable_sort(entries.begin(), entries.end(),
-                   [](const DrawingEntry& a, const DrawingEntry& b) { return a.time > b.time; });
+                   [](const DrawingEntry& a, const DrawingEntry& b) {
+                     if (a.time != b.time) return a.time > b.time;
+                     return a.order > b.order;
+                   });
   return entries;
 }
 

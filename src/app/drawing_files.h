@@ -24,9 +24,9 @@ std::string NewStem(std::time_t when);
 // " 3", ..., so a second drawing saved in the same second never replaces the first.
 std::string FreeStem(const std::string& folder, std::time_t when);
 
-// Saves the page under folder/stem: the drawing file first, then, only if that worked, the
-// thumbnail (the screen captured at the end of this frame, while the drawing file is being
-// written, resampled to 100 x 100). True when both were written.
+// Saves the page under folder/stem: the drawing file and its thumbnail (the screen captured at
+// the end of this frame, resampled to 100 x 100) are both made first, then put in place back
+// to back (platform::WriteFilesAtomicAsync). True when both were written.
 platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::string stem);
 
 // Re-creates a drawing file off screen as opening it does (a new page, its commands replayed
@@ -38,25 +38,42 @@ platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::str
 platform::Image RenderDrawing(const std::string& path, int width, int height);
 
 // One drawing of the folder as the gallery lists it: its thumbnail's path (which may not exist
-// yet) and its drawing file's path (which may not exist: a thumbnail alone is listed too).
+// yet) and its drawing file's path (which may not exist: a thumbnail named as drawings are named
+// is listed alone too).
 struct DrawingEntry {
   std::string thumbnail;  // folder/stem.png
   std::string drawing;    // folder/stem.json
   std::string stem;
   bool hasThumbnail = false;
   bool hasDrawing = false;
-  // The drawing file's creation time, else the thumbnail's.
+  // When the drawing was first made: the time its stem records (TimeFromStem), else the earlier
+  // of its files' creation times.
   std::chrono::system_clock::time_point time;
+  int order = 0;  // TimeFromStem's order; 0 for other names
 };
 
-// Every drawing of the folder, newest first by the drawing file's creation time (else the
-// thumbnail's; equal times by name): each thumbnail, and each drawing file whose thumbnail is
-// missing (the thumbnail's write was cut short). Draws nothing, so it is quick enough for the
-// frame loop; DrawThumbnail makes the missing pictures, off it. The preferences and the remote
-// configuration's cache, which live in the same folder, are not drawings.
+// When a drawing was first made, read from its stem: NewStem's local date and time, alone or
+// with FreeStem's " 2", " 3", ... after it (`order` is that number; 1 without one). Empty for
+// any other name and for a date or time that does not exist. The stem is the one record of
+// that moment that every copy keeps: saving again replaces both files atomically (new files,
+// new file times), and copies and restores make new files too, but the name stays.
+struct StemTime {
+  std::chrono::system_clock::time_point time;
+  int order = 1;
+};
+std::optional<StemTime> TimeFromStem(const std::string& stem);
+
+// Every drawing of the folder in the order it was first made, newest first (DrawingEntry::time;
+// within one second the later of FreeStem's stems first; then by name): each drawing file, with
+// its thumbnail or with its thumbnail missing (the thumbnail's write was cut short), and each
+// thumbnail whose stem begins with "Drawing-" as every drawing's does (its drawing file lost).
+// Any other picture is no drawing and is not listed (anything downloaded lives in the cache
+// folder, platform/files.h, but a picture may be put there by hand), nor are the preferences.
+// Draws nothing, so it is quick enough for the frame loop; DrawThumbnail makes the missing
+// pictures, off it.
 std::vector<DrawingEntry> ListDrawingEntries(const std::string& folder);
 
-// The thumbnails of the drawings in the folder, newest drawing first (the order above): the
+// The thumbnails of the drawings in the folder, first made newest first (the order above): the
 // gallery's list without the drawings whose thumbnail is missing. Draws nothing.
 std::vector<platform::FileInfo> ListDrawings(const std::string& folder);
 

@@ -67,7 +67,14 @@ std::string FreeFileName(const std::string& folder, const std::string& stem,
                          const std::string& extension) {
   std::string path;
   for (int n = 1; n <= 100000; ++n) {
-    path = platform::JoinPath(folder, (n == 1 ? stem : stem + " " + std::to_string(n)) + extension);
+    // A name fits in 255 bytes: a long stem is cut (never in the middle of a letter) to leave
+    // room for the number and the extension.
+    std::string number = n == 1 ? std::string() : " " + std::to_string(n);
+    size_t room = 255 - std::min<size_t>(254, number.size() + extension.size());
+    size_t keep = std::min(stem.size(), room);
+    if (keep < stem.size())
+      while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
+    path = platform::JoinPath(folder, stem.substr(0, keep) + number + extension);
     std::error_code ec;
     // symlink_status: a dangling link names something too. A folder that cannot be looked
     // into gives its first name; writing there fails and says so.

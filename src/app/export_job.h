@@ -57,7 +57,8 @@ struct ExportSize {
 ExportSize ExportSizeForScreen(int width, int height, int shortSide);
 
 // The first of folder/stem + extension, folder/stem + " 2" + extension, " 3", ... that names
-// nothing yet (no file, folder or link), so an export never replaces a file already there.
+// nothing yet (no file, folder or link), so an export never replaces a file already there. The
+// stem is cut short (at a whole letter) where the name would pass 255 bytes.
 std::string FreeFileName(const std::string& folder, const std::string& stem,
                          const std::string& extension);
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/drawing_files.h"
+#include "app/gallery_previews.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "util/utilities.h"
@@ -127,9 +128,12 @@ GalleryController::GalleryController(const GalleryController& other)
       backButton(other.backButton),
       onEmptyGalleryPanel(other.onEmptyGalleryPanel),
       deleteDialogController(other.deleteDialogController),
+      cannotDeleteDialogController(other.cannotDeleteDialogController),
       scrollView(other.scrollView),
       grid(other.grid),
       folder(other.folder),
+      sharpPictures(other.sharpPictures),
+      previewFolder(other.previewFolder),
       riseFrom(other.riseFrom),
       riseDuration(other.riseDuration),
       riseStagger(other.riseStagger),
@@ -141,6 +145,10 @@ GalleryController::~GalleryController() = default;
 
 std::string GalleryController::Folder() const {
   return folder.empty() ? platform::DataFolder() : folder;
+}
+
+std::string GalleryController::PreviewFolder() const {
+  return previewFolder.empty() ? GalleryPreviews::FolderFor(Folder()) : previewFolder;
 }
 
 bool GalleryController::IsShown() const {
@@ -164,6 +172,22 @@ void GalleryController::Show() {
   }
   RefreshPictures();
   RiseFirstScreen();
+  if (sharpPictures) loader_->Tidy(PreviewFolder(), Folder());
+}
+
+void GalleryController::Reload() {
+  if (!IsShown()) return;
+  ui::ScrollRect* scroll = scrollView.Get();
+  ui::RectTransform* content = scroll ? scroll->content.Get() : nullptr;
+  const Vector2 at = content ? content->anchoredPosition : Vector2{};
+  Initialize();
+  if (onEmptyGalleryPanel) onEmptyGalleryPanel->SetActive(children.empty());
+  if (content) content->anchoredPosition = at;  // the scroll view keeps it within the content
+  if (GalleryGrid* g = grid.Get()) {
+    g->TilesChanged();
+    g->UpdateActiveTiles();
+  }
+  RefreshPictures();
 }
 
 void GalleryController::Hide() {
@@ -233,14 +257,23 @@ platform::Task<void> GalleryController::DeleteDrawingItemAsync(
   const std::string drawing =
       platform::JoinPath(FolderOf(thumbnail), WithoutExtension(FileName(thumbnail)) + ".json");
   loader_->Cancel(thumbnail);
+  // The drawing goes only after its thumbnail, so a thumbnail that cannot be removed never
+  // stands for a drawing that is gone.
   const bool thumbnailGone = platform::DeleteFile(thumbnail);
-  const bool drawingGone = platform::DeleteFile(drawing);
-  if (!thumbnailGone || !drawingGone) {
+  const bool drawingGone = thumbnailGone && platform::DeleteFile(drawing);
+  if (!drawingGone) {
     platform::LogWarning("the drawing \"" + Utilities::ShortQuote(FileName(drawing), 80) +
-                         "\" could not be deleted; its tile stays");
+                         "\" could not be deleted from " + FolderOf(drawing));
+    if (DialogController* tell = cannotDeleteDialogController.Get()) {
+      auto told = tell->ShowDialogAsync();
+      co_await told;
+      if (!self) co_return;
+    }
+    Reload();
     co_return;
   }
   platform::LogInfo("deleted the drawing \"" + Utilities::ShortQuote(FileName(drawing), 80) + "\"");
+  GalleryPreviews::RemoveAll(PreviewFolder(), WithoutExtension(FileName(thumbnail)));
   DrawingItem* item = drawingItem.Get();
   if (item) {
     std::erase_if(children,
@@ -294,7 +327,34 @@ void GalleryController::RequestPicture(DrawingItem& item) {
     DrawMissing(item, missing->second);
     return;
   }
-  loader_->Decode(thumbnail);
+  loader_->Decode(thumbnail, PreviewFor(item));
+}
+
+std::optional<PreviewRequest> GalleryController::PreviewFor(const DrawingItem& item) const {
+  if (!sharpPictures) return std::nullopt;
+  const ui::Image* image = item.drawingImage.Get();
+  if (!image) return std::nullopt;
+  const Rect shown = image->gameObject().GetComponent<ui::RectTransform>()->ScreenRect();
+  int width = static_cast<int>(std::lround(shown.w)),
+      height = static_cast<int>(std::lround(shown.h));
+  // A tile hardly larger than the thumbnail gains nothing from a preview.
+  if (width < 1 || height < 1 || (width <= 125 && height <= 125)) return std::nullopt;
+  platform::FitWithin(width, height, kMaxPreviewSide);
+  PreviewRequest request;
+  request.folder = PreviewFolder();
+  if (request.folder.empty()) return std::nullopt;
+  request.drawing = platform::JoinPath(FolderOf(item.DrawingFileName()), item.Stem() + ".json");
+  request.width = width;
+  request.height = height;
+  return request;
+}
+
+void GalleryController::DrawPreview(DrawingItem& item) {
+  std::optional<PreviewRequest> request = PreviewFor(item);
+  if (!request || !platform::Exists(request->drawing) ||
+      Undrawable().count(UndrawableKey(request->drawing)))
+    return;
+  loader_->DrawPreview(item.DrawingFileName(), *request);
 }
 
 void GalleryController::DrawMissing(DrawingItem& item, const std::string& drawing) {
@@ -312,6 +372,26 @@ void GalleryController::DrawMissing(DrawingItem& item, const std::string& drawin
 
 bool GalleryController::Receive(ThumbnailResult& result) {
   using Kind = ThumbnailResult::Kind;
+  if (result.kind == Kind::Preview) {
+    if (result.picture && !platform::Exists(result.drawing)) {
+      // The drawing was deleted while its preview was being drawn.
+      GalleryPreviews::RemoveAll(PreviewFolder(), WithoutExtension(FileName(result.drawing)));
+      return false;
+    }
+    if (!result.wanted) return false;
+    if (!result.picture) {
+      Undrawable().insert(UndrawableKey(result.drawing));
+      platform::LogWarning("no sharp picture for \"" +
+                           Utilities::ShortQuote(FileName(result.drawing), 80) +
+                           "\": " + result.error);
+      return false;
+    }
+    DrawingItem* item = ItemFor(result.thumbnail);
+    if (!item || item->pictureState != DrawingItem::PictureState::Shown) return false;
+    // In the thumbnail's place at once: a fade would show the blur again.
+    item->ShowPicture(platform::Texture::Create(std::move(*result.picture), item->Stem()));
+    return true;
+  }
   if (result.kind == Kind::Drawn) {
     if (!result.wanted && !result.picture) return false;  // cancelled: nothing was written
     if (result.picture && !platform::Exists(result.drawing)) {
@@ -337,6 +417,12 @@ bool GalleryController::Receive(ThumbnailResult& result) {
     item->ShowPicture(platform::Texture::Create(std::move(*result.picture), item->Stem()),
                       pictureFade);
     item->pictureState = DrawingItem::PictureState::Shown;
+    // The thumbnail is in; a picture at the tile's own size follows when one can be kept.
+    // (A decode that asked for no preview, the tile's size not known then, asks now.)
+    const bool previewKnownMissing = !result.preview.empty();
+    const bool previewNotAsked = result.drawing.empty();
+    if (result.kind == Kind::Drawn || (!result.sharp && (previewKnownMissing || previewNotAsked)))
+      DrawPreview(*item);
     return true;
   }
   item->pictureState = DrawingItem::PictureState::Unreadable;

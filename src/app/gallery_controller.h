@@ -11,18 +11,24 @@
 //            the empty panel shown if nothing is listed, the back control shown, scrolled to
 //            the top;
 //   Hide()   empty panel, page and back control hidden (the tiles stay until the next Show).
+//   Reload() the list read again where the child is (another program may have changed the
+//            folder): the tiles rebuilt as Show() does, the scroll position kept, no rising;
+//            nothing while the gallery is hidden.
 //   DeleteDrawingItem(item), fire-and-forget: the dialog; unless it answers 1 (or nothing: a
-//            dialog destroyed while open), the thumbnail, then the drawing file (folder of the
-//            thumbnail / stem + ".json") are deleted; a file already gone stops nothing; the
-//            tile is removed and destroyed; with no tile left, the empty panel shows. A file that
-//            is still there after its deletion was attempted (it could not be removed) keeps the
-//            tile, so the gallery never shows a drawing as gone that the next visit shows again.
+//            dialog destroyed while open), the thumbnail, then (only when the thumbnail is gone)
+//            the drawing file (folder of the thumbnail / stem + ".json") are deleted; a file
+//            already gone stops nothing; the tile is removed and destroyed; with no tile left,
+//            the empty panel shows. A file that could not be removed is never passed over in
+//            silence: one warning names it, cannotDeleteDialogController tells the child, and
+//            the list is read again (Reload), so the gallery shows what is really there.
 // Selecting a tile raises onItemSelected(item) (the list's event); the application opens
 // item->DrawingFileName() from there.
 //
-// The list (GetDataSourceList) is DrawingFiles::ListDrawingEntries of `folder`: every thumbnail,
-// and every drawing file whose thumbnail is missing (listed under the thumbnail path it will
-// have). Tiles get their pictures off the frame loop (app/gallery_pictures.h): Show() builds the
+// The list (GetDataSourceList) is DrawingFiles::ListDrawingEntries of `folder`: every drawing
+// file and every thumbnail named as drawings are named, no other picture (a drawing file whose
+// thumbnail is missing is listed under the thumbnail path it will have), in the order the
+// drawings were first made.
+// Tiles get their pictures off the frame loop (app/gallery_pictures.h): Show() builds the
 // tiles within the frame with their placeholders, and the tiles near the viewport (see
 // app/gallery_grid.h) ask for their pictures: a thumbnail is decoded on a worker and faded in
 // when it arrives (from step 3 of the next frames, platform/engine.h); a missing thumbnail, and
@@ -30,11 +36,21 @@
 // written beside it (at most once per run: a drawing that cannot be drawn keeps the quiet
 // placeholder). A tile far from the viewport gives its picture back. A damaged or foreign PNG
 // keeps the placeholder; its tile opens and deletes like any other.
+//
+// Tiles as sharp as the screen: a tile whose picture is larger on screen than the 100 x 100
+// thumbnail (with sharpPictures) asks for the drawing's preview at its own size in pixels
+// (GalleryPreviews::PathFor, kept in previewFolder, outside the data folder): a kept one is
+// decoded instead of the thumbnail; without one the thumbnail shows first and the preview is
+// drawn from the drawing file on the drawing worker, kept, and put in the thumbnail's place when
+// it arrives (at most once per run for a drawing that cannot be drawn, with one warning).
+// Deleting a drawing removes its previews; Show() has those of drawings gone otherwise removed
+// on the reading worker.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -107,11 +123,17 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
   platform::Ref<platform::GameObject> backButton;
   platform::Ref<platform::GameObject> onEmptyGalleryPanel;
   platform::Ref<DialogController> deleteDialogController;
+  // The friendly message for a drawing that could not be thrown away (optional).
+  platform::Ref<DialogController> cannotDeleteDialogController;
   // Beyond those: the scroll view Show() scrolls back to the top and the grid of its content.
   platform::Ref<platform::ui::ScrollRect> scrollView;
   platform::Ref<GalleryGrid> grid;
   // The folder listed; empty means the data folder (platform/files.h).
   std::string folder;
+  // Previews at the tiles' own size (see the top of this header), kept in previewFolder (empty:
+  // GalleryPreviews::FolderFor of the folder listed).
+  bool sharpPictures = true;
+  std::string previewFolder;
   // The cards of the first screen rise into place, one after the other, from riseFrom units
   // below (their size stays, so the renderer keeps drawing them the fast way); pictures fade in
   // over pictureFade seconds (0: at once).
@@ -126,6 +148,7 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
   int picturesPerFrame = 2;
 
   void Show();
+  void Reload();
   void Hide();
   bool IsShown() const;
   // Fire-and-forget (see the top of this header).
@@ -142,8 +165,9 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
   DrawingItem* ItemFor(const std::string& thumbnail) const;
   // Pictures asked for and not yet handed over (tests, benchmarks).
   size_t PicturesPending() const { return loader_->Pending() + ready_.size(); }
-  // The folder Show() lists.
+  // The folder Show() lists, and the one its previews are kept in.
   std::string Folder() const;
+  std::string PreviewFolder() const;
 
  protected:
   void Update() override;
@@ -154,6 +178,9 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
   // True when it gave a tile its picture.
   bool Receive(ThumbnailResult& result);
   void DrawMissing(DrawingItem& item, const std::string& drawing);
+  // The preview the tile wants, if it gains from one.
+  std::optional<PreviewRequest> PreviewFor(const DrawingItem& item) const;
+  void DrawPreview(DrawingItem& item);
   void RiseFirstScreen();
 
   std::unique_ptr<ThumbnailLoader> loader_;

@@ -27,7 +27,7 @@ std::string Words(const JsonValue& v, std::string_view key, std::string fallback
 GalleryDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
   GalleryDesign d;
   const JsonValue root = doc.Root();
-  RefuseUnknown(root, {"page", "grid", "empty", "deleteDialog"});
+  RefuseUnknown(root, {"page", "grid", "empty", "deleteDialog", "cannotDeleteDialog"});
   {
     const JsonValue p = root["page"];
     RefuseUnknown(p, {"background", "backgroundPicture", "title", "titleSize", "topBar", "margin",
@@ -90,6 +90,8 @@ GalleryDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
   }
   d.deleteDialog = root.String("deleteDialog", d.deleteDialog);
   if (d.deleteDialog.empty()) root.Fail("deleteDialog", "must name a dialog");
+  d.cannotDeleteDialog = root.String("cannotDeleteDialog", d.cannotDeleteDialog);
+  if (d.cannotDeleteDialog.empty()) root.Fail("cannotDeleteDialog", "must name a dialog");
   return d;
 }
 
@@ -305,6 +307,15 @@ GalleryPage BuildGalleryPage(GameObject* parent, InterfaceBuilder& builder,
     if (ui::Button* b = dialog->buttons[i].Get())
       b->gameObject().SetName("dialog:deleteDialog:" + std::to_string(i));
   gallery->deleteDialogController = dialog;
+
+  // The message for a delete that failed, in front of the delete dialog.
+  DialogController* cannotDelete = builder.Dialog(parent, d.cannotDeleteDialog);
+  cannotDelete->gameObject().SetName("cannotDeleteDialog");
+  for (size_t i = 0; i < cannotDelete->buttons.size(); ++i)
+    if (ui::Button* b = cannotDelete->buttons[i].Get())
+      b->gameObject().SetName("dialog:cannotDeleteDialog:" + std::to_string(i));
+  gallery->cannotDeleteDialogController = cannotDelete;
+  out.cannotDeleteDialog = cannotDelete;
 
   gallery->Hide();
   out.gallery = gallery;

@@ -14,6 +14,8 @@
 //   "deleteDialog"                  the delete dialog, in front of the page; its buttons are
 //                                   "dialog:deleteDialog:0" (delete) and "dialog:deleteDialog:1"
 //                                   (keep)
+//   "cannotDeleteDialog"            the message for a drawing that could not be thrown away;
+//                                   its button is "dialog:cannotDeleteDialog:0"
 // A tile is "drawing:STEM" with its delete control "delete:STEM" (app/gallery_controller.h):
 // a white rounded card with a soft shadow, the thumbnail inside its border, and the delete
 // button on its top right corner. All names are what the interface trace prints.
@@ -75,6 +77,7 @@ struct GalleryDesign {
     float bobDuration = 1.6f;
   } empty;
   std::string deleteDialog = "delete";  // the dialog of interface.json
+  std::string cannotDeleteDialog = "cannotDelete";  // the same, for a delete that failed
 
   // Reads <assetsDir>/gallery.json; `pictures` finds the generated pictures by name.
   static GalleryDesign Load(const std::string& assetsDir, const TextureSource& pictures);
@@ -86,12 +89,14 @@ struct GalleryDesign {
 struct GalleryPage {
   GalleryController* gallery = nullptr;
   DialogController* deleteDialog = nullptr;
+  DialogController* cannotDeleteDialog = nullptr;
   platform::ui::Button* backFromMyCreationButton = nullptr;
   platform::ui::Button* backFromEmptyMyCreation = nullptr;
 };
 
 // `builder` supplies the dialog, the picture buttons and the templates' hiding place; its
-// design must hold the dialog GalleryDesign::deleteDialog names (std::out_of_range if not).
+// design must hold the dialogs GalleryDesign::deleteDialog and cannotDeleteDialog name
+// (std::out_of_range if not).
 GalleryPage BuildGalleryPage(platform::GameObject* parent, InterfaceBuilder& builder,
                              const GalleryDesign& design);
 

@@ -4,17 +4,21 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "app/drawing_files.h"
+#include "app/gallery_previews.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
 namespace plimsy {
 
-std::optional<platform::Image> DecodeThumbnailFile(const std::string& path, std::string* error) {
+std::optional<platform::Image> DecodeThumbnailFile(const std::string& path, std::string* error,
+                                                   int maxSide) {
   auto fail = [&](std::string why) -> std::optional<platform::Image> {
     if (error) *error = std::move(why);
     return std::nullopt;
@@ -38,7 +42,7 @@ std::optional<platform::Image> DecodeThumbnailFile(const std::string& path, std:
   std::optional<platform::Image> picture = platform::DecodeImage(bytes.data, &why);
   if (!picture) return fail(why.empty() ? "the picture cannot be decoded" : why);
   int w = picture->width, h = picture->height;
-  platform::FitWithin(w, h, kMaxTilePictureSide);
+  platform::FitWithin(w, h, maxSide);
   if (w != picture->width || h != picture->height)
     picture = platform::ResampleImage(*picture, w, h);
   return picture;
@@ -147,18 +151,65 @@ ThumbnailLoader::~ThumbnailLoader() {
   CancelAll();
 }
 
-void ThumbnailLoader::Decode(const std::string& thumbnail) {
+void ThumbnailLoader::Decode(const std::string& thumbnail, std::optional<PreviewRequest> preview) {
   if (decodes_.count(thumbnail)) return;
   Flag cancelled = std::make_shared<std::atomic<bool>>(false);
   decodes_[thumbnail] = cancelled;
   std::shared_ptr<Inbox> inbox = inbox_;
-  Workers::Instance().Post(Workers::kDecode, cancelled, [inbox, cancelled, thumbnail] {
+  Workers::Instance().Post(Workers::kDecode, cancelled, [inbox, cancelled, thumbnail, preview] {
     ThumbnailResult result;
     result.kind = ThumbnailResult::Kind::Decoded;
     result.thumbnail = thumbnail;
-    result.picture = DecodeThumbnailFile(thumbnail, &result.error);
+    if (preview) {
+      result.drawing = preview->drawing;
+      result.preview = GalleryPreviews::PathFor(preview->folder, preview->drawing, preview->width,
+                                                preview->height);
+      std::error_code ec;
+      if (!result.preview.empty() && std::filesystem::exists(result.preview, ec)) {
+        std::string why;
+        result.picture = DecodeThumbnailFile(result.preview, &why, kMaxPreviewSide);
+        // A kept preview that cannot be read is drawn again.
+        result.sharp = result.picture && result.picture->width == preview->width &&
+                       result.picture->height == preview->height;
+        if (!result.sharp) result.picture.reset();
+      }
+    }
+    if (!result.sharp) result.picture = DecodeThumbnailFile(thumbnail, &result.error);
     if (!cancelled->load()) inbox->Put(std::move(result), cancelled);
   });
+}
+
+void ThumbnailLoader::DrawPreview(const std::string& thumbnail, const PreviewRequest& preview) {
+  if (previews_.count(thumbnail)) return;
+  Flag cancelled = std::make_shared<std::atomic<bool>>(false);
+  previews_[thumbnail] = cancelled;
+  std::shared_ptr<Inbox> inbox = inbox_;
+  Workers::Instance().Post(Workers::kDraw, cancelled, [inbox, cancelled, thumbnail, preview] {
+    ThumbnailResult result;
+    result.kind = ThumbnailResult::Kind::Preview;
+    result.thumbnail = thumbnail;
+    result.drawing = preview.drawing;
+    result.preview =
+        GalleryPreviews::PathFor(preview.folder, preview.drawing, preview.width, preview.height);
+    if (!cancelled->load()) {
+      try {
+        result.picture =
+            GalleryPreviews::Draw(preview.drawing, result.preview, preview.width, preview.height);
+      } catch (const std::exception& e) {
+        result.error = e.what();
+      }
+    }
+    // Handed back even when cancelled, like a drawn thumbnail: a preview kept for a drawing
+    // deleted meanwhile is removed by the gallery.
+    inbox->Put(std::move(result), cancelled);
+  });
+}
+
+void ThumbnailLoader::Tidy(const std::string& previewFolder, const std::string& dataFolder) {
+  if (previewFolder.empty()) return;
+  Workers::Instance().Post(
+      Workers::kDecode, std::make_shared<std::atomic<bool>>(false),
+      [previewFolder, dataFolder] { GalleryPreviews::Tidy(previewFolder, dataFolder); });
 }
 
 void ThumbnailLoader::Draw(const std::string& drawing, const std::string& thumbnail, int width,
@@ -187,7 +238,7 @@ void ThumbnailLoader::Draw(const std::string& drawing, const std::string& thumbn
 }
 
 void ThumbnailLoader::Cancel(const std::string& thumbnail) {
-  for (auto* requests : {&decodes_, &draws_}) {
+  for (auto* requests : {&decodes_, &draws_, &previews_}) {
     auto it = requests->find(thumbnail);
     if (it == requests->end()) continue;
     it->second->store(true);
@@ -196,7 +247,7 @@ void ThumbnailLoader::Cancel(const std::string& thumbnail) {
 }
 
 void ThumbnailLoader::CancelAll() {
-  for (auto* requests : {&decodes_, &draws_}) {
+  for (auto* requests : {&decodes_, &draws_, &previews_}) {
     for (auto& [path, flag] : *requests) flag->store(true);
     requests->clear();
   }
@@ -210,6 +261,10 @@ bool ThumbnailLoader::IsDrawing(const std::string& thumbnail) const {
   return draws_.count(thumbnail) > 0;
 }
 
+bool ThumbnailLoader::IsDrawingPreview(const std::string& thumbnail) const {
+  return previews_.count(thumbnail) > 0;
+}
+
 std::vector<ThumbnailResult> ThumbnailLoader::TakeResults() {
   std::vector<Inbox::Finished> finished;
   {
@@ -219,11 +274,14 @@ std::vector<ThumbnailResult> ThumbnailLoader::TakeResults() {
   std::vector<ThumbnailResult> out;
   for (Inbox::Finished& f : finished) {
     ThumbnailResult& r = f.result;
-    auto& requests = r.kind == ThumbnailResult::Kind::Decoded ? decodes_ : draws_;
+    using Kind = ThumbnailResult::Kind;
+    auto& requests = r.kind == Kind::Decoded ? decodes_
+                     : r.kind == Kind::Drawn ? draws_
+                                             : previews_;
     auto it = requests.find(r.thumbnail);
     r.wanted = it != requests.end() && it->second == f.request && !f.request->load();
     if (r.wanted) requests.erase(it);
-    if (r.wanted || r.kind == ThumbnailResult::Kind::Drawn) out.push_back(std::move(r));
+    if (r.wanted || r.kind != Kind::Decoded) out.push_back(std::move(r));
   }
   return out;
 }

@@ -5,7 +5,9 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -32,12 +34,82 @@ double Now() {
   return platform::Engine::Current().Time();
 }
 
-}  // namespace
-
-std::string RecoveryFileName(const std::string& stem) {
+// The name an earlier version gave the file of a page with this stem: the stem in the name
+// when it was short and plain enough.
+std::string OldRecoveryFileName(const std::string& stem) {
   bool usable = !stem.empty() && stem.size() <= 200 && stem != "." && stem != ".." &&
                 std::all_of(stem.begin(), stem.end(), IsStemCharacter);
   return std::string(kPrefix) + (usable ? "-" + stem : std::string()) + std::string(kSuffix);
+}
+
+// The beginning of a recovery file that carries its page's stem.
+constexpr std::string_view kStemHead = "{\"StemBytes\":\"";
+
+bool IsStemADrawingCouldHave(std::string_view stem) {
+  return !stem.empty() && stem.size() <= kMaxStemBytes && stem != "." && stem != ".." &&
+         stem.find('/') == std::string_view::npos && stem.find('\0') == std::string_view::npos;
+}
+
+// The drawing file's text inside a recovery file's text (the stem taken out).
+std::string DrawingTextOf(std::string text) {
+  if (!text.starts_with(kStemHead)) return text;
+  size_t end = text.find("\",", kStemHead.size());
+  if (end == std::string::npos) return text;
+  text.erase(1, end + 2 - 1);
+  return text;
+}
+
+// The first bytes of a file (fewer when it is shorter; none when it cannot be read).
+std::string ReadHead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(kRecoveryHeadBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+  return head;
+}
+
+// Removes every recovery file of the folder (worker thread: no log).
+void RemoveRecoveryFiles(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (StemOfRecoveryFile(entry.path().filename().string()))
+      std::filesystem::remove(entry.path(), ec);
+}
+
+}  // namespace
+
+std::string RecoveryText(const std::string& stem, std::string drawingJson) {
+  if (!IsStemADrawingCouldHave(stem) || !drawingJson.starts_with('{') || drawingJson.size() < 2)
+    return drawingJson;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string head(kStemHead);
+  for (unsigned char c : stem) {
+    head += kDigits[c >> 4];
+    head += kDigits[c & 15];
+  }
+  head += "\",";
+  drawingJson.replace(0, 1, head);
+  return drawingJson;
+}
+
+std::optional<std::string> RecoveryStemOf(std::string_view head) {
+  if (!head.starts_with(kStemHead)) return std::nullopt;
+  head.remove_prefix(kStemHead.size());
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string stem;
+  size_t i = 0;
+  for (; i + 1 < head.size() && head[i] != '"'; i += 2) {
+    int high = digit(head[i]), low = digit(head[i + 1]);
+    if (high < 0 || low < 0 || stem.size() >= kMaxStemBytes) return std::nullopt;
+    stem += static_cast<char>(high * 16 + low);
+  }
+  if (i >= head.size() || head[i] != '"' || !IsStemADrawingCouldHave(stem)) return std::nullopt;
+  return stem;
 }
 
 std::optional<std::string> StemOfRecoveryFile(const std::string& name) {
@@ -48,7 +120,7 @@ std::optional<std::string> StemOfRecoveryFile(const std::string& name) {
   if (middle.empty()) return std::string();
   if (middle[0] != '-') return std::nullopt;
   std::string stem = middle.substr(1);
-  if (RecoveryFileName(stem) != name) return std::nullopt;
+  if (OldRecoveryFileName(stem) != name) return std::nullopt;
   return stem;
 }
 
@@ -61,7 +133,9 @@ platform::Task<std::optional<RecoveredDrawing>> FindRecoveryAsync(std::string da
     try {
       auto load = SerializableRecordedCommands::LoadAsync(file.path);
       SerializableRecordedCommands commands = co_await load;
-      found = RecoveredDrawing{std::move(commands), *stem, file.path};
+      // The stem the file carries inside, else the one in its name.
+      std::string kept = RecoveryStemOf(ReadHead(file.path)).value_or(*stem);
+      found = RecoveredDrawing{std::move(commands), std::move(kept), file.path};
     } catch (const std::exception& e) {
       // Never in the way of the next start: set aside, where it can still be looked at.
       std::error_code ec;
@@ -165,7 +239,8 @@ struct DrawingRecovery::Snapshot {
 
   // The file's text (worker thread): the commands built again from the copy, privately.
   std::string Text(const std::optional<std::shared_ptr<PageCommand>>& page,
-                   const std::vector<uint8_t>& undone, const std::string& tag) const {
+                   const std::vector<uint8_t>& undone, const std::string& tag,
+                   const std::string& stem) const {
     std::vector<std::shared_ptr<StrokeCommand>> built(strokes.size());
     for (size_t i = 0; i < strokes.size(); ++i) {
       const StrokeData& d = strokes[i];
@@ -198,7 +273,7 @@ struct DrawingRecovery::Snapshot {
           break;
       }
     }
-    return WriteDrawingJson(list, tag);
+    return RecoveryText(stem, WriteDrawingJson(list, tag));
   }
 };
 
@@ -246,7 +321,8 @@ void DrawingRecovery::Update() {
     CatchUp();
     bool caughtUp = snapshot_->copied == recorder->recordedCommands().CapturedCommands().size();
     double quiet = Now() - lastChange_;
-    if (caughtUp && quiet >= kQuietSeconds) StartWrite();
+    // After a failed write, not before its wait is over.
+    if (caughtUp && quiet >= kQuietSeconds && Now() >= retryAt_) StartWrite();
   }
   double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   longestFrame_ = std::max(longestFrame_, spent);
@@ -289,66 +365,147 @@ void DrawingRecovery::StartWrite() {
   std::vector<uint8_t> undone(s.strokeCommands.size());
   for (size_t i = 0; i < undone.size(); ++i) undone[i] = s.strokeCommands[i]->IsUndone() ? 1 : 0;
   std::string folder = Folder();
-  std::string name = RecoveryFileName(currentStem ? currentStem() : std::string());
+  std::string stem = currentStem ? currentStem() : std::string();
   std::string tag = SerializableRecordedCommands::ModuleTag();
   writing_ = true;
   uint64_t signature = seenSignature_;
   auto job = [](platform::Ref<DrawingRecovery> self, std::shared_ptr<Snapshot> snapshot,
                 std::optional<std::shared_ptr<PageCommand>> pageCopy, std::vector<uint8_t> flags,
-                std::string into, std::string file, std::string moduleTag,
+                std::string into, std::string pageStem, std::string moduleTag,
                 uint64_t forSignature) -> platform::Task<void> {
-    std::function<bool()> write = [snapshot, pageCopy, flags, into, file, moduleTag]() {
+    // What went wrong ("" when written); the log line is written on the main thread.
+    std::function<std::string()> write = [snapshot, pageCopy, flags, into, pageStem,
+                                          moduleTag]() -> std::string {
       std::string text;
       try {
-        text = snapshot->Text(pageCopy, flags, moduleTag);
-      } catch (const std::exception&) {
-        return false;  // a value no file can hold: the next change tries again
+        text = snapshot->Text(pageCopy, flags, moduleTag, pageStem);
+      } catch (const std::exception& e) {
+        return std::string("the page holds a value no file can: ") + e.what();
       }
       std::error_code ec;
       std::filesystem::create_directories(into, ec);
-      std::string path = platform::JoinPath(into, file);
-      if (!platform::WriteFileAtomic(path, text)) return false;
+      std::string error;
+      if (!platform::TryWriteFileAtomic(platform::JoinPath(into, kRecoveryFileName), text, error))
+        return error;
       // Only the newest recovery file is kept.
       for (const auto& entry : std::filesystem::directory_iterator(into, ec)) {
         std::string other = entry.path().filename().string();
-        if (other != file && StemOfRecoveryFile(other)) std::filesystem::remove(entry.path(), ec);
+        if (other != kRecoveryFileName && StemOfRecoveryFile(other))
+          std::filesystem::remove(entry.path(), ec);
       }
-      return true;
+      return {};
     };
     auto running = platform::RunOnWorkerAsync(std::move(write));
-    bool ok = false;
+    std::string error;
     try {
-      ok = co_await running;
-    } catch (const std::exception&) {
-      ok = false;
+      error = co_await running;
+    } catch (const std::exception& e) {
+      error = e.what();
+      if (error.empty()) error = "the write stopped";
     }
     if (!self) co_return;  // the component went away meanwhile
-    self->writing_ = false;
-    if (ok) {
-      ++self->writesDone_;
-      self->writtenSignature_ = forSignature;
-      self->haveFile_ = true;
-      self->writtenName_ = file;
+    DrawingRecovery& r = *self;
+    r.writing_ = false;
+    ++r.writesTried_;
+    if (error.empty()) {
+      ++r.writesDone_;
+      r.writtenSignature_ = forSignature;
+      r.haveFile_ = true;
+      if (r.failureLogged_) platform::LogInfo("the unsaved drawing is kept for recovery again");
+      r.failureLogged_ = false;
+      r.retryAt_ = 0;
+      r.retryDelay_ = kFirstRetrySeconds;
+    } else {
+      // A read-only or full folder stays so for a while: wait longer each time, rather than
+      // writing the whole page again every frame, and say it once.
+      r.retryAt_ = Now() + r.retryDelay_;
+      r.retryDelay_ = std::min(kMaxRetrySeconds, r.retryDelay_ * 2);
+      if (!r.failureLogged_)
+        platform::LogWarning("the unsaved drawing cannot be kept for recovery in " + into + " (" +
+                             error + "); trying again later");
+      r.failureLogged_ = true;
     }
   };
   haveFile_ = true;
   platform::FireAndForget(
       job(platform::Ref<DrawingRecovery>(this), snapshot_, std::move(page), std::move(undone),
-          std::move(folder), std::move(name), std::move(tag), signature),
+          std::move(folder), std::move(stem), std::move(tag), signature),
       "write the recovery drawing");
 }
 
 void DrawingRecovery::StartRemoval() {
   haveFile_ = false;
   std::string folder = Folder();
-  std::function<void()> remove = [folder]() {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-      if (StemOfRecoveryFile(entry.path().filename().string()))
-        std::filesystem::remove(entry.path(), ec);
-  };
+  std::function<void()> remove = [folder]() { RemoveRecoveryFiles(folder); };
   // In order after any write still under way, on the same worker thread.
   platform::detail::RunOnWorker(std::move(remove));
+}
+
+// Only a file of this page is removed or renamed: one from the last run that waits for the next
+// start (a drawing was named at start) is left alone.
+void DrawingRecovery::Settle() {
+  if (watching && haveFile_ && board && !board->IsDirty) {
+    StartRemoval();
+    writtenSignature_ = 0;
+  }
+}
+
+platform::Task<void> DrawingRecovery::SettleAsync() {
+  // A file from the last run not read yet stays; a page with unsaved strokes keeps its file.
+  if (!watching || !haveFile_ || !board || board->IsDirty) co_return;
+  haveFile_ = false;
+  writtenSignature_ = 0;
+  std::string folder = Folder();
+  std::function<bool()> remove = [folder]() {
+    RemoveRecoveryFiles(folder);
+    return true;
+  };
+  // The same worker thread as the writes: after any write under way.
+  auto running = platform::RunOnWorkerAsync(std::move(remove));
+  co_await running;
+}
+
+platform::Task<bool> DrawingRecovery::StemChosenAsync(std::string stem) {
+  if (!watching || !haveFile_ || !IsStemADrawingCouldHave(stem)) co_return true;
+  std::string folder = Folder();
+  // What went wrong ("" when the file carries the stem now, or there is none).
+  std::function<std::string()> give = [folder, stem]() -> std::string {
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+      if (StemOfRecoveryFile(entry.path().filename().string()) && entry.is_regular_file(ec))
+        files.push_back(entry.path());
+    if (files.empty()) return {};
+    // The newest is the page's (a write keeps only one; an earlier version's may be beside it).
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) {
+      std::error_code e;
+      return std::filesystem::last_write_time(a, e) > std::filesystem::last_write_time(b, e);
+    });
+    const std::string target = platform::JoinPath(folder, kRecoveryFileName);
+    std::string error;
+    if (files.front().filename() != kRecoveryFileName || RecoveryStemOf(ReadHead(target)) != stem) {
+      std::ifstream in(files.front(), std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in.good() && !in.eof()) return "it cannot be read";
+      if (!platform::TryWriteFileAtomic(target, RecoveryText(stem, DrawingTextOf(std::move(text))),
+                                        error))
+        return error;
+    }
+    for (const auto& other : files)
+      if (other.filename() != kRecoveryFileName) std::filesystem::remove(other, ec);
+    return {};
+  };
+  auto running = platform::RunOnWorkerAsync(std::move(give));
+  std::string error;
+  try {
+    error = co_await running;
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (error.empty()) co_return true;
+  platform::LogWarning("the recovery drawing cannot be given the name " +
+                       Utilities::ShortQuote(stem, 80) + " (" + error + ")");
+  co_return false;
 }
 
 }  // namespace plimsy

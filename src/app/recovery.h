@@ -2,10 +2,13 @@
 // crash, a kill, a closed window or a flat battery loses nothing; the next start puts it back.
 // Main thread only (the file is made and written on the platform's worker thread).
 //
-// The recovery file: a drawing file (recording/drawing_json.h) in the data folder's
-// kRecoveryFolder, named "recovery.json" for a page that has no stem yet, or
-// "recovery-<stem>.json" for one that belongs to a saved drawing (opened or saved before), so
-// the stem comes back with it. Written atomically; at most one is kept.
+// The recovery file: kRecoveryFileName in the data folder's kRecoveryFolder, a drawing file
+// (recording/drawing_json.h) that, for a page that belongs to a drawing (opened, saved before,
+// or whose first save has begun), begins with one more key, "StemBytes": the stem's bytes in
+// hexadecimal (any stem a file can have, whatever its length or characters), which drawing
+// readers ignore. So a recovered page is the very drawing it was, and keeping it replaces that
+// drawing instead of making a second one. Written atomically; at most one is kept. Files an
+// earlier version wrote, "recovery-<stem>.json" with the stem in the name, are still read.
 //
 // DrawingRecovery (a component next to the board) writes it:
 //   - when the page has unsaved strokes (the board's IsDirty) and its list or its undo state
@@ -17,7 +20,14 @@
 //     grows with the page), turned into the file's text and written on the worker thread, so
 //     no frame waits for either;
 //   - and removes it once the page has no unsaved strokes any more (saved, discarded, a new
-//     page, another drawing opened), in order after any write still under way.
+//     page, another drawing opened), in order after any write still under way; SettleAsync
+//     does it at once, for a window about to close, after which no frame comes;
+//   - a write that fails (a read-only or full data folder) is tried again after 1 s, then
+//     after twice as long each time up to kMaxRetrySeconds, with one log line until a write
+//     works again;
+//   - StemChosenAsync puts the stem a save has just chosen into a file written without one
+//     before that save's files land (a kill in the middle of the first save then recovers the
+//     page as the half-saved drawing, never as a second one).
 //
 // At start (RecoveryAtStart): FindRecovery looks for the file; a file that cannot be read
 // (damaged, empty, too large, another module tag) is moved aside as "<name>.damaged" with one
@@ -32,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/board_controller.h"
@@ -44,12 +55,21 @@
 namespace plimsy {
 
 inline constexpr const char* kRecoveryFolder = "Recovery";
+inline constexpr const char* kRecoveryFileName = "recovery.json";
 
-// The recovery file's name for a page with this stem ("" for none).
-std::string RecoveryFileName(const std::string& stem);
-// The stem a recovery file's name carries; nullopt for a name that is not a recovery file's
-// (or that carries no stem a drawing could have).
+// The stem a recovery file's name carries ("" for kRecoveryFileName, which carries it inside,
+// or none); nullopt for a name that is not a recovery file's (or that carries no stem a drawing
+// could have).
 std::optional<std::string> StemOfRecoveryFile(const std::string& name);
+
+// A recovery file's text: the drawing file's text `drawingJson` with the stem put in front
+// (nothing added for ""). RecoveryStemOf reads the stem back from the file's beginning
+// (kRecoveryHeadBytes are enough): nullopt when it carries none or one no drawing could have
+// (empty, ".", "..", a '/' or a NUL in it, longer than kMaxStemBytes).
+inline constexpr size_t kMaxStemBytes = 250;  // stem + ".json" fits a 255-byte name
+inline constexpr size_t kRecoveryHeadBytes = 16 + 2 * kMaxStemBytes + 2;
+std::string RecoveryText(const std::string& stem, std::string drawingJson);
+std::optional<std::string> RecoveryStemOf(std::string_view head);
 
 struct RecoveredDrawing {
   SerializableRecordedCommands commands;
@@ -88,9 +108,25 @@ class DrawingRecovery : public platform::Component {
   static constexpr double kMaxDelaySeconds = 2;
   static constexpr size_t kCopyBudget = 20000;
   static constexpr double kCopySeconds = 0.0005;
+  static constexpr double kFirstRetrySeconds = 1;
+  static constexpr double kMaxRetrySeconds = 60;
 
-  // Writes done (for tests), a write under way, and the folder the file goes to.
+  // The page is saved under `stem` (just chosen for its first save, or its own): the page's
+  // recovery file, when it has one, is given that stem, in order after any write under way,
+  // before this completes. The save awaits it before any of its files land. False (one log line)
+  // when the file is there but cannot be given the stem.
+  platform::Task<bool> StemChosenAsync(std::string stem);
+  // When the page has no unsaved strokes: removes its recovery file now, in order after any
+  // write under way, and completes once it is gone (no later frame may come to do it: the
+  // window is about to close). Settle only starts that removal; the worker thread finishes it
+  // even when the process is ending (its queue is emptied before it stops). Neither touches a
+  // file this component neither wrote nor adopted (one from the last run that waits).
+  platform::Task<void> SettleAsync();
+  void Settle();
+
+  // Writes done and tried (for tests), a write under way, and the folder the file goes to.
   uint64_t WritesDone() const { return writesDone_; }
+  uint64_t WritesTried() const { return writesTried_; }
   bool IsWriting() const { return writing_; }
   std::string Folder() const;
   // Main-thread time of the most expensive frame of this component so far (seconds), for the
@@ -114,9 +150,12 @@ class DrawingRecovery : public platform::Component {
   double lastChange_ = 0;
   bool haveFile_ = false;  // a file of this page may be there (written, or adopted)
   bool writing_ = false;
-  uint64_t writesDone_ = 0;
+  uint64_t writesDone_ = 0, writesTried_ = 0;
   double longestFrame_ = 0;
-  std::string writtenName_;
+  // After a failed write: when to try again, the wait after the next failure, and whether its
+  // line was logged.
+  double retryAt_ = 0, retryDelay_ = kFirstRetrySeconds;
+  bool failureLogged_ = false;
 };
 
 }  // namespace plimsy

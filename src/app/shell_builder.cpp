@@ -1,6 +1,10 @@
 #include "app/shell_builder.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "app/debug_window.h"
@@ -12,6 +16,7 @@
 #include "platform/gallery.h"
 #include "platform/log.h"
 #include "platform/product_settings.h"
+#include "platform/sdl_engine.h"
 #include "services/crash_reporting_controller.h"
 #include "services/our_analytics.h"
 #include "services/services_ui.h"
@@ -271,6 +276,30 @@ void Wire(ui::Button* button, platform::Ref<T> target, void (T::*handler)()) {
   });
 }
 
+// The window to full screen (the desktop's size) and back, at once; nothing without a window.
+// Back from full screen the window gets its windowed size again (`windowed`, kept at each entry;
+// for a window that started full screen, three quarters of the display): without a window
+// manager (a kiosk, a bare X server) nothing else would shrink it.
+void SetWindowFullscreen(bool on, SDL_Point& windowed) {
+  SDL_Window* window = platform::SdlWindow(platform::Engine::Current());
+  if (!window) return;
+  const bool was = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (on && !was) SDL_GetWindowSize(window, &windowed.x, &windowed.y);
+  if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    platform::LogWarning(std::string("the window's full screen did not change: ") +
+                         SDL_GetError());
+    return;
+  }
+  if (on || !was) return;
+  if (windowed.x <= 0 || windowed.y <= 0) {
+    SDL_Rect display{0, 0, 1280, 800};
+    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display);
+    windowed = {display.w * 3 / 4, display.h * 3 / 4};
+  }
+  SDL_SetWindowSize(window, windowed.x, windowed.y);
+  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
 }  // namespace
 
 Shell::Shell() = default;
@@ -306,8 +335,16 @@ bool Shell::Press(const std::string& name) const {
 }
 
 bool Shell::DismissOpenDialog() const {
+  if (TermsAndConditionController* t = terms.Get(); t && t->IsShowingFullTerms()) {
+    t->HideFullTerms();
+    return true;
+  }
   if (ParentalGateController* gate = parentalGate.Get(); gate && gate->IsOpen()) {
     gate->PressClose();
+    return true;
+  }
+  if (GrownUpsPageController* page = grownUps.Get(); page && page->IsOpen()) {
+    page->Close();
     return true;
   }
   for (const auto& [dialog, index] : dismissals) {
@@ -393,9 +430,24 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   DialogController* feedBackForm = BuildFeedbackForm(root, look, servicesPictures);
   ParentalGateController* gate = BuildParentalGate(root, look, servicesPictures);
   TermsAndConditionController* terms = BuildTermsPanel(root, look, servicesPictures);
+  GrownUpsPageController* grownUps = BuildGrownUpsPage(root, look, servicesPictures, terms);
+  ui::ScrollRect* fullTermsText = BuildFullTermsReader(root, look, servicesPictures, terms);
+  fullTermsText->gameObject().SetName("fullTerms:text");
   NameDialogButtons(rateUsDialog, "rateUsDialog");
   NameDialogButtons(feedBackForm, "feedBackForm");
   if (ui::Button* accept = terms->acceptButton.Get()) accept->gameObject().SetName("acceptButton");
+  if (ui::Button* link = terms->termsLinkButton.Get()) link->gameObject().SetName("termsLink");
+  if (ui::Button* close = terms->fullTermsCloseButton.Get())
+    close->gameObject().SetName("fullTerms:close");
+  for (auto [selectable, traceName] : std::initializer_list<std::pair<ui::Selectable*, const char*>>{
+           {grownUps->musicToggle.Get(), "grownups:music"},
+           {grownUps->soundsToggle.Get(), "grownups:sounds"},
+           {grownUps->ratingToggle.Get(), "grownups:rating"},
+           {grownUps->fullscreenToggle.Get(), "grownups:fullscreen"},
+           {grownUps->termsButton.Get(), "grownups:terms"},
+           {grownUps->webButton.Get(), "grownups:web"},
+           {grownUps->closeButton.Get(), "grownups:close"}})
+    if (selectable) selectable->gameObject().SetName(traceName);
   for (size_t d = 0; d < gate->digitButtons.size(); ++d)
     if (ui::Button* key = gate->digitButtons[d].Get())
       key->gameObject().SetName("gate:" + std::to_string(d));
@@ -403,9 +455,12 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   if (gate->okButton) gate->okButton->gameObject().SetName("gate:ok");
   if (gate->closeButton) gate->closeButton->gameObject().SetName("gate:close");
   s.parentalGate = gate;
+  s.grownUps = grownUps;
+  s.terms = terms;
   s.dismissals = {{saveDialog, 2},   {cannotOpen, 0},   {cannotSave, 0},  {pageFull, 1},
                   {cannotExport, 0}, {rateUsDialog, 0}, {feedBackForm, 0}};
   if (s.gallery) s.dismissals.emplace_back(s.gallery->deleteDialogController, 1);
+  if (s.gallery) s.dismissals.emplace_back(s.gallery->cannotDeleteDialogController, 0);
 
   // ---- What the shell needs from the designer data ----
   auto need = [&](const std::string& name) {
@@ -434,9 +489,13 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   remote->targetStore = store;
   remote->defaultCrossPromoJson = platform::ProductSettings::GetString("defaultCrossPromoJson");
   remote->ourAnalytics = analytics;
-  remote->loaderController = loader;
   auto* rateUs = services->AddComponent<RateUsController>();
-  rateUs->ratingURL = platform::ProductSettings::GetString("ratingAddress");
+  // A build in no store has no page to rate on, whatever address the settings hold.
+  if (store != TargetStore::None)
+    rateUs->ratingURL = platform::ProductSettings::GetString("ratingAddress");
+  grownUps->canAskForRating = [rateUs = platform::Ref<RateUsController>(rateUs)] {
+    return rateUs && rateUs->HasStorePage();
+  };
   rateUs->rateUsDialog = rateUsDialog;
   rateUs->feedBackForm = feedBackForm;
   rateUs->parentalGate = gate;
@@ -576,14 +635,32 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   board->onStartDrawing.AddListener([panelRef] {
     if (BrushesPanelController* panel = panelRef.Get()) panel->gameObject().SetActive(false);
   });
+  // The grown-ups' page, behind the sum: its switches change the sound, the rating question and
+  // the window at once; the web button is there only when the product names a page.
+  grownUps->parentalGate = gate;
+  grownUps->webAddress = platform::ProductSettings::GetString("grownUpsAddress");
+  grownUps->onMusicChanged = [appRef](bool on) {
+    if (!appRef) return;
+    appRef->SwitchMusicStatus(on);
+    appRef->ShowSoundSwitch();
+  };
+  grownUps->onSoundsChanged = [appRef](bool) {
+    if (appRef) appRef->ShowSoundSwitch();
+  };
+  grownUps->onFullscreenChanged = [windowed = std::make_shared<SDL_Point>()](bool on) {
+    SetWindowFullscreen(on, *windowed);
+  };
+  grownUps->isFullscreen = [] {
+    SDL_Window* window = platform::SdlWindow(platform::Engine::Current());
+    return window ? (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0
+                  : GrownUpsSettings::FullscreenOn();
+  };
   if (ui::Button* parents = s.Button("parentsBtn")) {
-    const std::string address = platform::ProductSettings::GetString("grownUpsAddress");
-    if (address.empty())
-      parents->gameObject().SetActive(false);
-    else
-      parents->onClick.AddListener([appRef, address] {
-        if (appRef) appRef->OpenURL(address);
-      });
+    Ref<GrownUpsPageController> pageRef(grownUps);
+    parents->onClick.AddListener([appRef, pageRef] {
+      if (!appRef || !pageRef || appRef->IsBusy()) return;
+      platform::FireAndForget(pageRef->OpenAsync(), "grown-ups' page");
+    });
   }
 
   auto* status = GameObject::Create("Shell Status")->AddComponent<ShellStatus>();

@@ -10,15 +10,16 @@
 //   the dialogs (save, delete) and the friendly messages (cannot open, cannot keep, page full,
 //   cannot make a movie or a picture);
 //   the splash, the loader;
-//   the services' screens (rating, feedback, parental gate, terms).
+//   the services' screens (rating, feedback, parental gate, terms, the grown-ups' page, the
+//   reader of the full terms).
 // and the components behind them: the AppController with every reference set, the music and
 // click sources, crash reporting, remote configuration, analytics and the rate-us flow. The
 // controls' bindings that the scene owns (save, my drawings, the brushes panel opener, undo and
 // redo, the replay controls, the movie and save-picture buttons and their confirmation, the
-// grown-ups' link) are wired here; the AppController wires its
+// grown-ups' button and page) are wired here; the AppController wires its
 // own at the end of its start-up.
 // Controls carry the names the interface trace prints (playBtn, brush:Marker, color:0,
-// dialog:saveDialog:0, acceptButton, ...).
+// dialog:saveDialog:0, acceptButton, termsLink, grownups:music, ...).
 // Main thread only; build after the engine and the drawing scene exist.
 #pragma once
 
@@ -66,7 +67,8 @@ class Shell {
   // Presses a control as a finger would (its click sound and handlers), when it is showing
   // and interactable; false otherwise.
   bool Press(const std::string& name) const;
-  // The open dialogs' "no" answer (cancel, keep, not now, close); false when none is open.
+  // The open dialogs' "no" answer (cancel, keep, not now, close; the reader of the terms and
+  // the grown-ups' page close); false when none is open.
   bool DismissOpenDialog() const;
 
   std::unique_ptr<InterfaceDesign> design;
@@ -77,6 +79,8 @@ class Shell {
   // Each open-able dialog with the index of its "no" answer.
   std::vector<std::pair<platform::Ref<DialogController>, int>> dismissals;
   platform::Ref<ParentalGateController> parentalGate;
+  platform::Ref<GrownUpsPageController> grownUps;
+  platform::Ref<TermsAndConditionController> terms;
 };
 
 // Throws AssetError for bad designer data (a missing element the shell needs included).

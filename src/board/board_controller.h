@@ -133,6 +133,9 @@ class BoardController : public platform::Component, public ReplayBoard {
   platform::Task<void> NewPageAsync();
   // Counts the pages begun: it rises by one at the moment each new page replaces the old one.
   uint64_t PageGeneration() const { return pageGeneration_; }
+  // Shows a picture as the page background, decoded on the worker thread to at most
+  // maxImageSize (so it appears some frames later and no frame waits for it). A later call,
+  // and so a new page, replaces a picture still being decoded: that one is dropped unseen.
   platform::Task<void> SetBackgroundImageAsync(std::string imageFullPath);
   // A photo the user picked becomes the page background: it is copied, reduced to
   // maxImageSize, as a PNG into the data folder's kImportedPicturesFolder (named by its
@@ -215,6 +218,7 @@ class BoardController : public platform::Component, public ReplayBoard {
   std::shared_ptr<StrokeCommand> replayStroke_;
   platform::Ref<BrushDrawerBase> replayDrawer_;
   uint64_t pageGeneration_ = 0;
+  uint64_t backgroundRequests_ = 0;  // SetBackgroundImageAsync calls, the latest one wins
   std::vector<platform::Ref<BrushDrawerBase>> brushesToUndo_, brushesToRedo_;
   std::vector<platform::Ref<platform::GameObject>> drawnInputPoints_;
   std::shared_ptr<platform::Sprite> backgroundOriginalSprite_;

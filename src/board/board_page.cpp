@@ -97,6 +97,7 @@ platform::Task<void> BoardController::ImportBackgroundImageAsync(std::string pic
 }
 
 platform::Task<void> BoardController::SetBackgroundImageAsync(std::string imageFullPath) {
+  const uint64_t request = ++backgroundRequests_;
   if (background) background->SetColor(Color::White());
   std::error_code ec;
   if (imageFullPath.empty() || !std::filesystem::exists(imageFullPath, ec)) {
@@ -108,6 +109,7 @@ platform::Task<void> BoardController::SetBackgroundImageAsync(std::string imageF
   try {
     auto load = platform::LoadImageAsync(imageFullPath, maxImageSize, &why);
     std::optional<platform::Image> image = co_await load;
+    if (request != backgroundRequests_) co_return;  // another picture or a new page came since
     if (!image) throw std::runtime_error(why.empty() ? "cannot be decoded" : why);
     auto texture = platform::Texture::Create(std::move(*image), imageFullPath);
     auto sprite = platform::Sprite::Create(texture, 100, {0.5f, 0.5f});

@@ -234,13 +234,18 @@ std::optional<ExportFormat> ExportFormatOf(const std::string& outputPath) {
   return std::nullopt;
 }
 
+std::string CheckPictureSize(int width, int height) {
+  int longSide = std::max(width, height), shortSide = std::min(width, height);
+  if (shortSide < 1 || longSide > kMaxExportLongSide || shortSide > kMaxExportShortSide)
+    return "the size must be from 1 x 1 to 7680 x 4320 (either way round)";
+  return {};
+}
+
 std::string CheckExportSettings(ExportSettings& s, std::vector<std::string>* notes) {
   if (s.drawingPath.empty()) return "no drawing file";
   std::optional<ExportFormat> format = ExportFormatOf(s.outputPath);
   if (!format) return "the output must end in .mp4, .webm, .gif or .png";
-  int longSide = std::max(s.width, s.height), shortSide = std::min(s.width, s.height);
-  if (shortSide < 1 || longSide > kMaxExportLongSide || shortSide > kMaxExportShortSide)
-    return "the size must be from 1 x 1 to 7680 x 4320 (either way round)";
+  if (std::string size = CheckPictureSize(s.width, s.height); !size.empty()) return size;
   if (s.framesPerSecond < 1 || s.framesPerSecond > kMaxExportFramesPerSecond)
     return "the frame rate must be from 1 to 120 frames per second";
   if (!std::isfinite(s.durationSeconds) || s.durationSeconds <= 0 ||

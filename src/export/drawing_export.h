@@ -47,6 +47,11 @@ inline constexpr int kMaxExportFramesPerSecond = 120;
 inline constexpr int kMaxGifFramesPerSecond = 50;  // GIF frames last whole hundredths
 inline constexpr double kMaxExportDurationSeconds = 600, kMaxExportHoldSeconds = 60;
 
+// Why a picture or movie of width x height cannot be made (outside 1 x 1 to 7680 x 4320, either
+// way round: beyond that one frame alone would take more memory than a family's computer has to
+// spare), or an empty string. `plimsy render` and `plimsy export` share it.
+std::string CheckPictureSize(int width, int height);
+
 // The format of an output path by its extension, if it is one of the four.
 std::optional<ExportFormat> ExportFormatOf(const std::string& outputPath);
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/camera.h"
+#include "platform/files.h"
 #include "platform/world_renderer.h"
 #include "recording/serializable_recorded_commands.h"
 #include "util/json_reader.h"
@@ -33,12 +34,7 @@ std::string DrawingFileErrorDetail(const std::string& what, const std::string& p
 }
 
 std::string WhyNotADrawingFile(const std::string& path) {
-  std::error_code ec;
-  auto status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status)) return "there is no such file";
-  if (std::filesystem::is_directory(status)) return "it is a folder";
-  if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
-  return "";
+  return platform::WhyNotARegularFile(path);
 }
 
 OffscreenDrawing::~OffscreenDrawing() {

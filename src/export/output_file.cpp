@@ -1,6 +1,8 @@
 #include "export/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,10 +10,14 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/gallery.h"
+#include "platform/log.h"
 
 namespace plimsy {
 
 namespace {
+
+constexpr const char* kTemporaryMark = ".plimsy-export-";
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -57,7 +63,8 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, std::str
   std::unique_ptr<OutputFile> f(new OutputFile());
   f->path_ = path;
   f->folder_ = FolderOf(path);
-  f->temporary_ = platform::JoinPath(f->folder_, "." + NameOf(path) + ".tmp-XXXXXX");
+  f->temporary_ =
+      platform::JoinPath(f->folder_, platform::TemporaryNameTemplate(NameOf(path), kTemporaryMark));
   f->fd_ = mkostemp(f->temporary_.data(), O_CLOEXEC);
   if (f->fd_ < 0) {
     error = ErrnoText(errno);
@@ -120,6 +127,46 @@ bool OutputFile::Commit(std::string& error) {
     close(folder);
   }
   return true;
+}
+
+size_t RemoveStaleOutputTemporaries(const std::string& folder,
+                                    std::chrono::system_clock::time_point writtenBefore) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  int folderFd = dirfd(dir);
+  const std::string pattern = std::string(".?*") + kTemporaryMark + "??????";
+  size_t removed = 0;
+  while (dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    // "." + at least one character of the output's name + the mark + mkostemp's six letters.
+    if (fnmatch(pattern.c_str(), name, FNM_PERIOD) != 0) continue;
+    bool sixLetters = true;
+    for (const char* p = name + std::strlen(name) - 6; *p; ++p)
+      sixLetters = sixLetters && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
+                                  (*p >= '0' && *p <= '9'));
+    if (!sixLetters) continue;
+    struct stat st {};
+    if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid())
+      continue;
+    auto modified = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    if (modified >= writtenBefore) continue;
+    if (unlinkat(folderFd, name, 0) == 0) ++removed;
+  }
+  closedir(dir);
+  if (removed > 0)
+    platform::LogInfo("removed " + std::to_string(removed) +
+                      " temporary files of stopped exports in " + folder);
+  return removed;
+}
+
+void TidyExportFolders() {
+  const auto before = std::chrono::system_clock::now() - kStaleOutputTemporaryAge;
+  for (const std::string& folder : {platform::VideosFolder(), platform::PicturesFolder()})
+    if (!folder.empty()) RemoveStaleOutputTemporaries(folder, before);
 }
 
 }  // namespace plimsy

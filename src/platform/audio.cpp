@@ -33,7 +33,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path, std::string*
           *error = path + ": no such file";
           break;
         case ReadStatus::NotRegularFile:
-          *error = path + ": not a regular file";
+          *error = path + ": " + WhyNotARegularFile(path);
           break;
         case ReadStatus::TooLarge:
           *error = path + ": larger than " + std::to_string(kMaxAudioFileBytes) + " bytes";

@@ -43,8 +43,11 @@ std::atomic<bool> gUncaughtAsFatal{false};
 std::atomic<bool> gFatalWritten{false};
 std::atomic<int> gLogLevel{static_cast<int>(CrashLogLevel::Warning)};
 
-constexpr int kSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS};
-struct sigaction gPrevious[4];
+// Every signal that ends the program at a fault of its own: a bad access, an abort, arithmetic,
+// an undefined instruction (also what __builtin_trap raises) and a breakpoint trap.
+constexpr int kSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL, SIGTRAP};
+constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
+struct sigaction gPrevious[kSignalCount];
 bool gHandlersInstalled = false;
 std::terminate_handler gPreviousTerminate = nullptr;
 char* gAltStack = nullptr;
@@ -59,6 +62,10 @@ const char* SignalName(int sig) {
       return "SIGFPE";
     case SIGBUS:
       return "SIGBUS";
+    case SIGILL:
+      return "SIGILL";
+    case SIGTRAP:
+      return "SIGTRAP";
     default:
       return "signal";
   }
@@ -187,8 +194,8 @@ std::string Clean(std::string_view text) {
 // ---- Main-thread state ----
 
 struct State {
-  std::mutex mutex;       // guards what the dependency check's thread may touch
-  std::mutex trailMutex;  // guards the trail: error lines may come from any thread
+  std::mutex mutex;         // guards what the dependency check's thread may touch
+  std::mutex trailMutex;    // guards the trail: error lines may come from any thread
   std::mutex reportsMutex;  // reports may come from an engine on another thread (the export)
   std::vector<CrashReport> reports;
   std::vector<std::string> trail;
@@ -247,7 +254,7 @@ void AddToTrail(std::string_view line) {
 void InstallHandlers() {
   if (gHandlersInstalled) return;
   gHandlersInstalled = true;
-  for (size_t i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < kSignalCount; ++i) {
     struct sigaction action {};
     action.sa_handler = &OnFatalSignal;
     sigemptyset(&action.sa_mask);
@@ -259,7 +266,7 @@ void InstallHandlers() {
 
 void RemoveHandlers() {
   if (!gHandlersInstalled) return;
-  for (size_t i = 0; i < 4; ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
+  for (size_t i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
   std::set_terminate(gPreviousTerminate);
   gPreviousTerminate = nullptr;
   gHandlersInstalled = false;

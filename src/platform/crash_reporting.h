@@ -1,6 +1,6 @@
 // platform/crash_reporting.h: crash and usage reporting, kept on this machine: log lines that
 // travel with reports, non-fatal error reports, and, once collection is on, a last report of an
-// uncaught exception or a fatal signal (SIGSEGV, SIGABRT, SIGFPE, SIGBUS).
+// uncaught exception or a fatal signal (SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL, SIGTRAP).
 // Main thread, except: the dependency check completes on its worker thread, the switches may be
 // set from any thread (that completion sets them), and the fatal handlers run on whichever
 // thread crashed, with async-signal-safe calls only.

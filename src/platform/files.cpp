@@ -39,6 +39,11 @@ std::string& DataFolderOverride() {
   return path;
 }
 
+std::string& CacheFolderOverride() {
+  static std::string path;
+  return path;
+}
+
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -70,6 +75,14 @@ std::string DefaultDataFolder() {
   std::string home = HomeFolder();
   if (home.empty()) return {};
   return JoinPath(JoinPath(WithoutTrailingSlashes(home), ".local/share"), kAppFolderName);
+}
+
+std::string DefaultCacheFolder() {
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+    return JoinPath(WithoutTrailingSlashes(xdg), kAppFolderName);
+  std::string home = HomeFolder();
+  if (home.empty()) return {};
+  return JoinPath(JoinPath(WithoutTrailingSlashes(home), ".cache"), kAppFolderName);
 }
 
 // mkdir -p with mode 0700 for every folder it creates. Returns 0 or the errno that stopped it.
@@ -106,7 +119,7 @@ ReadStatus ReadWhole(const std::string& path, uint64_t maxBytes, Data& out) {
     return ReadStatus::Failed;
   }
   if (!S_ISREG(st.st_mode)) {
-    LogWarning("Refused to read " + path + ": not a regular file");
+    LogWarning("Refused to read " + path + ": " + DescribeNonRegularFile(st.st_mode));
     close(fd);
     return ReadStatus::NotRegularFile;
   }
@@ -162,11 +175,9 @@ bool WriteAll(int fd, const uint8_t* data, size_t size, int& error) {
   return true;
 }
 
-// The atomic replacement itself, without logging (it runs on the worker thread too).
-bool WriteAtomicQuiet(const std::string& path, const uint8_t* data, size_t size,
-                      std::string& error) {
+// The folder and the name of a path ("." for a bare name); false for a path naming no file.
+bool SplitPath(const std::string& path, std::string& folder, std::string& name) {
   size_t slash = path.rfind('/');
-  std::string folder;
   if (slash == std::string::npos) {
     folder.assign(1, '.');
   } else if (slash == 0) {
@@ -174,8 +185,21 @@ bool WriteAtomicQuiet(const std::string& path, const uint8_t* data, size_t size,
   } else {
     folder = path.substr(0, slash);
   }
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") {
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return !name.empty() && name != "." && name != "..";
+}
+
+// A temporary file written, flushed and closed, waiting to be renamed over its target.
+struct Prepared {
+  std::string path, folder, temporary;
+};
+
+// Writes the bytes to a new temporary file next to `path` and flushes it; nothing is left
+// behind on failure.
+bool PrepareTemporary(const std::string& path, const uint8_t* data, size_t size, Prepared& out,
+                      std::string& error) {
+  std::string name;
+  if (!SplitPath(path, out.folder, name)) {
     error = "not a file path";
     return false;
   }
@@ -188,14 +212,11 @@ bool WriteAtomicQuiet(const std::string& path, const uint8_t* data, size_t size,
     }
     mode = st.st_mode & 07777;
   }
-
-  std::string temporaryName = ".";
-  temporaryName += name;
-  temporaryName += ".tmp-XXXXXX";
-  std::string temporary = JoinPath(folder, temporaryName);
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  out.path = path;
+  out.temporary = JoinPath(out.folder, TemporaryNameTemplate(name));
+  int fd = mkostemp(out.temporary.data(), O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot create a temporary file in " + folder + ": " + ErrnoText(errno);
+    error = "cannot create a temporary file in " + out.folder + ": " + ErrnoText(errno);
     return false;
   }
   int failure = 0;
@@ -212,17 +233,78 @@ bool WriteAtomicQuiet(const std::string& path, const uint8_t* data, size_t size,
     }
   }
   if (close(fd) != 0 && !stage) failure = errno, stage = "close";
-  if (!stage && rename(temporary.c_str(), path.c_str()) != 0) failure = errno, stage = "rename";
   if (stage) {
-    unlink(temporary.c_str());
+    unlink(out.temporary.c_str());
     error = std::string("cannot ") + stage + " the temporary file: " + ErrnoText(failure);
     return false;
   }
-  // Make the rename itself durable. The new file is in place whether or not this works.
+  return true;
+}
+
+bool RenamePrepared(const Prepared& p, std::string& error) {
+  if (rename(p.temporary.c_str(), p.path.c_str()) == 0) return true;
+  int failure = errno;
+  unlink(p.temporary.c_str());
+  error = "cannot rename the temporary file: " + ErrnoText(failure);
+  return false;
+}
+
+// Makes the renames durable. The new files are in place whether or not this works.
+void SyncFolder(const std::string& folder) {
   int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folderFd >= 0) {
     fsync(folderFd);
     close(folderFd);
+  }
+}
+
+// The atomic replacement itself, without logging (it runs on the worker thread too).
+bool WriteAtomicQuiet(const std::string& path, const uint8_t* data, size_t size,
+                      std::string& error) {
+  Prepared prepared;
+  if (!PrepareTemporary(path, data, size, prepared, error)) return false;
+  if (!RenamePrepared(prepared, error)) return false;
+  SyncFolder(prepared.folder);
+  return true;
+}
+
+// The test hook's pause after a save's first rename (see WriteFilesAtomic), 0 without it.
+double PauseBetweenRenames() {
+  const char* text = std::getenv("PLIMSY_TEST_PAUSE_BETWEEN_RENAMES");
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  double seconds = std::strtod(text, &end);
+  return end && *end == 0 && seconds > 0 && seconds <= 600 ? seconds : 0;
+}
+
+// Every temporary first, then every rename back to back (see the header); without logging.
+bool WriteFilesQuiet(const std::vector<FileWrite>& files, std::string& error) {
+  std::vector<Prepared> prepared(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const FileWrite& f = files[i];
+    if (!PrepareTemporary(f.path, reinterpret_cast<const uint8_t*>(f.bytes.data()), f.bytes.size(),
+                          prepared[i], error)) {
+      error = f.path + " failed: " + error;
+      for (size_t j = 0; j < i; ++j) unlink(prepared[j].temporary.c_str());
+      return false;
+    }
+  }
+  for (size_t i = 0; i < prepared.size(); ++i) {
+    if (!RenamePrepared(prepared[i], error)) {
+      error = prepared[i].path + " failed: " + error;
+      for (size_t j = i + 1; j < prepared.size(); ++j) unlink(prepared[j].temporary.c_str());
+      for (size_t j = 0; j < i; ++j) SyncFolder(prepared[j].folder);
+      return false;
+    }
+    if (i == 0 && prepared.size() > 1)
+      if (double pause = PauseBetweenRenames(); pause > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(pause));
+  }
+  std::vector<std::string> synced;
+  for (const Prepared& p : prepared) {
+    if (std::find(synced.begin(), synced.end(), p.folder) != synced.end()) continue;
+    SyncFolder(p.folder);
+    synced.push_back(p.folder);
   }
   return true;
 }
@@ -242,6 +324,8 @@ struct WriteJob {
   std::string text;
   std::vector<uint8_t> bytes;
   bool useBytes = false;
+  std::vector<FileWrite> files;  // several files as one save (path names the first)
+  bool several = false;
   bool ok = false;
   std::string error;
   std::atomic<bool> done{false};
@@ -282,10 +366,14 @@ class FileWorker {
         job = std::move(queue_.front());
         queue_.pop_front();
       }
-      const uint8_t* data =
-          job->useBytes ? job->bytes.data() : reinterpret_cast<const uint8_t*>(job->text.data());
-      size_t size = job->useBytes ? job->bytes.size() : job->text.size();
-      job->ok = WriteAtomicQuiet(job->path, data, size, job->error);
+      if (job->several) {
+        job->ok = WriteFilesQuiet(job->files, job->error);
+      } else {
+        const uint8_t* data =
+            job->useBytes ? job->bytes.data() : reinterpret_cast<const uint8_t*>(job->text.data());
+        size_t size = job->useBytes ? job->bytes.size() : job->text.size();
+        job->ok = WriteAtomicQuiet(job->path, data, size, job->error);
+      }
       job->done.store(true, std::memory_order_release);
     }
   }
@@ -306,7 +394,9 @@ Task<bool> RunWriteJob(std::shared_ptr<WriteJob> job) {
       WaitUntil([job] { return job->done.load(std::memory_order_acquire); });
   co_await finished;
   // The log line is written here, on the main thread, where the log's sink lives.
-  if (!job->ok) LogWarning("Writing " + job->path + " failed: " + job->error);
+  if (!job->ok)
+    LogWarning(job->several ? "Writing " + job->error
+                            : "Writing " + job->path + " failed: " + job->error);
   co_return job->ok;
 }
 
@@ -345,6 +435,23 @@ bool Examine(int folderFd, const char* name, FileInfo& info) {
 
 // ---- Public functions ----------------------------------------------------------------------
 
+namespace {
+
+// The folder, created once per distinct path and run (a failure is one warning per path).
+std::string Created(std::string folder, const char* what, std::string* created) {
+  if (!folder.empty() && folder != *created) {
+    if (int error = CreateFolders(folder); error != 0) {
+      LogOnce(LogLevel::Warning, std::string("files.") + what + ":" + folder,
+              "Cannot create the " + std::string(what) + " " + folder + ": " + ErrnoText(error));
+    } else {
+      *created = folder;
+    }
+  }
+  return folder;
+}
+
+}  // namespace
+
 std::string DataFolder() {
   std::string folder = MakeAbsolute(DataFolderOverride());
   if (folder.empty()) folder = MakeAbsolute(ProductSettings::GetString("dataFolder"));
@@ -354,17 +461,24 @@ std::string DataFolder() {
             "There is no data folder: neither $XDG_DATA_HOME nor a home folder is known");
     return folder;
   }
-  // Create each distinct folder once per run; later calls only return the path.
   static std::string created;
-  if (folder != created) {
-    if (int error = CreateFolders(folder); error != 0) {
-      LogOnce(LogLevel::Warning, "files.data-folder:" + folder,
-              "Cannot create the data folder " + folder + ": " + ErrnoText(error));
-    } else {
-      created = folder;
-    }
+  return Created(std::move(folder), "data folder", &created);
+}
+
+std::string CacheFolder() {
+  std::string folder = MakeAbsolute(CacheFolderOverride());
+  if (folder.empty()) folder = DefaultCacheFolder();
+  if (folder.empty()) {
+    LogOnce(LogLevel::Warning, "files.no-cache-folder",
+            "There is no cache folder: neither $XDG_CACHE_HOME nor a home folder is known");
+    return folder;
   }
-  return folder;
+  static std::string created;
+  return Created(std::move(folder), "cache folder", &created);
+}
+
+void SetCacheFolderOverride(std::string path) {
+  CacheFolderOverride() = MakeAbsolute(std::move(path));
 }
 
 void SetDataFolderOverride(std::string path) {
@@ -447,6 +561,38 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
   return WriteAtomicLogged(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
+bool TryWriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error) {
+  return WriteAtomicQuiet(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                          error);
+}
+
+bool WriteFilesAtomic(const std::vector<FileWrite>& files) {
+  std::string error;
+  if (WriteFilesQuiet(files, error)) return true;
+  LogWarning("Writing " + error);
+  return false;
+}
+
+Task<bool> WriteFilesAtomicAsync(std::vector<FileWrite> files) {
+  auto job = std::make_shared<WriteJob>();
+  job->path = files.empty() ? std::string() : files.front().path;
+  job->files = std::move(files);
+  job->several = true;
+  return RunWriteJob(std::move(job));
+}
+
+std::string TemporaryNameTemplate(std::string_view name, std::string_view mark) {
+  size_t keep = std::min(name.size(), kTemporaryNameStemBytes);
+  // Never half a UTF-8 character: step back over continuation bytes.
+  if (keep < name.size())
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  std::string out = ".";
+  out += name.substr(0, keep);
+  out += mark;
+  out += "XXXXXX";
+  return out;
+}
+
 Task<bool> WriteFileAsync(std::string path, std::string bytes) {
   auto job = std::make_shared<WriteJob>();
   job->path = std::move(path);
@@ -493,6 +639,24 @@ size_t RemoveLeftOverTemporaryFiles(const std::string& folder,
   if (removed > 0)
     LogInfo("removed " + std::to_string(removed) + " left-over temporary files in " + folder);
   return removed;
+}
+
+std::string DescribeNonRegularFile(unsigned mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return "it is a folder";
+  if (S_ISFIFO(mode)) return "it is a named pipe (FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+  if (S_ISSOCK(mode)) return "it is a socket";
+  return "it is not a regular file";
+}
+
+std::string WhyNotARegularFile(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG
+               ? "there is no such file"
+               : "it cannot be examined: " + ErrnoText(errno);
+  return DescribeNonRegularFile(st.st_mode);
 }
 
 }  // namespace plimsy::platform

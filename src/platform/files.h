@@ -1,8 +1,8 @@
 // platform/files.h: the persistent data folder and whole-file operations on plain paths:
 // existence, listing by pattern with creation times, reading text or bytes with a size cap,
 // atomic replacement (synchronous, or on a worker thread awaited from the frame loop), delete.
-// DataFolder, SetDataFolderOverride and WriteFileAsync: main thread only. The other functions
-// touch no shared state and may be called from any thread (the file worker calls
+// DataFolder, CacheFolder, their overrides and WriteFileAsync: main thread only. The other
+// functions touch no shared state and may be called from any thread (the file worker calls
 // WriteFileAtomic's core); they log through platform/log.h.
 // Backends: [x] POSIX (Linux: statx birth time)  [ ] others (none yet)
 //
@@ -10,10 +10,12 @@
 // not an error and is not logged). Paths are plain UTF-8 std::strings; a folder is given
 // without a trailing '/'.
 //
-// Every write is atomic: the bytes go to a temporary file in the target's folder (named
-// "." + target name + ".tmp-XXXXXX", so no listing pattern without a leading dot matches it),
-// which is flushed to the disk and then renamed over the target. A failed write leaves the
-// previous file byte for byte as it was.
+// Every write is atomic: the bytes go to a temporary file in the target's folder (named by
+// TemporaryNameTemplate: "." + at most the first kTemporaryNameStemBytes bytes of the target's
+// name + ".tmp-XXXXXX", so no listing pattern without a leading dot matches it, and a target
+// whose name is as long as a name can be still gets a temporary name that fits), which is
+// flushed to the disk and then renamed over the target. A failed write leaves the previous file
+// byte for byte as it was.
 #pragma once
 
 #include <chrono>
@@ -41,6 +43,17 @@ namespace plimsy::platform {
 std::string DataFolder();
 // Empty restores the rule above.
 void SetDataFolderOverride(std::string path);
+
+// The application's cache folder, for what was fetched and can be fetched again (the remote
+// configuration's last answer, the promotion picture), so that nothing downloaded ever lies
+// among the drawings of the data folder. The first of these that is set wins:
+//   1. SetCacheFolderOverride(path) (tests);
+//   2. $XDG_CACHE_HOME/Plimsy when $XDG_CACHE_HOME is an absolute path;
+//   3. $HOME/.cache/Plimsy (the home folder from the password database without $HOME).
+// Created (mode 0700) and reported like the data folder.
+std::string CacheFolder();
+// Empty restores the rule above.
+void SetCacheFolderOverride(std::string path);
 
 // Whether `path` names an existing file that lies inside `folder` once both are resolved
 // (symbolic links followed, "." and ".." taken out): a path that climbs out with "..", or a
@@ -109,6 +122,34 @@ BytesReadResult ReadBytes(const std::string& path, uint64_t maxBytes);
 // False, with one warning logged, when anything fails; the old file is then untouched.
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+// The same without the log line: false with `error` saying why (for a caller that logs itself,
+// once, or that runs off the main thread, where the log's sink does not live).
+bool TryWriteFileAtomic(const std::string& path, std::string_view bytes, std::string& error);
+
+// Several files replaced as one save (a drawing and its thumbnail): every file's temporary is
+// written and flushed first; only when all of them are ready are they renamed over their
+// targets, in the order given, back to back, so a kill can land between two renames only for
+// the time of a rename. When any temporary cannot be made nothing is replaced. False (one
+// warning) when any file is not in place; the files renamed before a failed rename stay.
+// Test hook: when the environment variable PLIMSY_TEST_PAUSE_BETWEEN_RENAMES holds a number of
+// seconds, the write sleeps that long after its first rename, so that an end-to-end test can
+// kill the program exactly there.
+struct FileWrite {
+  std::string path;
+  std::string bytes;
+};
+bool WriteFilesAtomic(const std::vector<FileWrite>& files);
+// WriteFilesAtomic on the file worker thread, in order with WriteFileAsync's writes; resumes
+// as WriteFileAsync does.
+Task<bool> WriteFilesAtomicAsync(std::vector<FileWrite> files);
+
+// The mkstemp template of a temporary file for a target named `name` (its folder's name not
+// included): "." + the first bytes of the name, never more than kTemporaryNameStemBytes and
+// never cutting a UTF-8 character, + `mark` + "XXXXXX". Short whatever the target's name, so
+// that a file whose name is as long as the file system allows (255 bytes) can still be written.
+// A writer whose leftovers are tidied by name (the exports) passes a mark of its own.
+inline constexpr size_t kTemporaryNameStemBytes = 24;
+std::string TemporaryNameTemplate(std::string_view name, std::string_view mark = ".tmp-");
 
 // WriteFileAtomic on the file worker thread; the task resumes on the main thread in step 4 of
 // the first frame after the write finished (platform/engine.h), with its result. Writes run one
@@ -118,15 +159,21 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 Task<bool> WriteFileAsync(std::string path, std::string bytes);
 Task<bool> WriteFileAsync(std::string path, std::vector<uint8_t> bytes);
 
+// What is at a path that is not a regular file, for messages: "it is a folder", "it is a named
+// pipe (FIFO)", "it is a device", "it is a socket", "there is no such file" (links followed);
+// empty for a regular file. The first form takes a mode from stat.
+std::string DescribeNonRegularFile(unsigned mode);
+std::string WhyNotARegularFile(const std::string& path);
+
 // Removes the file at path. True when no file is there afterwards (also when there was none);
 // false, with a warning, when it could not be removed (a folder is never removed).
 bool DeleteFile(const std::string& path);
 
 // Removes the temporary files that interrupted atomic writes left directly in `folder` (a
 // kill or a full disk between creating and renaming them): regular files named like those
-// writes name them (". + name + .tmp-XXXXXX") last modified before `writtenBefore`, so that
-// a write another process is doing right now is left alone. Returns how many were removed;
-// one information line names the count when there were any.
+// writes name them ("." + name or its first bytes + ".tmp-XXXXXX") last modified before
+// `writtenBefore`, so that a write another process is doing right now is left alone. Returns how
+// many were removed; one information line names the count when there were any.
 size_t RemoveLeftOverTemporaryFiles(const std::string& folder,
                                     std::chrono::system_clock::time_point writtenBefore);
 

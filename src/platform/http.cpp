@@ -13,6 +13,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/url.h"
 
 namespace plimsy::platform {
 
@@ -92,8 +93,8 @@ std::string LoggableAddress(const std::string& url) {
     curl_url_get(u, CURLUPART_HOST, &host, 0);
     curl_url_get(u, CURLUPART_PORT, &port, 0);
     curl_url_get(u, CURLUPART_PATH, &path, 0);
-    out = std::string(scheme ? scheme : "?") + "://" + (host ? host : "?") +
-          (port ? std::string(":") + port : std::string()) + (path ? path : "");
+    out = AddressForLog(std::string(scheme ? scheme : "?") + "://" + (host ? host : "?") +
+                        (port ? std::string(":") + port : std::string()) + (path ? path : ""));
     curl_free(scheme);
     curl_free(host);
     curl_free(port);

@@ -7,19 +7,19 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <deque>
 
+#include "platform/files.h"
 #include "platform/images.h"
 #include "platform/log.h"
+#include "platform/worker.h"
 
 namespace plimsy::platform {
 namespace {
 
-// For one axis: which source pixels each target pixel covers, and by how much.
-struct Span {
-  int first = 0;               // first source index
-  std::vector<float> weights;  // coverage of source pixels first, first + 1, ...
-};
+using Span = AreaReducer::Span;
 
+// For one axis: which source pixels each target pixel covers, and by how much.
 std::vector<Span> AxisSpans(int source, int target) {
   std::vector<Span> spans(static_cast<size_t>(target));
   const double scale = static_cast<double>(source) / target;
@@ -60,7 +60,7 @@ bool ReadLimitedFile(const std::string& path, std::vector<uint8_t>& out, std::st
   struct stat st {};
   if (::fstat(fd, &st) != 0)
     return Refuse(error, std::string("cannot stat it: ") + std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return Refuse(error, "not a regular file");
+  if (!S_ISREG(st.st_mode)) return Refuse(error, DescribeNonRegularFile(st.st_mode));
   if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kMaxImageFileBytes)
     return Refuse(error, "the file has " + std::to_string(st.st_size) + " bytes, more than the " +
                              std::to_string(kMaxImageFileBytes) + "-byte limit");
@@ -94,56 +94,86 @@ void FitWithin(int& width, int& height, int maxSize) {
   height = std::clamp(h, 1, maxSize);
 }
 
+AreaReducer::AreaReducer(int sourceWidth, int sourceHeight, int width, int height)
+    : xs_(AxisSpans(sourceWidth, width)),
+      ys_(AxisSpans(sourceHeight, height)),
+      out_(width, height),
+      sourceHeight_(sourceHeight) {}
+
+AreaReducer::~AreaReducer() = default;
+
+void AreaReducer::AddRow(const uint8_t* row) {
+  if (nextRow_ >= sourceHeight_) return;
+  const int y = nextRow_++;
+  const int height = out_.height, width = out_.width;
+  // Opens every target row whose span begins at or before this source row.
+  while (firstOpen_ + static_cast<int>(open_.size()) < height &&
+         ys_[static_cast<size_t>(firstOpen_) + open_.size()].first <= y)
+    open_.push_back(OpenRow{0, std::vector<float>(static_cast<size_t>(width) * 4, 0.0f)});
+  for (size_t k = 0; k < open_.size(); ++k) {
+    const Span& sy = ys_[static_cast<size_t>(firstOpen_) + k];
+    const int j = y - sy.first;
+    if (j < 0 || j >= static_cast<int>(sy.weights.size())) continue;
+    const float wy = sy.weights[static_cast<size_t>(j)];
+    OpenRow& open = open_[k];
+    open.rowWeight += wy;
+    for (int tx = 0; tx < width; ++tx) {
+      const Span& sx = xs_[static_cast<size_t>(tx)];
+      float* acc = &open.sums[static_cast<size_t>(tx) * 4];
+      for (size_t i = 0; i < sx.weights.size(); ++i) {
+        const uint8_t* p = row + static_cast<size_t>(sx.first + static_cast<int>(i)) * 4;
+        float w = sx.weights[i] * wy;
+        float a = p[3] * w;
+        acc[0] += p[0] * a;
+        acc[1] += p[1] * a;
+        acc[2] += p[2] * a;
+        acc[3] += a;
+      }
+    }
+  }
+  // A target row whose span ends at this source row is complete.
+  while (!open_.empty()) {
+    const Span& sy = ys_[static_cast<size_t>(firstOpen_)];
+    if (sy.first + static_cast<int>(sy.weights.size()) - 1 > y) break;
+    WriteRow(firstOpen_, open_.front());
+    open_.pop_front();
+    ++firstOpen_;
+  }
+}
+
+void AreaReducer::WriteRow(int ty, const OpenRow& row) {
+  const int width = out_.width;
+  for (int tx = 0; tx < width; ++tx) {
+    const Span& sx = xs_[static_cast<size_t>(tx)];
+    float area = row.rowWeight;
+    float colWeight = 0;
+    for (float w : sx.weights) colWeight += w;
+    area *= colWeight;
+    const float* acc = &row.sums[static_cast<size_t>(tx) * 4];
+    uint8_t* o = &out_.rgba[(static_cast<size_t>(ty) * width + tx) * 4];
+    if (acc[3] > 0) {
+      o[0] = ToByte(acc[0] / acc[3]);
+      o[1] = ToByte(acc[1] / acc[3]);
+      o[2] = ToByte(acc[2] / acc[3]);
+    } else {
+      o[0] = o[1] = o[2] = 0;
+    }
+    o[3] = ToByte(area > 0 ? acc[3] / area : 0);
+  }
+}
+
+Image AreaReducer::Finish() {
+  for (; !open_.empty(); open_.pop_front(), ++firstOpen_) WriteRow(firstOpen_, open_.front());
+  return std::move(out_);
+}
+
 Image ResampleImage(const Image& source, int width, int height) {
   if (width < 1 || height < 1 || source.Empty()) return Image();
   if (width == source.width && height == source.height) return source;
-  const std::vector<Span> xs = AxisSpans(source.width, width);
-  const std::vector<Span> ys = AxisSpans(source.height, height);
-  Image out(width, height);
-  // Per target row: alpha-weighted colour sums and plain alpha sums of each target column.
-  std::vector<float> sums(static_cast<size_t>(width) * 4);
-  for (int ty = 0; ty < height; ++ty) {
-    std::fill(sums.begin(), sums.end(), 0.0f);
-    const Span& sy = ys[static_cast<size_t>(ty)];
-    float rowWeight = 0;
-    for (size_t j = 0; j < sy.weights.size(); ++j) {
-      float wy = sy.weights[j];
-      rowWeight += wy;
-      const uint8_t* row =
-          &source.rgba[static_cast<size_t>(sy.first + static_cast<int>(j)) * source.width * 4];
-      for (int tx = 0; tx < width; ++tx) {
-        const Span& sx = xs[static_cast<size_t>(tx)];
-        float* acc = &sums[static_cast<size_t>(tx) * 4];
-        for (size_t i = 0; i < sx.weights.size(); ++i) {
-          const uint8_t* p = row + static_cast<size_t>(sx.first + static_cast<int>(i)) * 4;
-          float w = sx.weights[i] * wy;
-          float a = p[3] * w;
-          acc[0] += p[0] * a;
-          acc[1] += p[1] * a;
-          acc[2] += p[2] * a;
-          acc[3] += a;
-        }
-      }
-    }
-    for (int tx = 0; tx < width; ++tx) {
-      const Span& sx = xs[static_cast<size_t>(tx)];
-      float area = rowWeight;
-      float colWeight = 0;
-      for (float w : sx.weights) colWeight += w;
-      area *= colWeight;
-      const float* acc = &sums[static_cast<size_t>(tx) * 4];
-      uint8_t* o = &out.rgba[(static_cast<size_t>(ty) * width + tx) * 4];
-      if (acc[3] > 0) {
-        o[0] = ToByte(acc[0] / acc[3]);
-        o[1] = ToByte(acc[1] / acc[3]);
-        o[2] = ToByte(acc[2] / acc[3]);
-      } else {
-        o[0] = o[1] = o[2] = 0;
-      }
-      o[3] = ToByte(area > 0 ? acc[3] / area : 0);
-    }
-  }
-  return out;
+  AreaReducer reducer(source.width, source.height, width, height);
+  for (int y = 0; y < source.height; ++y)
+    reducer.AddRow(&source.rgba[static_cast<size_t>(y) * source.width * 4]);
+  return reducer.Finish();
 }
 
 Image& PrefilterForResize(Image& image, int width, int height) {
@@ -157,17 +187,30 @@ Image& PrefilterForResize(Image& image, int width, int height) {
 std::optional<Image> LoadImageFile(const std::string& path, int maxSize, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!ReadLimitedFile(path, bytes, error)) return std::nullopt;
-  std::optional<Image> image = DecodeImage(bytes, error);
-  if (!image) return std::nullopt;
-  int w = image->width, h = image->height;
-  FitWithin(w, h, maxSize);
-  if (w != image->width || h != image->height) *image = ResampleImage(*image, w, h);
-  return image;
+  return DecodeImageWithin(bytes, maxSize, error);
 }
 
 Task<std::optional<Image>> LoadImageAsync(std::string path, int maxSize, std::string* error) {
   std::string why;
-  std::optional<Image> image = LoadImageFile(path, maxSize, &why);
+  std::optional<Image> image;
+  if (Scheduler::Current()) {
+    // The worker keeps its own copies: this task may be destroyed while it runs.
+    std::function<std::optional<Image>()> load = [path, maxSize,
+                                                  out = std::make_shared<std::string>()] {
+      std::optional<Image> loaded = LoadImageFile(path, maxSize, out.get());
+      if (!loaded) throw std::runtime_error(*out);
+      return loaded;
+    };
+    auto work = RunOnWorkerAsync(std::move(load));
+    try {
+      image = co_await work;
+    } catch (const std::exception& e) {
+      image.reset();
+      why = e.what();
+    }
+  } else {
+    image = LoadImageFile(path, maxSize, &why);
+  }
   if (!image) {
     LogWarning("cannot load the image " + path + ": " + why);
     if (error) *error = std::move(why);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,6 +54,19 @@ struct ImageSize {
 };
 std::optional<ImageSize> ReadImageSize(std::span<const uint8_t> bytes,
                                        std::string* error = nullptr);
+// Largest interlaced PNG decoded (its rows come in passes over the whole picture, so it is
+// held whole while it is decoded), and the most memory libjpeg may take for one picture (a
+// progressive JPEG keeps all its coefficients): anything above is refused.
+inline constexpr uint64_t kMaxWholeDecodePixels = 4096ull * 4096ull;
+inline constexpr uint64_t kMaxJpegDecoderBytes = 192ull << 20;
+// Decodes PNG or JPEG bytes straight to the size that fits within maxSize (FitWithin, the area
+// filter of ResampleImage; 0 or less keeps the picture's size), row by row: the memory it takes
+// is the result's and a few rows', however large the picture (up to kMaxImageSide a side; a
+// JPEG is also scaled by libjpeg while it is decoded, by 1/2, 1/4 or 1/8). The header's size is
+// checked before anything is decoded. Safe on any thread. Empty (and `error` filled) when the
+// bytes cannot be decoded.
+std::optional<Image> DecodeImageWithin(std::span<const uint8_t> bytes, int maxSize,
+                                       std::string* error = nullptr);
 // Encodes as PNG with its alpha; empty on failure (an empty image, or a pixel buffer that does
 // not match the size).
 std::vector<uint8_t> EncodePng(const Image& image);
@@ -61,6 +75,37 @@ std::vector<uint8_t> EncodePng(const Image& image);
 // the source area it covers, weighted by alpha so that transparent pixels lend no colour.
 // Sizes below 1 give an empty image.
 Image ResampleImage(const Image& source, int width, int height);
+// The same area filter over rows that arrive one at a time from the top (a decoder's rows): it
+// keeps the target picture and the few target rows still under way, never the source, so a
+// picture far larger than the target costs no more than the target. Fed all sourceHeight rows,
+// Finish gives exactly what ResampleImage gives for the whole picture.
+class AreaReducer {
+ public:
+  AreaReducer(int sourceWidth, int sourceHeight, int width, int height);
+  ~AreaReducer();
+  // The next source row: sourceWidth RGBA pixels. Rows past sourceHeight are ignored.
+  void AddRow(const uint8_t* row);
+  // The target picture; rows never fed leave their target rows transparent black.
+  Image Finish();
+
+  struct Span {  // on one axis, the source pixels a target pixel covers
+    int first = 0;
+    std::vector<float> weights;  // coverage of source pixels first, first + 1, ...
+  };
+
+ private:
+  struct OpenRow {
+    float rowWeight = 0;
+    std::vector<float> sums;  // per target column: alpha-weighted colour sums and alpha sum
+  };
+  void WriteRow(int ty, const OpenRow& row);
+  std::vector<Span> xs_, ys_;
+  Image out_;
+  int sourceHeight_ = 0;
+  int nextRow_ = 0;
+  int firstOpen_ = 0;  // the first target row not yet written
+  std::deque<OpenRow> open_;
+};
 // Prepares a picture for a bilinear resize to width x height (Utilities::ScaleTo): when it is
 // more than twice as large as that on an axis, it is reduced in place with the area filter
 // (ResampleImage) to twice the target size on that axis. Bilinear sampling of the reduced
@@ -73,13 +118,13 @@ Image& PrefilterForResize(Image& image, int width, int height);
 // when maxSize is 0 or less.
 void FitWithin(int& width, int& height, int maxSize);
 
-// Loads an image file and scales it down (keeping its aspect ratio, with ResampleImage) so
-// that its longer side is at most maxSize pixels; maxSize 0 or less keeps the size. Refuses a
-// path that is not a regular file (a folder, a pipe, a device) or a file above
-// kMaxImageFileBytes before reading any of it. The awaited result is empty when the file cannot
-// be read or decoded; `error` (if given, and alive until the task completes) says why, and a
-// warning is logged. It reads and decodes on the main thread, so it completes within the frame
-// in which it is awaited.
+// Loads an image file straight to the size that fits within maxSize pixels (DecodeImageWithin;
+// maxSize 0 or less keeps the size). Refuses a path that is not a regular file (a folder, a
+// pipe, a device, each named as such) or a file above kMaxImageFileBytes before reading any of
+// it. The awaited result is empty when the file cannot be read or decoded; `error` (if given,
+// and alive until the task completes) says why, and a warning is logged. With an engine
+// running, the file is read and decoded on the worker thread (platform/worker.h), so no frame
+// waits for a large picture; without one it is done at once.
 Task<std::optional<Image>> LoadImageAsync(std::string path, int maxSize, std::string* error);
 // The same without the task, for tools and tests: the image, or empty with `error` filled.
 std::optional<Image> LoadImageFile(const std::string& path, int maxSize,

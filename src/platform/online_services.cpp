@@ -178,7 +178,10 @@ Task<ConfigOrigin> RemoteConfigService::FetchConfigsAsync(UserAttributes, AppAtt
   // right after FetchConfigs always hears it.
   co_await NextFrame();
   std::string address = ProductSettings::GetString("remoteConfigAddress");
-  std::string cachePath = JoinPath(DataFolder(), kCacheFile);
+  std::string cachePath = JoinPath(CacheFolder(), kCacheFile);
+  // Earlier versions kept the cache among the drawings; it is fetched again, not moved.
+  if (std::string old = JoinPath(DataFolder(), kCacheFile); old != cachePath && Exists(old))
+    DeleteFile(old);
   ConfigOrigin origin = ConfigOrigin::Default;
   if (!address.empty()) {
     AuthenticationService& auth = AuthenticationService::Instance();

@@ -3,7 +3,7 @@
 // Main thread only (completions resume in step 4 of the frame, platform/engine.h).
 // Backends: [x] our own small service: an installation id in the data folder, and one HTTP POST
 //               of a JSON request to the product setting "remoteConfigAddress", whose answer
-//               is cached in the data folder
+//               is cached in the cache folder (platform/files.h), never among the drawings
 //           [x] none (no address set): every fetch answers with the default origin
 //
 // Installation id. Anonymous sign-in makes 128 random bits once, kept as 32 lower-case hex
@@ -15,8 +15,9 @@
 //   {"environment":"<name>","installationId":"<id>","userAttributes":{},"appAttributes":{}}
 // with a time-out of at most 10 seconds (redirects checked as in platform/http.h, at most 3),
 // and expects a JSON object of named values, at most kMaxRemoteConfigBytes. A usable answer
-// (status 200, a JSON object) replaces the values and the cache ("<data folder>/remote-
-// config.json", written atomically) and completes with Remote. Otherwise the cache is read: a
+// (status 200, a JSON object) replaces the values and the cache ("<cache folder>/remote-
+// config.json", written atomically; a copy an earlier version left in the data folder is
+// removed) and completes with Remote. Otherwise the cache is read: a
 // usable cache completes with Cached, else Default with no values. A damaged cache is ignored
 // (one warning). Whatever happens, the fetch completes, never in the call that started it
 // (at the earliest in step 4 of the next frame), and logs at most one line of its own.

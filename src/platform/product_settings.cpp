@@ -38,10 +38,6 @@ const char* WebAddressOrEmpty(const Value& v) {
   return s.empty() || IsWebAddress(s) ? nullptr : "empty or an http or https address";
 }
 
-const char* WebAddress(const Value& v) {
-  return IsWebAddress(Text(v)) ? nullptr : "an http or https address";
-}
-
 const char* Trimmed(const Value& v) {
   const std::string& s = Text(v);
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -52,16 +48,17 @@ const char* Trimmed(const Value& v) {
 
 const char* StoreName(const Value& v) {
   const std::string& s = Text(v);
-  return s == "GoogleStore" || s == "AmazonStore" || s == "AppStore"
+  return s.empty() || s == "GoogleStore" || s == "AmazonStore" || s == "AppStore"
              ? nullptr
-             : "one of \"GoogleStore\", \"AmazonStore\" or \"AppStore\"";
+             : "empty or one of \"GoogleStore\", \"AmazonStore\" or \"AppStore\"";
 }
 
 // Every product setting with its type and default. Adding a setting is one line here.
 const std::vector<Definition>& Definitions() {
   static const std::vector<Definition> table = {
-      // HTTPS address that answers HEAD with status 200 while the device is online.
-      {"probeAddress", std::string("https://www.example.com/"), WebAddress},
+      // HTTPS address that answers HEAD with status 200 while the device is online; empty: no
+      // probe is sent, and the network interfaces answer (util/utilities.h).
+      {"probeAddress", std::string(), WebAddressOrEmpty},
       // The data folder; empty means the platform's default (platform/files.h).
       {"dataFolder", std::string()},
       // The module tag written into drawing files.
@@ -78,18 +75,20 @@ const std::vector<Definition>& Definitions() {
       {"analyticsOrigin", std::string("desktop")},
       // Where the remote configuration is fetched from; empty: built-in defaults only.
       {"remoteConfigAddress", std::string(), WebAddressOrEmpty},
-      // The store's rating page of the application; empty: no page to open.
+      // The store's rating page of the application; empty: no page to open. The rating question
+      // is asked only with a page here and a store named below.
       {"ratingAddress", std::string(), WebAddressOrEmpty},
       // The cross-promotion descriptor used when the remote one is missing or empty (JSON text).
       {"defaultCrossPromoJson", std::string()},
-      // Which family of remote keys this build reads.
-      {"targetStore", std::string("GoogleStore"), StoreName},
+      // The store the build is sold in, and so the family of remote keys it reads; empty: in no
+      // store (the desktop's build): no rating question and no store's remote keys.
+      {"targetStore", std::string(), StoreName},
       // The environment name given to the online services.
       {"environment", std::string("production"), Trimmed},
       // A grown-up check before the application opens anything outside itself.
       {"parentalGate", true},
-      // The page for grown-ups (help, privacy) that the main menu's corner button opens, through
-      // the grown-up check; empty: no such button.
+      // The product's web page for grown-ups (help, privacy), opened from the grown-ups' page,
+      // which is behind the grown-up check; empty: no such button, nothing outside is opened.
       {"grownUpsAddress", std::string(), WebAddressOrEmpty},
       // Whether the board's debug window shows in drawing mode (also: plimsy --debug-window).
       {"showDebugWindow", false},

@@ -27,13 +27,19 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 std::string Loggable(std::string_view url, bool web) {
   size_t cut = url.find(':');
   if (web) cut = url.find_first_of("/?#", url.find("://") + 3);
-  std::string_view head = url.substr(0, std::min<size_t>(cut, 80));
-  std::string out;
-  for (char c : head) out += (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) ? '?' : c;
-  return out;
+  return AddressForLog(url.substr(0, cut));
 }
 
 }  // namespace
+
+std::string AddressForLog(std::string_view address) {
+  std::string out;
+  for (char c : address.substr(0, kMaxLoggedAddress))
+    out += (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) ? '?' : c;
+  if (address.size() > kMaxLoggedAddress)
+    out += "... (" + std::to_string(address.size()) + " characters)";
+  return out;
+}
 
 bool IsWebAddress(std::string_view url) {
   size_t hostStart = 0;

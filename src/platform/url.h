@@ -22,6 +22,11 @@ bool IsWebAddress(std::string_view url);
 // Opens a web address with the system's handler; see the top of this header.
 bool OpenURL(std::string_view url);
 
+// An address (or the part of one a log may show) cut short for a log line: at most kMaxLogged
+// characters, then "..." and how long it was; blanks and control characters become '?'.
+inline constexpr size_t kMaxLoggedAddress = 120;
+std::string AddressForLog(std::string_view address);
+
 // Replaces what OpenURL calls once the address was accepted (default: SDL_OpenURL). An empty
 // function restores the default. Returns the previous opener.
 using UrlOpener = std::function<bool(const std::string&)>;

@@ -3,6 +3,7 @@
 #include "recording/drawing_json_names.h"
 
 #include "platform/json_text.h"
+#include "util/json_reader.h"
 
 // simdjson's inlined iterator code trips -Wnull-dereference at -O2 and above (a false positive in
 // the library's header).
@@ -163,6 +164,7 @@ class Reader {
 
   std::vector<std::shared_ptr<Command>> Parse(simdjson::padded_string_view json) {
     base_ = json.data();
+    size_ = json.size();
     od::document doc;
     Check(parser_.iterate(json).get(doc));
     doc_ = &doc;
@@ -216,7 +218,8 @@ class Reader {
     Reader& reader_;
   };
 
-  [[noreturn, gnu::cold, gnu::noinline]] void Fail(const std::string& what) const {
+  [[noreturn, gnu::cold, gnu::noinline]] void Fail(const std::string& what,
+                                                   std::optional<size_t> atByte = {}) const {
     std::string message;
     if (element_) {
       message += "element " + std::to_string(*element_);
@@ -233,7 +236,9 @@ class Reader {
       message += "\": ";
     }
     message += what;
-    if (doc_) {
+    if (atByte) {
+      message += " (at byte " + std::to_string(*atByte + skipped_) + ")";
+    } else if (doc_) {
       const char* at = nullptr;
       if (!doc_->current_location().get(at) && at >= base_)
         message += " (at byte " + std::to_string(static_cast<size_t>(at - base_) + skipped_) + ")";
@@ -258,6 +263,12 @@ class Reader {
       case simdjson::MEMALLOC:
         Fail("the text is too large to read");
       default:
+        // Text after a complete document makes simdjson's first pass see unbalanced brackets,
+        // which it reports as a document that ended early, at its first byte.
+        if (std::optional<size_t> after = TextAfterJsonValue({base_, size_}))
+          Fail("there is more text after the document's end", *after);
+        if (error == simdjson::INCOMPLETE_ARRAY_OR_OBJECT)
+          Fail("the text ends before the document does (an object or array is not closed)", size_);
         Fail(std::string("the text is not valid JSON (") + simdjson::error_message(error) + ")");
     }
   }
@@ -704,6 +715,7 @@ class Reader {
   // Where we are, for error messages.
   od::document* doc_ = nullptr;
   const char* base_ = nullptr;
+  size_t size_ = 0;
   size_t skipped_ = 0;
   std::optional<size_t> element_;
   bool elementTyped_ = false;

@@ -110,7 +110,7 @@ platform::Task<SerializableRecordedCommands> SerializableRecordedCommands::LoadA
                              std::to_string(DrawingJson::kMaxBytes) + " bytes");
     case platform::ReadStatus::NotRegularFile:
       throw DrawingFileError("drawing file \"" + Utilities::ShortQuote(path, 120) +
-                             "\": it is not a regular file");
+                             "\": " + platform::WhyNotARegularFile(path));
     case platform::ReadStatus::Failed:
       throw DrawingFileError("drawing file \"" + Utilities::ShortQuote(path, 120) +
                              "\": cannot be read");

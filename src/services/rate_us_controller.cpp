@@ -1,6 +1,8 @@
 #include "services/rate_us_controller.h"
 
 #include "platform/prefs.h"
+#include "platform/url.h"
+#include "services/grown_ups_page.h"
 
 namespace plimsy {
 
@@ -17,12 +19,21 @@ void RateUsController::SetWasRatedBefore(bool rated) {
   prefs.Save();
 }
 
+bool RateUsController::HasStorePage() const {
+  return platform::IsWebAddress(ratingURL);
+}
+
 void RateUsController::Initialize() {
-  if (!WasRatedBefore() && !wasAskedThisSession_) ShouldRateUsAfterPlayingABit.Invoke();
+  if (!GrownUpsSettings::RatingQuestionOn()) return;  // switched off on the grown-ups' page
+  if (HasStorePage() && !WasRatedBefore() && !wasAskedThisSession_)
+    ShouldRateUsAfterPlayingABit.Invoke();
 }
 
 platform::Task<void> RateUsController::AskToRateUsAsync(float delayInSec) {
+  // Stars that lead nowhere are not asked for.
+  if (!HasStorePage()) co_return;
   if (delayInSec > 0) co_await platform::WaitSeconds(delayInSec);
+  if (!GrownUpsSettings::RatingQuestionOn()) co_return;  // switched off since it was due
   int32_t rate = 0;
   if (DialogController* dialog = rateUsDialog.Get()) {
     platform::Task<int32_t> shown = dialog->ShowDialogAsync();

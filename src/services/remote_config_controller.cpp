@@ -26,9 +26,10 @@ std::string MemberText(simdjson::dom::object object, std::string_view name) {
 }  // namespace
 
 TargetStore TargetStoreFromName(std::string_view name) {
+  if (name == "GoogleStore") return TargetStore::GoogleStore;
   if (name == "AmazonStore") return TargetStore::AmazonStore;
   if (name == "AppStore") return TargetStore::AppStore;
-  return TargetStore::GoogleStore;
+  return TargetStore::None;
 }
 
 const char* RemoteConfigController::CrossPromoKey() const {
@@ -37,6 +38,8 @@ const char* RemoteConfigController::CrossPromoKey() const {
       return "amazon_crosspromo";
     case TargetStore::AppStore:
       return "apple_crosspromo";
+    case TargetStore::None:
+      return nullptr;
     case TargetStore::GoogleStore:
       break;
   }
@@ -49,6 +52,8 @@ const char* RemoteConfigController::OtherEventKey() const {
       return "amazon_other_event";
     case TargetStore::AppStore:
       return "apple_other_event";
+    case TargetStore::None:
+      return nullptr;
     case TargetStore::GoogleStore:
       break;
   }
@@ -97,7 +102,7 @@ platform::Task<bool> RemoteConfigController::FetchValues(TargetStore store) {
 }
 
 void RemoteConfigController::CreateReuqestsFromCashedJsons() {
-  if (!weAreUsingCashedValues) return;
+  if (!weAreUsingCashedValues || targetStore == TargetStore::None) return;
   std::string json = platform::RemoteConfigService::Instance().GetJson(CrossPromoKey(), "{}");
   if (IsJsonNull(json)) json = defaultCrossPromoJson;
   crossPromo_Request = ParseCrossPromo(json);
@@ -106,7 +111,7 @@ void RemoteConfigController::CreateReuqestsFromCashedJsons() {
 }
 
 void RemoteConfigController::LogIfWeHaveReceivedEvents() {
-  if (!weAreUsingCashedValues) return;
+  if (!weAreUsingCashedValues || targetStore == TargetStore::None) return;
   other_event = platform::RemoteConfigService::Instance().GetString(OtherEventKey(), "");
   platform::PreferenceStore& prefs = platform::Prefs();
   if (prefs.HasKey(kOtherEventPreference) && prefs.GetString(kOtherEventPreference) == other_event)
@@ -133,22 +138,12 @@ platform::Task<void> RemoteConfigController::DownloadSkinsAndApply() {
     platform::LogInfo("The cross-promotion picture's address is not http or https; not fetched");
     co_return;
   }
-  // The loader's progress bar while the picture comes; hidden however this routine ends.
-  struct LoaderShown {
-    platform::Ref<LoaderController> loader;
-    ~LoaderShown() {
-      if (LoaderController* l = loader.Get()) l->Hide();
-    }
-  } shown{loaderController};
-  if (LoaderController* loader = loaderController.Get())
-    loader->Show(true, false, false, true, false);
   platform::HttpRequest request = platform::HttpRequest::Get(link);
   request.SetTimeout(kPictureTimeoutSeconds)
       .SetMaxRedirects(3)
       .SetMaxResponseBytes(kMaxCrossPromoPictureBytes);
   platform::Task<platform::HttpResponse> send = platform::SendAsync(std::move(request));
   platform::HttpResponse response = co_await std::move(send);
-  if (LoaderController* loader = loaderController.Get()) loader->AddProgress(1);
   if (response.outcome != platform::HttpOutcome::Success || response.status != 200) co_return;
   const auto* bytes = reinterpret_cast<const uint8_t*>(response.body.data());
   bool png = response.body.size() > 8 && bytes[0] == 0x89 && bytes[1] == 'P';
@@ -159,9 +154,17 @@ platform::Task<void> RemoteConfigController::DownloadSkinsAndApply() {
     co_return;
   }
   std::string path = platform::JoinPath(
-      platform::DataFolder(), std::string(kCrossPromoPictureFile) + (png ? ".png" : ".jpg"));
+      platform::CacheFolder(), std::string(kCrossPromoPictureFile) + (png ? ".png" : ".jpg"));
   platform::Task<bool> write = platform::WriteFileAsync(path, std::move(response.body));
-  if (co_await std::move(write)) picturePath_ = path;
+  if (!co_await std::move(write)) co_return;
+  picturePath_ = path;
+  // The other kind's older copy, and the copies earlier versions left among the drawings, go.
+  const std::string stale = std::string(kCrossPromoPictureFile) + (png ? ".jpg" : ".png");
+  for (const std::string& old :
+       {platform::JoinPath(platform::CacheFolder(), stale),
+        platform::JoinPath(platform::DataFolder(), std::string(kCrossPromoPictureFile) + ".png"),
+        platform::JoinPath(platform::DataFolder(), std::string(kCrossPromoPictureFile) + ".jpg")})
+    if (old != path && platform::Exists(old)) platform::DeleteFile(old);
 }
 
 }  // namespace plimsy

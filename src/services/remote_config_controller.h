@@ -3,7 +3,8 @@
 // descriptor of the build's store flavour, and reports the user's exposure to the current
 // "other" A/B event the first time each event name arrives. Main thread only.
 //
-// The application's start-up drives it (once per process, only when online and signed in):
+// The application's start-up drives it (once per process, only when online and signed in),
+// beside the main menu rather than before it, so nothing on screen waits for the network:
 //   bool usable = co_await FetchValues(targetStore);
 //   if (usable) co_await DownloadSkinsAndApply();
 // FetchValues always completes (the service answers within its time-out, at worst with the
@@ -13,6 +14,7 @@
 //   GoogleStore: "google_crosspromo", "google_other_event"
 //   AmazonStore: "amazon_crosspromo", "amazon_other_event"
 //   AppStore:    "apple_crosspromo",  "apple_other_event"
+//   None (a build that names no store): none; no descriptor, so no exposure event.
 // Preference "other_event" (text): the last event name reported with its exposure event.
 //
 // Descriptors. A descriptor is a JSON object {"key":..., "link":..., "appUrl":...}; a missing
@@ -25,16 +27,16 @@
 #include <string>
 #include <string_view>
 
-#include "interface/loader_controller.h"
 #include "platform/engine.h"
 #include "platform/tasks.h"
 #include "services/our_analytics.h"
 
 namespace plimsy {
 
-enum class TargetStore { GoogleStore = 0, AmazonStore = 1, AppStore = 2 };
+enum class TargetStore { GoogleStore = 0, AmazonStore = 1, AppStore = 2, None = 3 };
 
-// The store flavour named by a product setting ("GoogleStore", ...); GoogleStore otherwise.
+// The store flavour named by a product setting ("GoogleStore", ...); None otherwise (the
+// setting left empty: a build that is in no store, as the desktop's).
 TargetStore TargetStoreFromName(std::string_view name);
 
 struct AB_Request {
@@ -52,15 +54,13 @@ class RemoteConfigController : public platform::Component {
 
   static constexpr const char* crossPromo_Key = "crossPromo";
   static constexpr const char* kOtherEventPreference = "other_event";
-  // The picture fetched by DownloadSkinsAndApply, in the data folder.
+  // The picture fetched by DownloadSkinsAndApply, in the cache folder (platform/files.h).
   static constexpr const char* kCrossPromoPictureFile = "cross-promo-picture";
 
   // Scene settings.
   TargetStore targetStore = TargetStore::GoogleStore;
   std::string defaultCrossPromoJson;  // from the product setting of the same name
   platform::Ref<OurAnalytics> ourAnalytics;
-  // Shows its progress bar while the picture downloads (may be empty).
-  platform::Ref<LoaderController> loaderController;
 
   // State.
   bool weAreUsingCashedValues = false;
@@ -69,10 +69,11 @@ class RemoteConfigController : public platform::Component {
 
   platform::Task<bool> FetchValues(TargetStore store);
   // Fetches the picture named by the descriptor's link (http or https only, at most
-  // kMaxCrossPromoPictureBytes, a PNG or JPEG) into the data folder as
-  // kCrossPromoPictureFile + ".png" or ".jpg", with the loader's progress bar shown meanwhile
-  // (one step for the one picture) and hidden however it ends. Nothing else depends on it: every
-  // failure is one info line and leaves the previous picture (if any) as it was.
+  // kMaxCrossPromoPictureBytes, a PNG or JPEG) into the cache folder as
+  // kCrossPromoPictureFile + ".png" or ".jpg", out of sight: it runs while the child plays, so
+  // nothing shows or blocks meanwhile. A picture kept removes the other kind's copy and any
+  // copy an earlier version left in the data folder, among the drawings. Nothing else depends on
+  // it: every failure is one info line and leaves the previous picture (if any) as it was.
   platform::Task<void> DownloadSkinsAndApply();
   // The file the last DownloadSkinsAndApply wrote; empty when none.
   const std::string& CrossPromoPicturePath() const { return picturePath_; }

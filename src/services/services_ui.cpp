@@ -1,5 +1,7 @@
 #include "services/services_ui.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -48,7 +50,8 @@ void ReadLook(const JsonValue& root, ServicesLook& look) {
                                                                {"starPressed", &c.starPressed},
                                                                {"key", &c.key},
                                                                {"keyText", &c.keyText},
-                                                               {"wrong", &c.wrong}}) {
+                                                               {"wrong", &c.wrong},
+                                                               {"on", &c.on}}) {
       Field([&, n = name, t = target] { *t = colors->ColorValue(n, *t); });
     }
   }
@@ -80,8 +83,29 @@ void ReadLook(const JsonValue& root, ServicesLook& look) {
   texts("feedback", {{"title", &look.feedbackTitle},
                      {"text", &look.feedbackText},
                      {"close", &look.feedbackClose}});
-  texts("terms",
-        {{"title", &look.termsTitle}, {"text", &look.termsText}, {"accept", &look.termsAccept}});
+  texts("terms", {{"title", &look.termsTitle},
+                  {"text", &look.termsText},
+                  {"accept", &look.termsAccept},
+                  {"link", &look.termsLink},
+                  {"fullTitle", &look.fullTermsTitle}});
+  texts("grownUps", {{"title", &look.grownUpsTitle},
+                     {"music", &look.grownUpsMusic},
+                     {"sounds", &look.grownUpsSounds},
+                     {"rating", &look.grownUpsRating},
+                     {"fullscreen", &look.grownUpsFullscreen},
+                     {"terms", &look.grownUpsTerms},
+                     {"web", &look.grownUpsWeb},
+                     {"about", &look.grownUpsAbout}});
+  Field([&] {
+    auto terms = root.Find("terms");
+    if (!terms || !terms->Has("full")) return;
+    std::vector<std::string> paragraphs;
+    for (const JsonValue& v : terms->Array("full")) paragraphs.push_back(v.AsString());
+    for (const std::string& p : paragraphs)
+      if (p.empty()) terms->Fail("full", "must hold no empty paragraph");
+    if (paragraphs.empty()) terms->Fail("full", "must hold at least one paragraph");
+    look.fullTerms = std::move(paragraphs);
+  });
   texts("parentalGate", {{"title", &look.gateTitle},
                          {"question", &look.gateQuestion},
                          {"plus", &look.gatePlus},
@@ -157,7 +181,7 @@ struct Screen {
 };
 
 Screen MakeScreen(GameObject* parent, const std::string& name, const ServicesLook& look,
-                  ServicesPictures& pictures) {
+                  ServicesPictures& pictures, Vector2 cardSize = {736, 536}) {
   GameObject* root = ui::CreateUiObject(name, parent);
   Rect(root)->StretchToParent();
   GameObject* layer = ui::CreateUiObject(name + " layer", root);
@@ -166,10 +190,68 @@ Screen MakeScreen(GameObject* parent, const std::string& name, const ServicesLoo
   GameObject* backdrop = ui::CreateUiObject(name + " backdrop", layer);
   Rect(backdrop)->StretchToParent();
   Picture(backdrop, nullptr, look.colors.backdrop);
-  GameObject* card = Element(name + " card", layer, {}, {736, 536});
+  GameObject* card = Element(name + " card", layer, {}, cardSize);
   Picture(card, pictures.Get("ui/services_panel"), look.colors.card);
   layer->SetActive(false);
   return {root, layer, card};
+}
+
+// A rounded plain shape (no picture): a pill or a disc at half the shorter side.
+ui::Image* Rounded(GameObject* o, Color color, float radius) {
+  ui::Image* image = Picture(o, nullptr, color);
+  image->cornerRadius = radius;
+  return image;
+}
+
+// A big rounded pill that is a switch as a whole: its word on the left and a track with a knob
+// on the right, green with the knob on the right while on, grey with the knob on the left while
+// off. A tap anywhere on the pill flips it.
+ui::Toggle* SwitchPill(GameObject* parent, const std::string& name, const std::string& text,
+                       Vector2 position, Vector2 size, const ServicesLook& look,
+                       ServicesPictures& pictures) {
+  GameObject* o = Element(name, parent, position, size);
+  Picture(o, pictures.Get("ui/services_button"), look.colors.quiet);
+  auto* toggle = o->AddComponent<ui::Toggle>();
+  toggle->colors.pressedColor = {0.85f, 0.85f, 0.85f, 1};
+  const Vector2 track{104, 60};
+  const float knob = track.y - 12, margin = 24, trackX = size.x / 2 - margin - track.x / 2;
+  // The word fills the pill from its left margin to a little before the track.
+  const float wordLeft = -size.x / 2 + margin, wordRight = trackX - track.x / 2 - 10;
+  ui::Text* label =
+      Label(o, name + " label", text, {(wordLeft + wordRight) / 2, 4},
+            {wordRight - wordLeft, size.y}, look.buttonSize - 2, look.colors.quietText, true);
+  label->alignment = ui::TextAnchor::MiddleLeft;
+  auto state = [&](const char* stateName, Color trackColor, bool right) {
+    GameObject* s = Element(name + " " + stateName, o, {trackX, 0}, track);
+    ui::Image* back = Rounded(s, trackColor, track.y / 2);
+    back->raycastTarget = false;
+    GameObject* k = Element(name + " knob", s, {(right ? 1 : -1) * (track.x - track.y) / 2, 0},
+                            {knob, knob});
+    Rounded(k, {1, 1, 1, 1}, knob / 2)->raycastTarget = false;
+    return back;
+  };
+  toggle->offGraphic = state("off", {0.78f, 0.76f, 0.86f, 1}, false);
+  toggle->onGraphic = state("on", look.colors.on, true);
+  toggle->targetGraphic = o->GetComponent<ui::Image>();
+  toggle->SetIsOnWithoutNotify(false);
+  return toggle;
+}
+
+// A rough height for a wrapped paragraph (there is no text measuring before drawing): in the
+// UI font a character takes at most about 0.58 of the font size across and a line 1.15 of it; half a
+// line to spare covers words pushed to the next line.
+float WrappedHeight(const std::string& text, float width, int fontSize) {
+  size_t characters = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++characters;
+  const float perLine = std::max(1.0f, width / (0.58f * static_cast<float>(fontSize)));
+  const float lines = std::ceil(static_cast<float>(characters) / perLine) + 0.5f;
+  return lines * 1.15f * static_cast<float>(fontSize);
+}
+
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  if (size_t at = text.find(what); at != std::string::npos) text.replace(at, what.size(), with);
+  return text;
 }
 
 }  // namespace
@@ -269,10 +351,84 @@ TermsAndConditionController* BuildTermsPanel(GameObject* parent, const ServicesL
   text->horizontalOverflow = ui::HorizontalWrapMode::Wrap;
   auto* controller = s.root->AddComponent<TermsAndConditionController>();
   controller->termsAndconditionsPanel = s.layer;
+  controller->termsLinkButton = PressableButton(
+      s.card, "Terms link", {-170, -165}, {316, 124}, pictures.Get("ui/services_button"),
+      look.colors.quiet, look.termsLink, look.buttonSize, look.colors.quietText);
   controller->acceptButton = PressableButton(
-      s.card, "Accept", {0, -165}, {328, 124}, pictures.Get("ui/services_button"),
+      s.card, "Accept", {170, -165}, {316, 124}, pictures.Get("ui/services_button"),
       look.colors.accent, look.termsAccept, look.buttonSize, look.colors.accentText);
   return controller;
+}
+
+ui::ScrollRect* BuildFullTermsReader(GameObject* parent, const ServicesLook& look, ServicesPictures& pictures,
+                          TermsAndConditionController* terms) {
+  Screen s = MakeScreen(parent, "Full terms", look, pictures, {760, 720});
+  Label(s.card, "Full terms title", look.fullTermsTitle, {0, 262}, {560, 64}, look.titleSize,
+        look.colors.title, true);
+  ui::ScrollRect* view = ui::CreateScrollView(s.card, "Full terms text", false, true);
+  ui::RectTransform* viewRect = view->gameObject().GetComponent<ui::RectTransform>();
+  viewRect->anchoredPosition = {0, -52};
+  viewRect->sizeDelta = {680, 500};
+  if (auto* panel = view->gameObject().GetComponent<ui::Image>()) {
+    panel->color = look.colors.quiet;
+    panel->shadowColor = {0, 0, 0, 0};
+  }
+  if (ui::RectTransform* content = view->content.Get()) {
+    if (auto* column = content->gameObject().GetComponent<ui::VerticalLayoutGroup>()) {
+      column->spacing = 18;
+      column->padding = {20, 20, 20, 28};
+    }
+    const float width = 680 - 24 - 40;
+    for (size_t i = 0; i < look.fullTerms.size(); ++i) {
+      const std::string& paragraph = look.fullTerms[i];
+      ui::Text* text = Label(&content->gameObject(), "Full terms " + std::to_string(i + 1),
+                             paragraph, {}, {width, WrappedHeight(paragraph, width, look.textSize)},
+                             look.textSize, look.colors.text, false);
+      text->alignment = ui::TextAnchor::UpperLeft;
+      text->horizontalOverflow = ui::HorizontalWrapMode::Wrap;
+    }
+  }
+  if (!terms) return view;
+  terms->fullTermsPanel = s.layer;
+  terms->fullTermsCloseButton =
+      PressableButton(s.card, "Full terms close", {316, 296}, {96, 96},
+                      pictures.Get("ui/services_close"), {1, 1, 1, 1}, "", 0, {});
+  return view;
+}
+
+GrownUpsPageController* BuildGrownUpsPage(GameObject* parent, const ServicesLook& look,
+                                          ServicesPictures& pictures,
+                                          TermsAndConditionController* terms) {
+  Screen s = MakeScreen(parent, "Grown-ups", look, pictures, {760, 720});
+  auto* page = s.root->AddComponent<GrownUpsPageController>();
+  page->pagePanel = s.layer;
+  page->terms = terms;
+  Label(s.card, "Grown-ups title", look.grownUpsTitle, {0, 262}, {560, 64}, look.titleSize,
+        look.colors.title, true);
+  page->closeButton = PressableButton(s.card, "Grown-ups close", {316, 296}, {96, 96},
+                                      pictures.Get("ui/services_close"), {1, 1, 1, 1}, "", 0, {});
+  // Two by two switches, then the buttons, then the about line.
+  const Vector2 pill{344, 124};
+  const float left = -182, right = 182;
+  page->musicToggle = SwitchPill(s.card, "Music switch", look.grownUpsMusic, {left, 146}, pill,
+                                 look, pictures);
+  page->soundsToggle = SwitchPill(s.card, "Sounds switch", look.grownUpsSounds, {right, 146},
+                                  pill, look, pictures);
+  page->ratingToggle = SwitchPill(s.card, "Rating switch", look.grownUpsRating, {left, 8}, pill,
+                                  look, pictures);
+  page->fullscreenToggle = SwitchPill(s.card, "Fullscreen switch", look.grownUpsFullscreen,
+                                      {right, 8}, pill, look, pictures);
+  page->termsButton = PressableButton(
+      s.card, "Grown-ups terms", {left, -134}, {344, 116}, pictures.Get("ui/services_button"),
+      look.colors.accent, look.grownUpsTerms, look.buttonSize, look.colors.accentText);
+  page->webButton = PressableButton(
+      s.card, "Grown-ups web", {right, -134}, {344, 116}, pictures.Get("ui/services_button"),
+      look.colors.quiet, look.grownUpsWeb, look.buttonSize, look.colors.quietText);
+  std::string about = Replaced(look.grownUpsAbout, "{version}", ProductVersion());
+  about = Replaced(about, "{licence}", kProductLicence);
+  Label(s.card, "Grown-ups about", about, {0, -256}, {680, 44}, look.textSize - 2,
+        look.colors.text, false);
+  return page;
 }
 
 ParentalGateController* BuildParentalGate(GameObject* parent, const ServicesLook& look,

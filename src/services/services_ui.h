@@ -1,7 +1,8 @@
 // services/services_ui.h: the services' screens, built from designer data (assets/services.json)
 // and the generated pictures ("ui/services_*"): the rating question (a row of five big stars
-// and a "Not now" button), the friendly feedback form, the terms panel and the parental gate's
-// number pad. Every screen is a full-screen layer with a soft backdrop that takes every touch,
+// and a "Not now" button), the friendly feedback form, the terms panel with its link to the
+// reader of the full terms, the parental gate's number pad and the grown-ups' page (four big
+// switches, the terms, the web page when there is one, the version and licence). Every screen is a full-screen layer with a soft backdrop that takes every touch,
 // and a rounded white card in the middle, sized for a 1280 x 800 reference canvas; the canvas
 // scales it to the screen. Main thread only.
 //
@@ -19,6 +20,7 @@
 #include "platform/engine.h"
 #include "platform/math.h"
 #include "platform/texture.h"
+#include "services/grown_ups_page.h"
 #include "services/parental_gate.h"
 #include "services/terms_and_condition_controller.h"
 
@@ -39,6 +41,7 @@ struct ServicesLook {
     Color key{0.953f, 0.941f, 1, 1};
     Color keyText{0.294f, 0.247f, 0.549f, 1};
     Color wrong{0.878f, 0.278f, 0.357f, 1};
+    Color on{0.3f, 0.78f, 0.42f, 1};  // a switch that is on
   } colors;
   int titleSize = 40, textSize = 26, buttonSize = 30, keySize = 40, starSize = 112;
 
@@ -55,12 +58,28 @@ struct ServicesLook {
       "Plimsy keeps every drawing on this device. Please read and accept our terms before your "
       "child starts painting.";
   std::string termsAccept = "I agree";
+  std::string termsLink = "Read the terms";
+  std::string fullTermsTitle = "Our terms";
+  // The full terms, one text per paragraph.
+  std::vector<std::string> fullTerms = {
+      "Plimsy is a finger-painting application for children. It is free software under the "
+      "GNU General Public License, version 3 or later (GPL-3.0-or-later), and comes with no "
+      "warranty."};
   std::string gateTitle = "Grown-ups only";
   std::string gateQuestion = "What is {sum}?";
   std::string gatePlus = "plus";
   std::string gateWrong = "Not quite. Try this one:";
   std::string gateOk = "OK";
   int gateAttempts = 3;
+  std::string grownUpsTitle = "For grown-ups";
+  std::string grownUpsMusic = "Music";
+  std::string grownUpsSounds = "Sounds";
+  std::string grownUpsRating = "Ask to rate";
+  std::string grownUpsFullscreen = "Full screen";
+  std::string grownUpsTerms = "Our terms";
+  std::string grownUpsWeb = "Help online";
+  // {version} and {licence} are replaced.
+  std::string grownUpsAbout = "Plimsy {version} \u00b7 free software, {licence}";
 
   // Reads the file over the built-in values (see the top of this header).
   static ServicesLook Load(const std::string& path);
@@ -94,5 +113,13 @@ TermsAndConditionController* BuildTermsPanel(platform::GameObject* parent, const
                                              ServicesPictures& pictures);
 ParentalGateController* BuildParentalGate(platform::GameObject* parent, const ServicesLook& look,
                                           ServicesPictures& pictures);
+// The grown-ups' page; its full-terms button opens the reader of `terms` (hidden without one).
+GrownUpsPageController* BuildGrownUpsPage(platform::GameObject* parent, const ServicesLook& look,
+                                          ServicesPictures& pictures,
+                                          TermsAndConditionController* terms);
+// The reader of the full terms, given to `terms` (build it after the screens it opens over, so
+// that it is in front of them). Returns its scrolling view of the text.
+platform::ui::ScrollRect* BuildFullTermsReader(platform::GameObject* parent, const ServicesLook& look,
+                          ServicesPictures& pictures, TermsAndConditionController* terms);
 
 }  // namespace plimsy

@@ -10,6 +10,7 @@ bool TermsAndConditionController::HasAcceptedAgreement() const {
 }
 
 void TermsAndConditionController::ShowTermsAndConditionsPanel() {
+  WireFullTerms();
   if (platform::GameObject* panel = termsAndconditionsPanel.Get()) panel->SetActive(true);
   platform::ui::Button* button = acceptButton.Get();
   if (!button) return;
@@ -25,6 +26,34 @@ void TermsAndConditionController::ShowTermsAndConditionsPanel() {
 
 void TermsAndConditionController::HideTermsAndConditionPanel() {
   if (platform::GameObject* panel = termsAndconditionsPanel.Get()) panel->SetActive(false);
+}
+
+void TermsAndConditionController::WireFullTerms() {
+  if (fullTermsWired_) return;
+  fullTermsWired_ = true;
+  platform::Ref<TermsAndConditionController> self(this);
+  if (platform::ui::Button* link = termsLinkButton.Get())
+    link->onClick.AddListener([self] {
+      if (TermsAndConditionController* c = self.Get()) c->ShowFullTerms();
+    });
+  if (platform::ui::Button* close = fullTermsCloseButton.Get())
+    close->onClick.AddListener([self] {
+      if (TermsAndConditionController* c = self.Get()) c->HideFullTerms();
+    });
+}
+
+void TermsAndConditionController::ShowFullTerms() {
+  WireFullTerms();
+  if (platform::GameObject* panel = fullTermsPanel.Get()) panel->SetActive(true);
+}
+
+void TermsAndConditionController::HideFullTerms() {
+  if (platform::GameObject* panel = fullTermsPanel.Get()) panel->SetActive(false);
+}
+
+bool TermsAndConditionController::IsShowingFullTerms() const {
+  const platform::GameObject* panel = fullTermsPanel.Get();
+  return panel && panel->activeSelf();
 }
 
 }  // namespace plimsy

@@ -8,8 +8,11 @@
 //     co_await WaitUntil([&] { return terms.HasAcceptedAgreement(); });
 //   }
 // There is no decline and no time-out. Showing the panel again never stacks accept actions.
-// The panel itself (text, links, accept button) is built from designer data by
-// services/services_ui.h, or comes from the scene.
+// The short note links to the full terms, which open inside the application in a scrolling
+// reader in front of everything (the grown-ups' page opens the same reader); closing the
+// reader goes back to where it was opened from, and reading accepts nothing.
+// The panels themselves (texts, buttons) are built from designer data by services/services_ui.h,
+// or come from the scene.
 #pragma once
 
 #include "platform/engine.h"
@@ -25,6 +28,10 @@ class TermsAndConditionController : public platform::Component {
 
   platform::Ref<platform::GameObject> termsAndconditionsPanel;
   platform::Ref<platform::ui::Button> acceptButton;
+  // The short note's link to the full terms, and the reader of the full terms.
+  platform::Ref<platform::ui::Button> termsLinkButton;
+  platform::Ref<platform::GameObject> fullTermsPanel;
+  platform::Ref<platform::ui::Button> fullTermsCloseButton;
 
   // True exactly when the key exists and holds 1.
   bool HasAcceptedAgreement() const;
@@ -32,6 +39,16 @@ class TermsAndConditionController : public platform::Component {
   // preferences at once and hides the panel.
   void ShowTermsAndConditionsPanel();
   void HideTermsAndConditionPanel();
+
+  // The reader of the full terms (the link and the close button do these; their actions are
+  // added at the first showing of either panel, once).
+  void ShowFullTerms();
+  void HideFullTerms();
+  bool IsShowingFullTerms() const;
+
+ private:
+  void WireFullTerms();
+  bool fullTermsWired_ = false;
 };
 
 }  // namespace plimsy

@@ -1,5 +1,5 @@
 // The connectivity probe: a HEAD request to the product's probe address, or, on a development
-// machine, a look at the network interfaces.
+// machine or without a probe address, a look at the network interfaces.
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
@@ -41,9 +41,11 @@ platform::Task<bool> ProbeAsync(std::string url, double timeoutSeconds) {
 }
 
 platform::Task<bool> IsConnectedToInternetAsync() {
-  if (platform::ProductSettings::GetBool("developmentHost")) co_return AnyNetworkInterfaceUp();
-  platform::Task<bool> probe =
-      ProbeAsync(platform::ProductSettings::GetString("probeAddress"), kProbeTimeoutSeconds);
+  std::string address = platform::ProductSettings::GetString("probeAddress");
+  // Without an address to ask, the platform's flag answers, as it does on a development host.
+  if (address.empty() || platform::ProductSettings::GetBool("developmentHost"))
+    co_return AnyNetworkInterfaceUp();
+  platform::Task<bool> probe = ProbeAsync(std::move(address), kProbeTimeoutSeconds);
   co_return co_await std::move(probe);
 }
 

@@ -124,15 +124,43 @@ std::vector<std::pair<std::string, JsonValue>> JsonValue::Members(std::string_vi
   return (*this)[key].Members();
 }
 
+std::optional<size_t> TextAfterJsonValue(std::string_view text) {
+  size_t i = 0;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (i < text.size() && blank(text[i])) ++i;
+  if (i == text.size() || (text[i] != '{' && text[i] != '[')) return std::nullopt;
+  size_t depth = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+      if (i >= text.size()) return std::nullopt;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth == 0) break;
+    }
+  }
+  if (i >= text.size()) return std::nullopt;
+  for (++i; i < text.size(); ++i)
+    if (!blank(text[i])) return i;
+  return std::nullopt;
+}
+
 JsonDocument JsonDocument::Parse(std::string text, const std::string& displayName) {
   JsonDocument doc;
   doc.file_ = std::make_shared<const std::string>(displayName);
   doc.parser_ = std::make_unique<simdjson::dom::parser>();
   simdjson::padded_string padded(text);
   auto result = doc.parser_->parse(padded);
-  if (result.error() != simdjson::SUCCESS)
+  if (result.error() != simdjson::SUCCESS) {
+    if (std::optional<size_t> after = TextAfterJsonValue(text))
+      throw AssetError(displayName, "(document)",
+                       "has more text after its end (at byte " + std::to_string(*after) + ")");
     throw AssetError(displayName, "(document)",
                      std::string("is not valid JSON: ") + simdjson::error_message(result.error()));
+  }
   doc.root_ = result.value();
   return doc;
 }

@@ -147,8 +147,8 @@ std::string ShortQuote(std::string_view text, size_t maxBytes = 40);
 // ---- Connectivity ----
 // A real reachability probe: HTTP HEAD to the probe address (the product setting
 // "probeAddress") with a 5-second time-out; true only for status 200 without connection or
-// protocol error. With the product setting "developmentHost" set it sends nothing and answers
-// whether some non-loopback network interface is up.
+// protocol error. With the product setting "developmentHost" set, or no probe address, it sends
+// nothing and answers whether some non-loopback network interface is up.
 platform::Task<bool> IsConnectedToInternetAsync();
 // The probe itself, to any address and time-out: true only for status 200 without connection
 // or protocol error. An unexpected failure (no engine running) reaches the awaiting caller.

@@ -2,6 +2,7 @@
 // and clicks, and the controls pressed through the interface as a finger presses them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
@@ -38,9 +39,11 @@ TEST(AppStartUp, FirstLaunchShowsOnlyTheTermsAndSendsNothingUntilTheyAreAccepted
   o.probeAddress = server.Url("/");
   ShellApp s(o);
   s.Step(90);
-  auto controls = s.Controls();
-  ASSERT_EQ(controls.size(), 1u);
-  EXPECT_EQ(controls[0].name, "acceptButton");
+  // Only the note's two buttons: the link to the full terms and the agreement.
+  std::vector<std::string> names;
+  for (const auto& control : s.Controls()) names.push_back(control.name);
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names, (std::vector<std::string>{"acceptButton", "termsLink"}));
   EXPECT_FALSE(s.shell->scene->board->gameObject().activeSelf());
   EXPECT_FALSE(s.app->backgroundAudio->isPlaying());
   EXPECT_EQ(requests.load(), 0);
@@ -94,6 +97,7 @@ TEST(AppStartUp, AnEnvironmentNameTheServicesRefuseIsLoggedAndTheStartGoesOn) {
 TEST(AppStartUp, TheRateUsEventRaisedAtInitializeFindsItsHandler) {
   ShellAppOptions o;
   o.rated = false;
+  o.inAStore = true;
   ShellApp s(o);
   EXPECT_TRUE(s.app->shouldRateUsAfterHeFinisDrawing);
 }

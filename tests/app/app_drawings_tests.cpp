@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/drawing_files.h"
 #include "app/recovery.h"
@@ -229,6 +231,30 @@ TEST(AppOpening, ADrawingOpenedFromTheGalleryComesBackAndItsNextSaveUpdatesIt) {
   EXPECT_EQ(StrokesIn(s.File("Drawing-01-02-2024 10-00-00.json")), 3);
 }
 
+TEST(AppOpening, AnOlderDrawingSavedAgainKeepsItsPlaceInTheGallery) {
+  ShellAppOptions o;
+  o.startUp = false;
+  ShellApp s(o);
+  WriteDrawing(s.data.path(), "Drawing-03-04-2024 09-00-00", 1);
+  WriteDrawing(s.data.path(), "Drawing-01-02-2024 10-00-00", 1);
+  ASSERT_TRUE(s.StartUp());
+  OpenGallery(s);
+  ASSERT_TRUE(s.Tap("drawing:Drawing-01-02-2024 10-00-00"));
+  ASSERT_TRUE(s.Settle());
+  s.Stroke();
+  ASSERT_TRUE(s.Tap("saveBtn"));
+  ASSERT_TRUE(s.Settle());
+  ASSERT_EQ(StrokesIn(s.File("Drawing-01-02-2024 10-00-00.json")), 2);
+  EXPECT_EQ(DrawingFiles::NewestDrawing(s.data.path()), s.File("Drawing-03-04-2024 09-00-00.json"));
+  ASSERT_TRUE(s.Tap("backButton"));
+  ASSERT_TRUE(s.Settle());
+  OpenGallery(s);
+  auto older = s.Control("drawing:Drawing-01-02-2024 10-00-00");
+  auto newer = s.Control("drawing:Drawing-03-04-2024 09-00-00");
+  ASSERT_TRUE(older && newer);
+  EXPECT_TRUE(newer->y < older->y || (newer->y == older->y && newer->x < older->x));
+}
+
 TEST(AppOpening, TheGalleryListsTheNewestFirstAndShowsOnlyTheEmptyPanelWithoutDrawings) {
   ShellAppOptions o;
   o.startUp = false;
@@ -249,23 +275,44 @@ TEST(AppOpening, TheGalleryListsTheNewestFirstAndShowsOnlyTheEmptyPanelWithoutDr
   EXPECT_TRUE(newer->y < older->y || (newer->y == older->y && newer->x < older->x));
 }
 
-TEST(AppOpening, AThumbnailWhoseDrawingFileIsMissingOpensAFreshPageUnderItsStem) {
-  ShellAppOptions o;
-  o.startUp = false;
-  ShellApp s(o);
-  ASSERT_TRUE(platform::WriteFileAtomic(
-      s.File("Drawing-lonely.png"), platform::EncodePng(platform::Image(4, 4, Color::White()))));
-  ASSERT_TRUE(s.StartUp());
-  OpenGallery(s);
-  ASSERT_TRUE(s.Tap("drawing:Drawing-lonely"));
-  ASSERT_TRUE(s.Settle());
-  EXPECT_TRUE(s.InDrawingMode());
-  EXPECT_EQ(s.CommandCount(), 1u);
-  EXPECT_EQ(s.app->LastSavedDrawingName(), "Drawing-lonely");
-  s.Stroke();
-  ASSERT_TRUE(s.Tap("saveBtn"));
-  ASSERT_TRUE(s.Settle());
-  EXPECT_EQ(StrokesIn(s.File("Drawing-lonely.json")), 1);
+TEST(AppOpening, ADrawingAnotherProgramRemovedIsToldOpensNothingAndTheGalleryIsReadAgain) {
+  struct Case {
+    const char* name;
+    bool thumbnailStays;  // only the drawing file was removed
+    bool removedAtStart;  // the thumbnail was alone before the gallery was opened
+  };
+  for (const Case& c : {Case{"both files, while the gallery showed", false, false},
+                        Case{"the drawing file, while the gallery showed", true, false},
+                        Case{"the drawing file, long before", true, true}}) {
+    SCOPED_TRACE(c.name);
+    ShellAppOptions o;
+    o.startUp = false;
+    ShellApp s(o);
+    const std::string stem = "Drawing-01-02-2024 10-00-00";
+    WriteDrawing(s.data.path(), stem, 2);
+    WriteDrawing(s.data.path(), "Drawing-01-01-2024 10-00-00", 1);
+    auto remove = [&] {
+      std::filesystem::remove(s.File(stem + ".json"));
+      if (!c.thumbnailStays) std::filesystem::remove(s.File(stem + ".png"));
+    };
+    if (c.removedAtStart) remove();
+    ASSERT_TRUE(s.StartUp());
+    OpenGallery(s);
+    if (!c.removedAtStart) remove();
+    const uint64_t pages = s.shell->scene->board->PageGeneration();
+    testing::LogCapture log;
+    ASSERT_TRUE(s.Tap("drawing:" + stem));
+    ASSERT_TRUE(s.StepUntil([&] { return s.Visible("dialog:cannotOpen:0"); }));
+    EXPECT_EQ(log.CountContaining("could not be opened: its file is gone"), 1);
+    EXPECT_EQ(s.shell->scene->board->PageGeneration(), pages) << "a page was made";
+    EXPECT_TRUE(s.app->LastSavedDrawingName().empty()) << "a later save would take the old name";
+    ASSERT_TRUE(s.Tap("dialog:cannotOpen:0"));
+    ASSERT_TRUE(s.Settle());
+    EXPECT_FALSE(s.InDrawingMode());
+    EXPECT_EQ(s.Visible("drawing:" + stem), c.thumbnailStays) << "the list was not read again";
+    EXPECT_TRUE(s.Visible("drawing:Drawing-01-01-2024 10-00-00"));
+    EXPECT_FALSE(std::filesystem::exists(s.File(stem + ".json")));
+  }
 }
 
 TEST(AppOpening, ADrawingFileThatCannotBeReadIsToldAndTheGalleryStaysUsable) {
@@ -371,24 +418,150 @@ TEST(AppOpening, ADrawingNamedAtStartThatIsNotThereIsToldOverTheMainMenu) {
 }
 
 TEST(AppOpening, ADrawingACrashLeftUnsavedComesBackInTheDrawingScreenStillUnsaved) {
+  struct Case {
+    const char* what;
+    std::string name;
+    bool stemInside;
+  };
+  const Case cases[] = {{"the stem inside the file", kRecoveryFileName, true},
+                        {"an earlier version's name", "recovery-Drawing-earlier.json", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellAppOptions o;
+    o.startUp = false;
+    ShellApp s(o);
+    std::filesystem::create_directories(s.File(kRecoveryFolder));
+    const std::string folder = s.File(kRecoveryFolder);
+    WriteDrawing(folder, c.name.substr(0, c.name.size() - 5), 2, "Marker", false);
+    if (c.stemInside)
+      testing::WriteRaw(folder + "/" + c.name,
+                        RecoveryText("Drawing-earlier", testing::ReadRaw(folder + "/" + c.name)));
+    ASSERT_TRUE(s.StepUntil([&] { return s.app->IsStartedUp(); }));
+    ASSERT_TRUE(s.Settle());
+    EXPECT_TRUE(s.InDrawingMode());
+    EXPECT_EQ(MarkerStrokes(s), 2u);
+    EXPECT_TRUE(s.shell->scene->board->IsDirty);
+    EXPECT_EQ(s.app->LastSavedDrawingName(), "Drawing-earlier");
+    EXPECT_TRUE(s.app->drawingRecovery->watching);
+    // Back asks whether to keep it.
+    ASSERT_TRUE(s.Tap("backButton"));
+    EXPECT_TRUE(s.StepUntil([&] { return s.Visible("dialog:saveDialog:0"); }));
+  }
+}
+
+// ---- Recovery around saving and closing ---------------------------------------------------
+
+size_t RecoveryFiles(ShellApp& s) {
+  return platform::ListFiles(s.File(kRecoveryFolder), "recovery*.json").size();
+}
+
+TEST(AppRecovery, AnAnswerToTheWindowsCloseLeavesNoRecoveryFileWhenTheWindowCloses) {
+  struct Case {
+    const char* what;
+    const char* answer;
+    size_t drawings;
+  };
+  const Case cases[] = {{"keep", "dialog:saveDialog:0", 1},
+                        {"throw away", "dialog:saveDialog:1", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellApp s;
+    Play(s);
+    s.Stroke();
+    std::optional<size_t> leftWhenClosing;
+    EXPECT_FALSE(s.app->OnCloseRequested([&] { leftWhenClosing = RecoveryFiles(s); }));
+    // The unsaved page is kept for recovery while the question waits.
+    ASSERT_TRUE(s.StepUntil([&] { return RecoveryFiles(s) == 1; }));
+    ASSERT_TRUE(s.Tap(c.answer));
+    ASSERT_TRUE(s.StepUntil([&] { return leftWhenClosing.has_value(); }));
+    // Nothing runs after the window closes: what is on the disk then is what the next start
+    // finds.
+    EXPECT_EQ(*leftWhenClosing, 0u);
+    EXPECT_EQ(Drawings(s).size(), c.drawings);
+  }
+}
+
+// Sets the test hook that pauses a save between its renames while alive.
+struct PauseBetweenRenames {
+  explicit PauseBetweenRenames(const char* seconds) {
+    setenv("PLIMSY_TEST_PAUSE_BETWEEN_RENAMES", seconds, 1);
+  }
+  ~PauseBetweenRenames() { unsetenv("PLIMSY_TEST_PAUSE_BETWEEN_RENAMES"); }
+};
+
+// Copies a data folder as it is now (what a kill would leave), its preferences aside.
+void CopyDataFolder(const std::string& from, const std::string& to) {
+  for (const auto& e : std::filesystem::recursive_directory_iterator(from)) {
+    auto relative = std::filesystem::relative(e.path(), from);
+    if (relative == "prefs.json") continue;
+    if (e.is_directory())
+      std::filesystem::create_directories(std::filesystem::path(to) / relative);
+    else
+      std::filesystem::copy_file(e.path(), std::filesystem::path(to) / relative,
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+TEST(AppRecovery, AKillInTheMiddleOfTheFirstSaveRecoversTheHalfSavedDrawingItself) {
+  testing::TempDir killed;
+  {
+    ShellApp s;
+    Play(s);
+    s.Stroke();
+    ASSERT_TRUE(s.StepUntil([&] { return RecoveryFiles(s) == 1; }));
+    PauseBetweenRenames pause("2");
+    s.Key('s', true);
+    // The drawing file has landed, its thumbnail not yet: the process is killed now.
+    ASSERT_TRUE(s.StepUntil([&] { return Drawings(s).size() == 1; }));
+    CopyDataFolder(s.data.path(), killed.path());
+    ASSERT_TRUE(s.Settle());
+  }
   ShellAppOptions o;
   o.startUp = false;
   ShellApp s(o);
-  std::filesystem::create_directories(s.File(kRecoveryFolder));
-  const std::string name = RecoveryFileName("Drawing-earlier");  // "<stem of the file>.json"
-  WriteDrawing(s.File(kRecoveryFolder), name.substr(0, name.size() - 5), 2, "Marker", false);
-  ASSERT_TRUE(std::filesystem::exists(
-      s.File(std::string(kRecoveryFolder) + "/" + RecoveryFileName("Drawing-earlier"))));
+  CopyDataFolder(killed.path(), s.data.path());
+  const std::vector<std::string> halfSaved = Drawings(s);
+  ASSERT_EQ(halfSaved.size(), 1u);
   ASSERT_TRUE(s.StepUntil([&] { return s.app->IsStartedUp(); }));
   ASSERT_TRUE(s.Settle());
-  EXPECT_TRUE(s.InDrawingMode());
-  EXPECT_EQ(MarkerStrokes(s), 2u);
+  ASSERT_TRUE(s.InDrawingMode());
   EXPECT_TRUE(s.shell->scene->board->IsDirty);
-  EXPECT_EQ(s.app->LastSavedDrawingName(), "Drawing-earlier");
-  EXPECT_TRUE(s.app->drawingRecovery->watching);
-  // Back asks whether to keep it.
-  ASSERT_TRUE(s.Tap("backButton"));
-  EXPECT_TRUE(s.StepUntil([&] { return s.Visible("dialog:saveDialog:0"); }));
+  EXPECT_EQ(s.app->LastSavedDrawingName(), halfSaved[0]);
+  s.Key('s', true);
+  ASSERT_TRUE(s.Settle());
+  EXPECT_EQ(Drawings(s), halfSaved) << "keeping it again is the same drawing";
+  EXPECT_TRUE(std::filesystem::exists(s.File(halfSaved[0] + ".png")));
+  // The worker removes the recovery file after the save, in its own time.
+  EXPECT_TRUE(s.StepUntil([&] { return RecoveryFiles(s) == 0; }));
+}
+
+TEST(AppSaving, ADrawingWithTheLongestNameIsKeptAndItsRecoveryFileKeepsTheName) {
+  ShellAppOptions o;
+  o.startUp = false;
+  ShellApp s(o);
+  const std::string stem = "Drawing-" + std::string(242, 'n');  // stem + ".json": 255 bytes
+  WriteDrawing(s.data.path(), stem, 2);
+  ASSERT_TRUE(s.StartUp());
+  auto open = s.app->OpenDrawingPathAsync(s.File(stem + ".json"));
+  open.Start();
+  ASSERT_TRUE(s.StepUntil([&] { return open.IsDone(); }));
+  ASSERT_TRUE(s.Settle());
+  ASSERT_EQ(s.app->LastSavedDrawingName(), stem);
+  s.Stroke();
+  ASSERT_TRUE(s.StepUntil([&] { return RecoveryFiles(s) == 1; }));
+  auto find = FindRecoveryAsync(s.data.path());
+  find.Start();
+  ASSERT_TRUE(s.StepUntil([&] { return find.IsDone(); }));
+  std::optional<RecoveredDrawing> found = find.Get();
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->stem, stem);
+  testing::LogCapture log;
+  s.Key('s', true);
+  ASSERT_TRUE(s.Settle());
+  EXPECT_FALSE(s.shell->scene->board->IsDirty);
+  EXPECT_EQ(StrokesIn(s.File(stem + ".json")), 3);
+  EXPECT_EQ(log.Count(platform::LogLevel::Warning), 0);
+  EXPECT_EQ(Drawings(s), std::vector<std::string>{stem});
 }
 
 // ---- Photo import -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export_job.h"
 #include "app/shell_support.h"
 #include "export/movie_checks.h"
 #include "platform/files.h"
@@ -160,6 +161,40 @@ TEST(AppExport, AFileAlreadyThereIsNeverReplaced) {
   EXPECT_EQ(NamesIn(a.Pictures()),
             (std::vector<std::string>{stem + " 2.png", stem + " 3.png", stem + ".png"}));
   EXPECT_EQ(testing::ReadRaw(a.Pictures() + "/" + stem + ".png"), "the child's own file");
+}
+
+// Whether the text is UTF-8 made of whole one- and two-byte letters.
+bool IsWholeLetters(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) continue;
+    if ((c & 0xE0) != 0xC0 || i + 1 >= text.size() ||
+        (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)
+      return false;
+    ++i;
+  }
+  return true;
+}
+
+TEST(ExportNames, ADrawingWithTheLongestNameIsExportedAgainUnderANameThatFits) {
+  std::string accented;
+  while (accented.size() + 2 <= 250) accented += "\xC3\xA9";  // 125 two-byte letters
+  for (const std::string& stem : {std::string(250, 'n'), accented}) {
+    SCOPED_TRACE(stem.size());
+    testing::TempDir dir;
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i) {
+      std::string path = FreeFileName(dir.path(), stem, ".png");
+      ASSERT_TRUE(platform::WriteFileAtomic(path, std::string_view("picture"))) << path;
+      names.push_back(std::filesystem::path(path).filename().string());
+    }
+    EXPECT_EQ(names[0], stem + ".png");
+    for (const std::string& name : names) {
+      EXPECT_LE(name.size(), 255u);
+      EXPECT_TRUE(IsWholeLetters(name)) << "no letter is cut in two";
+    }
+    EXPECT_EQ(names[2].substr(names[2].size() - 6), " 3.png");
+  }
 }
 
 TEST(AppExport, AFolderThatCannotBeWrittenSaysSoAndTheBoardStaysAsItWas) {

@@ -2,7 +2,9 @@
 // board, saving, and the command-line uses of the program.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -138,7 +140,11 @@ TEST(App, RenderAndConvertAnswerWithTheirExitStatus) {
   const Case cases[] = {
       {"render", 2, "render needs"},
       {"render a.json", 2, "render needs"},
-      {"render a.json b.png --size 0x10", 2, "--size needs"},
+      {"render a.json b.png --size 0x10", 2, "size must be from 1 x 1 to 7680 x 4320"},
+      {"render a.json b.png --size 16384x16384", 2, "size must be from 1 x 1 to 7680 x 4320"},
+      {"render a.json b.png --size 4321x4321", 2, "size must be"},
+      {"render a.json b.png --size 4320x7680", 1, "cannot read"},  // the size is fine
+      {"render a.json b.png --size 10x10x10", 2, "--size needs"},
       {"render a.json b.png --sise 10x10", 2, "unknown option"},
       {"convert only-one.json", 2, "convert needs"},
       {"render '" + dir.File("not.json") + "' '" + dir.File("o.png") + "'", 1, "cannot read"},
@@ -151,6 +157,9 @@ TEST(App, RenderAndConvertAnswerWithTheirExitStatus) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
     EXPECT_EQ(run.err.find("plimsy: "), 0u) << run.err;
   }
+  // A size too large to make is refused in one line, before anything is read.
+  ProgramRun huge = Plimsy("render a.json b.png --size 16384x16384", dir);
+  EXPECT_EQ(std::count(huge.err.begin(), huge.err.end(), '\n'), 1) << huge.err;
   EXPECT_FALSE(std::filesystem::exists(dir.File("o.json")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("o.png")));
 }
@@ -167,6 +176,7 @@ TEST(App, RenderRefusesToReplaceItsDrawingAndReadsOnlyARealFile) {
   std::string drawing = testing::ReadRaw(dir.File("d.json"));
   std::filesystem::create_symlink(dir.File("d.json"), dir.File("link.png"));
   std::filesystem::create_directory(dir.File("folder.json"));
+  ASSERT_EQ(mkfifo(dir.File("pipe.json").c_str(), 0600), 0);
   std::string longName(5000, 'x');
   struct Case {
     std::string args;
@@ -182,6 +192,9 @@ TEST(App, RenderRefusesToReplaceItsDrawingAndReadsOnlyARealFile) {
       {"render '" + dir.File("missing.json") + "' '" + dir.File("o.png") + "'", "no such file"},
       {"render '" + dir.File("folder.json") + "' '" + dir.File("o.png") + "'", "is a folder"},
       {"convert '" + dir.File("folder.json") + "' '" + dir.File("o.json") + "'", "is a folder"},
+      {"render '" + dir.File("pipe.json") + "' '" + dir.File("o.png") + "'", "named pipe (FIFO)"},
+      {"export '" + dir.File("pipe.json") + "' '" + dir.File("o.mp4") + "'", "named pipe (FIFO)"},
+      {"render /dev/null '" + dir.File("o.png") + "'", "it is a device"},
       {"render '" + dir.File(longName) + "' '" + dir.File("o.png") + "'", "no such file"},
       {"render a b --" + longName + " 10x10", "unknown option"},
       {"--" + longName, "unknown option"},

@@ -1,19 +1,27 @@
 // The gallery as the application builds it (the shipped designer data and pictures) over a
-// data folder of its own: the order of the tiles, the empty gallery, deleting with its dialog,
-// missing and damaged files, scrolling, rebuilding, the pictures read and drawn off the frame
-// loop, the trace's names, and the designer data's checks.
+// data folder of its own: the order of the tiles (when each drawing was first made), the empty
+// gallery, deleting with its dialog and its message when that fails, missing and damaged files,
+// scrolling, rebuilding and reading the list again, the pictures read and drawn off the frame
+// loop and the previews kept at the tiles' size, the trace's names, and the designer data's
+// checks.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/drawing_files.h"
 #include "app/gallery_page.h"
+#include "app/gallery_previews.h"
 #include "board/drawing_scene.h"
 #include "board/texture_library.h"
 #include "export/offscreen_drawing.h"
@@ -58,6 +66,7 @@ class GalleryTest : public ::testing::Test {
     page = BuildGalleryPage(&canvas->gameObject(), *builder, galleryDesign);
     gallery = page.gallery;
     gallery->folder = data.path();
+    gallery->previewFolder = previews.path();
     gallery->onItemSelected.AddListener([this](DrawingItem* item) {
       opened.push_back(item ? item->DrawingFileName() : std::string("(none)"));
     });
@@ -140,6 +149,7 @@ class GalleryTest : public ::testing::Test {
   }
 
   testing::TempDir data;
+  testing::TempDir previews;
   platform::HeadlessEngine engine;
   TextureLibrary pictures;
   TextureSource source;
@@ -184,6 +194,58 @@ TEST_F(GalleryTest, TilesAreNewestDrawingFirstAndNamedForTheTrace) {
   EXPECT_TRUE(Traced().empty());
 }
 
+TEST_F(GalleryTest, ADrawingSavedAgainCopiedOrRestoredKeepsThePlaceOfWhenItWasFirstMade) {
+  // Made in this order; their files are then all written again, oldest drawing last, the way
+  // a save (an atomic replace), a copy or a restore makes new files with new times.
+  const std::vector<std::string> made = {
+      "Drawing-12-31-2023 23-59-59", "Drawing-01-02-2024 10-00-00", "Drawing-01-02-2024 10-00-00 2",
+      "Drawing-01-02-2024 10-00-00 10", "Drawing-11-05-2024 08-30-00"};
+  for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    Drawing(*it);
+    Later();
+  }
+  // A drawing of another name has only its files' times: the earlier of the two.
+  Drawing("from a friend");
+  Later();
+  testing::WriteRaw(data.File("from a friend.png"), PngOf({0, 0, 1, 1}));
+  for (const std::string& stem : made) {
+    ASSERT_TRUE(platform::WriteFileAtomic(data.File(stem + ".json"), std::string_view("{}")));
+    ASSERT_TRUE(platform::WriteFileAtomic(data.File(stem + ".png"), PngOf({0, 1, 0, 1})));
+  }
+  gallery->Show();
+  Frame();
+  EXPECT_EQ(Stems(), (std::vector<std::string>{
+                         "from a friend", "Drawing-11-05-2024 08-30-00",
+                         "Drawing-01-02-2024 10-00-00 10", "Drawing-01-02-2024 10-00-00 2",
+                         "Drawing-01-02-2024 10-00-00", "Drawing-12-31-2023 23-59-59"}));
+  EXPECT_EQ(DrawingFiles::NewestDrawing(data.path()), data.File("from a friend.json"));
+}
+
+TEST(GalleryOrder, AStemTellsWhenItsDrawingWasFirstMadeAndOtherNamesTellNothing) {
+  for (std::time_t when : {std::time_t{0}, std::time_t{1709647629}, std::time_t{1735689599},
+                           std::time_t{2000000000}}) {
+    SCOPED_TRACE(when);
+    const std::string stem = DrawingFiles::NewStem(when);
+    std::optional<DrawingFiles::StemTime> made = DrawingFiles::TimeFromStem(stem);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(std::chrono::system_clock::to_time_t(made->time), when);
+    EXPECT_EQ(made->order, 1);
+    made = DrawingFiles::TimeFromStem(stem + " 7");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(std::chrono::system_clock::to_time_t(made->time), when);
+    EXPECT_EQ(made->order, 7);
+  }
+  for (const char* stem :
+       {"", "Drawing-", "cat", "Drawing-01", "Drawing-13-01-2024 10-00-00",
+        "Drawing-02-30-2024 10-00-00", "Drawing-01-01-2024 24-00-00", "Drawing-01-01-2024 10-60-00",
+        "Drawing-01-01-2024 10-00-61", "Drawing-1-01-2024 10-00-00", "Drawing-01-01-2024 10-00-00 ",
+        "Drawing-01-01-2024 10-00-00 1", "Drawing-01-01-2024 10-00-00 02",
+        "Drawing-01-01-2024 10-00-00 2b", "Drawing-01-01-2024 10-00-00x",
+        "drawing-01-01-2024 10-00-00", "Drawing-01-01-2024 10-00-00 99999999999"}) {
+    EXPECT_FALSE(DrawingFiles::TimeFromStem(stem)) << stem;
+  }
+}
+
 TEST_F(GalleryTest, AnEmptyFolderShowsOnlyTheEmptyGalleryPanel) {
   gallery->Show();
   Frame();
@@ -220,6 +282,7 @@ TEST_F(GalleryTest, EveryShowRebuildsTheTilesAndDestroysTheEarlierOnes) {
 }
 
 TEST_F(GalleryTest, ThumbnailsArriveFromOffTheFrameLoopAndFillTheirTile) {
+  gallery->sharpPictures = false;  // the thumbnail alone (previews: below)
   Drawing("red", {1, 0, 0, 1});
   gallery->Show();
   DrawingItem* item = Item("red");
@@ -307,17 +370,59 @@ TEST_F(GalleryTest, ATapOpensItsDrawingButAScrollDragNeverDoes) {
 }
 
 TEST_F(GalleryTest, AThumbnailWithoutItsDrawingFileIsListedAndOpensByItsPath) {
-  Drawing("alone", {0, 1, 0, 1}, /*withDrawingFile=*/false);
+  Drawing("Drawing-alone", {0, 1, 0, 1}, /*withDrawingFile=*/false);
   gallery->Show();
   SettlePictures();
-  DrawingItem* item = Item("alone");
+  DrawingItem* item = Item("Drawing-alone");
   ASSERT_NE(item, nullptr);
   EXPECT_TRUE(item->HasPicture());
   Tap(item->gameObject());
-  EXPECT_EQ(opened, std::vector<std::string>{data.File("alone.png")});
-  DeleteWith("alone", 0);
-  EXPECT_FALSE(std::filesystem::exists(data.File("alone.png")));
+  EXPECT_EQ(opened, std::vector<std::string>{data.File("Drawing-alone.png")});
+  DeleteWith("Drawing-alone", 0);
+  EXPECT_FALSE(std::filesystem::exists(data.File("Drawing-alone.png")));
   EXPECT_TRUE(gallery->onEmptyGalleryPanel->activeSelf());
+}
+
+// A picture beside the drawings that is neither a drawing file's thumbnail nor named as
+// drawings are named (a download, a photo put there) is no tile.
+TEST_F(GalleryTest, APictureThatIsNoDrawingsIsNoTile) {
+  for (const char* stem : {"alone", "cross-promo-picture", "drawing-lowercase"})
+    Drawing(stem, {0, 1, 0, 1}, /*withDrawingFile=*/false);
+  Later();
+  Drawing("kept");
+  gallery->Show();
+  SettlePictures();
+  EXPECT_EQ(Stems(), std::vector<std::string>{"kept"});
+  EXPECT_EQ(Item("alone"), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(data.File("alone.png"))) << "left alone";
+}
+
+TEST_F(GalleryTest, ReadingTheListAgainKeepsThePlaceAndShowsWhatIsThere) {
+  for (int i = 0; i < 40; ++i) {
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "d%02d", i);
+    Drawing(stem, {0.5f, 0.2f, 0.8f, 1});
+  }
+  gallery->Show();
+  SettlePictures();
+  gallery->scrollView->SetVerticalNormalizedPosition(0.5f);
+  Frames(2);
+  const Vector2 at = gallery->scrollView->content->anchoredPosition;
+  ASSERT_GT(at.y, 100) << "it did not scroll";
+  std::filesystem::remove(data.File("d07.png"));
+  std::filesystem::remove(data.File("d07.json"));
+  platform::Ref<DrawingItem> before(Item("d00"));
+  gallery->Reload();
+  Frames(2);
+  EXPECT_FALSE(before) << "the list was not read again";
+  EXPECT_EQ(Item("d07"), nullptr);
+  EXPECT_EQ(gallery->children.size(), 39u);
+  EXPECT_FLOAT_EQ(gallery->scrollView->content->anchoredPosition.y, at.y);
+  // Hidden, the gallery reads nothing.
+  gallery->Hide();
+  platform::Ref<DrawingItem> hidden(Item("d00"));
+  gallery->Reload();
+  EXPECT_TRUE(hidden);
 }
 
 // ---- Deleting
@@ -380,18 +485,40 @@ TEST_F(GalleryTest, DeletingTheLastDrawingShowsTheEmptyGalleryPanel) {
   EXPECT_TRUE(Has(Traced(), "backFromEmptyMyCreation"));
 }
 
-TEST_F(GalleryTest, AThumbnailThatCannotBeRemovedKeepsItsTile) {
-  Drawing("stuck");
-  gallery->Show();
-  Frame();
-  // A folder where the thumbnail was: it cannot be deleted as a file.
-  std::filesystem::remove(data.File("stuck.png"));
-  std::filesystem::create_directory(data.File("stuck.png"));
-  testing::LogCapture log;
-  DeleteWith("stuck", 0);
-  EXPECT_NE(Item("stuck"), nullptr);
-  EXPECT_EQ(log.CountContaining("could not be deleted"), 1);
-  EXPECT_FALSE(gallery->onEmptyGalleryPanel->activeSelf());
+TEST_F(GalleryTest, AFileThatCannotBeRemovedIsToldAndTheListIsReadAgain) {
+  struct Case {
+    const char* stuck;               // a folder where this file was: it cannot be deleted as one
+    bool drawingStays;               // the drawing file is still there afterwards
+    std::vector<std::string> after;  // the tiles once the list was read again
+  };
+  for (const Case& c : {Case{".png", true, {"stuck", "other"}}, Case{".json", false, {"other"}}}) {
+    SCOPED_TRACE(c.stuck);
+    Drawing("other");
+    Later();
+    Drawing("stuck");
+    gallery->Show();
+    Frame();
+    const std::string path = data.File(std::string("stuck") + c.stuck);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    testing::WriteRaw(path + "/inside", "x");
+    testing::LogCapture log;
+    platform::Ref<DrawingItem> before(Item("stuck"));
+    DeleteWith("stuck", 0);
+    EXPECT_EQ(log.CountContaining("could not be deleted"), 1);
+    ASSERT_TRUE(page.cannotDeleteDialog->IsOpen()) << "the child was not told";
+    EXPECT_TRUE(Has(Traced(), "dialog:cannotDeleteDialog:0"));
+    Tap(*engine.scene().Find("dialog:cannotDeleteDialog:0"));
+    Frames(3);
+    EXPECT_FALSE(page.cannotDeleteDialog->IsOpen());
+    EXPECT_FALSE(before) << "the list was not read again";
+    EXPECT_EQ(Stems(), c.after);
+    EXPECT_EQ(platform::Exists(data.File("stuck.json")), c.drawingStays);
+    EXPECT_FALSE(gallery->onEmptyGalleryPanel->activeSelf());
+    std::filesystem::remove_all(path);
+    std::filesystem::remove(data.File("stuck.json"));
+    std::filesystem::remove(data.File("stuck.png"));
+  }
 }
 
 TEST_F(GalleryTest, ADoubleTapOnDeleteAsksOnce) {
@@ -427,11 +554,16 @@ TEST_F(GalleryTest, ADialogThatGoesAwayWhileOpenDeletesNothing) {
 // -------------------------------------------------------
 
 TEST_F(GalleryTest, ADamagedOrForeignPngGetsAQuietPlaceholderAndStaysUsable) {
+  // Each beside a drawing file of its own (a picture alone with such a name is no drawing), none
+  // of which can be drawn, so the tiles show the pictures themselves (no sharper preview).
   testing::WriteRaw(data.File("damaged.png"), "\x89PNG\r\n\x1a\n and then nothing useful");
+  testing::WriteRaw(data.File("damaged.json"), "not a drawing");
   Later();
   testing::WriteRaw(data.File("huge.png"), PngOf({0.2f, 0.4f, 1, 1}, 1200, 900));
+  testing::WriteRaw(data.File("huge.json"), "not a drawing");
   Later();
   testing::WriteRaw(data.File("wide.png"), PngOf({0.2f, 0.8f, 0.4f, 1}, 1000, 300));
+  testing::WriteRaw(data.File("wide.json"), "not a drawing");
   testing::LogCapture log;
   gallery->Show();
   SettlePictures();
@@ -532,7 +664,10 @@ TEST_F(GalleryDrawingTest, AMissingThumbnailIsDrawnOffTheFrameLoopAndShownWhenRe
   EXPECT_GT(engine.FrameCount(), frames);
   ASSERT_TRUE(std::filesystem::exists(data.File("lost.png")));
   EXPECT_TRUE(lost->HasPicture());
-  EXPECT_EQ(lost->drawingImage->texture->image().width, 100);
+  std::optional<platform::Image> written = DecodeThumbnailFile(data.File("lost.png"));
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->width, 100);
+  EXPECT_EQ(written->height, 100);
   EXPECT_EQ(log.CountContaining("drew the missing thumbnail of \"lost.json\""), 1);
   EXPECT_EQ(Utilities::GetNextInteger(), next) << "the page's numbering was disturbed";
   // The next visit finds it like any other.
@@ -574,6 +709,130 @@ TEST_F(GalleryDrawingTest, ADamagedThumbnailOfAGoodDrawingIsDrawnAgainAndAnUnrea
   EXPECT_EQ(Item("bad")->pictureState, DrawingItem::PictureState::Unreadable);
 }
 
+// The picture's detail: the mean difference between neighbouring pixels.
+double Detail(const platform::Image& image) {
+  double sum = 0;
+  int64_t n = 0;
+  for (int y = 0; y + 1 < image.height; ++y)
+    for (int x = 0; x + 1 < image.width; ++x) {
+      const Color a = image.GetPixel(x, y), right = image.GetPixel(x + 1, y),
+                  below = image.GetPixel(x, y + 1);
+      sum += std::fabs(a.r - right.r) + std::fabs(a.g - right.g) + std::fabs(a.b - right.b) +
+             std::fabs(a.r - below.r) + std::fabs(a.g - below.g) + std::fabs(a.b - below.b);
+      ++n;
+    }
+  return n ? sum / static_cast<double>(n) : 0;
+}
+
+std::vector<std::string> FilesUnder(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+    if (e.is_regular_file()) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(GalleryDrawingTest, ATileLargerThanItsThumbnailGetsAKeptPreviewOfItsOwnSize) {
+  RealDrawing("wave");
+  DrawingFiles::DrawThumbnail(data.File("wave.json"), data.File("wave.png"));
+  const std::string thumbnailBytes = testing::ReadRaw(data.File("wave.png"));
+  gallery->Show();
+  DrawingItem* item = Item("wave");
+  ASSERT_NE(item, nullptr);
+  const Rect shown =
+      item->drawingImage->gameObject().GetComponent<ui::RectTransform>()->ScreenRect();
+  const int width = static_cast<int>(std::lround(shown.w));
+  const int height = static_cast<int>(std::lround(shown.h));
+  ASSERT_GT(width, 200);
+  SettlePictures();
+  ASSERT_TRUE(item->HasPicture());
+  const platform::Image& sharp = item->drawingImage->texture->image();
+  EXPECT_EQ(sharp.width, width);
+  EXPECT_EQ(sharp.height, height);
+  // Sharper than the thumbnail stretched over the same pixels.
+  platform::Image stretched = *DecodeThumbnailFile(data.File("wave.png"));
+  Utilities::ScaleTo(stretched, width, height);
+  EXPECT_GT(Detail(sharp), 1.5 * Detail(stretched));
+  // Kept outside the data folder, which still lists one drawing with its thumbnail as it was.
+  const std::vector<std::string> kept = FilesUnder(previews.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0],
+            GalleryPreviews::PathFor(previews.path(), data.File("wave.json"), width, height));
+  EXPECT_EQ(testing::ReadRaw(data.File("wave.png")), thumbnailBytes);
+  EXPECT_EQ(DrawingFiles::ListDrawingEntries(data.path()).size(), 1u);
+  EXPECT_EQ(FilesUnder(data.path()).size(), 2u);
+
+  // The next visit reads the kept preview at once, drawing nothing.
+  gallery->Show();
+  Frame();
+  WaitForGalleryWorkers(10);
+  Frame();
+  item = Item("wave");
+  ASSERT_TRUE(item->HasPicture());
+  EXPECT_EQ(item->drawingImage->texture->image().width, width);
+  EXPECT_FALSE(gallery->PicturesPending() > 0) << "the preview was drawn again";
+
+  // Saved again: the old preview is not shown, and the new one replaces it.
+  Later();
+  ASSERT_TRUE(
+      platform::WriteFileAtomic(data.File("wave.json"), testing::ReadRaw(data.File("wave.json"))));
+  gallery->Show();
+  SettlePictures();
+  const std::vector<std::string> renewed = FilesUnder(previews.path());
+  ASSERT_EQ(renewed.size(), 1u);
+  EXPECT_NE(renewed[0], kept[0]);
+  EXPECT_EQ(renewed[0],
+            GalleryPreviews::PathFor(previews.path(), data.File("wave.json"), width, height));
+
+  // Deleting the drawing removes its previews.
+  DeleteWith("wave", 0);
+  EXPECT_TRUE(FilesUnder(previews.path()).empty());
+}
+
+TEST_F(GalleryDrawingTest, PreviewsOfDrawingsRemovedByAnotherProgramAreTidiedAway) {
+  RealDrawing("kept");
+  RealDrawing("removed");
+  gallery->Show();
+  SettlePictures();
+  ASSERT_EQ(FilesUnder(previews.path()).size(), 2u);
+  std::filesystem::remove(data.File("removed.json"));
+  std::filesystem::remove(data.File("removed.png"));
+  gallery->Show();
+  SettlePictures();
+  WaitForGalleryWorkers(10);
+  const std::vector<std::string> left = FilesUnder(previews.path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_NE(left[0].find("/d-kept/"), std::string::npos) << left[0];
+}
+
+TEST(GalleryPreviews, PreviewsLiveInACacheFolderOfTheirOwnPerDataFolder) {
+  GalleryPreviews::SetRootOverride("");
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const std::string saved = cache ? cache : "";
+  setenv("XDG_CACHE_HOME", "/somewhere/cache", 1);
+  EXPECT_EQ(GalleryPreviews::Root(), "/somewhere/cache/Plimsy/previews");
+  const std::string a = GalleryPreviews::FolderFor("/data/one");
+  EXPECT_EQ(a.rfind("/somewhere/cache/Plimsy/previews/", 0), 0u) << a;
+  EXPECT_EQ(a, GalleryPreviews::FolderFor("/data/one/"));
+  EXPECT_NE(a, GalleryPreviews::FolderFor("/data/two"));
+  setenv("XDG_CACHE_HOME", "relative", 1);
+  EXPECT_EQ(GalleryPreviews::Root().find("relative"), std::string::npos);
+  GalleryPreviews::SetRootOverride("/elsewhere");
+  EXPECT_EQ(GalleryPreviews::Root(), "/elsewhere");
+  GalleryPreviews::SetRootOverride("");
+  if (cache)
+    setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CACHE_HOME");
+  // Stems that are no ordinary folder names stay inside the previews' folder.
+  testing::TempDir data;
+  testing::WriteRaw(data.File("...json"), "{}");
+  const std::string odd = GalleryPreviews::PathFor("/p", data.File("...json"), 10, 10);
+  EXPECT_EQ(odd.rfind("/p/d-../10x10-", 0), 0u) << odd;
+  EXPECT_TRUE(GalleryPreviews::PathFor("/p", data.File("none.json"), 10, 10).empty());
+}
+
 // ---- Many drawings
 // --------------------------------------------------------------------------------
 
@@ -582,7 +841,7 @@ TEST_F(GalleryTest, ThousandsOfDrawingsKeepOnlyTheTilesNearTheViewAlive) {
   constexpr int kDrawings = 1500;
   for (int i = 0; i < kDrawings; ++i) {
     char stem[32];
-    std::snprintf(stem, sizeof stem, "d%04d", i);
+    std::snprintf(stem, sizeof stem, "Drawing-%04d", i);
     testing::WriteRaw(data.File(std::string(stem) + ".png"), png);
   }
   gallery->Show();

@@ -16,6 +16,7 @@
 #include "board/drawing_scene.h"
 #include "platform/files.h"
 #include "platform/input.h"
+#include "platform/worker.h"
 #include "platform/world_renderer.h"
 #include "recording/drawing_json.h"
 #include "support/test_support.h"
@@ -93,17 +94,40 @@ struct RecoveryApp {
   std::string stem;
 };
 
-TEST(RecoveryFiles, TheNameCarriesTheStemOnlyWhenItIsOneADrawingCouldHave) {
-  EXPECT_EQ(RecoveryFileName(""), "recovery.json");
-  EXPECT_EQ(RecoveryFileName("Drawing-06-01-2024 10-00-00"),
-            "recovery-Drawing-06-01-2024 10-00-00.json");
-  for (const char* bad : {"../escape", "a/b", "..", "tab\there", "é"})
-    EXPECT_EQ(RecoveryFileName(bad), "recovery.json") << bad;
+TEST(RecoveryFiles, AnEarlierVersionsNameCarriesTheStemOnlyWhenItIsOneADrawingCouldHave) {
   EXPECT_EQ(StemOfRecoveryFile("recovery.json"), std::string());
   EXPECT_EQ(StemOfRecoveryFile("recovery-Drawing-1.json"), std::string("Drawing-1"));
   for (const char* other : {"recovery.json.damaged", "recovery-.json", "recoveryX.json",
                             "recovery-a/b.json", "drawing.json", "recovery-x.json.tmp-1"})
     EXPECT_FALSE(StemOfRecoveryFile(other).has_value()) << other;
+}
+
+TEST(RecoveryFiles, TheFileCarriesAnyStemADrawingCanHaveAndStaysADrawingFile) {
+  const std::string json = WriteDrawingJson(
+      {std::make_shared<PageCommand>(1, Color{1, 1, 1, 1}, std::nullopt)}, "Plimsy");
+  std::string accented;
+  while (accented.size() + 2 <= kMaxStemBytes) accented += "\xC3\xA9";
+  const std::string kept[] = {"Drawing-06-01-2024 10-00-00", std::string(kMaxStemBytes, 'L'),
+                              accented, "quote \" back\\ tab\t", "\xFF not UTF-8"};
+  for (const std::string& stem : kept) {
+    SCOPED_TRACE(stem);
+    std::string text = RecoveryText(stem, json);
+    EXPECT_EQ(RecoveryStemOf(text.substr(0, kRecoveryHeadBytes)), stem);
+    EXPECT_EQ(ParseDrawingJson(text, "Plimsy").size(), 1u) << "drawing readers ignore it";
+  }
+  // None a drawing could have: the file is the drawing file alone.
+  for (const std::string& stem :
+       {std::string(), std::string("."), std::string(".."), std::string("a/b"),
+        std::string("nul\0inside", 10), std::string(kMaxStemBytes + 1, 'L')}) {
+    EXPECT_EQ(RecoveryText(stem, json), json) << stem;
+  }
+  EXPECT_FALSE(RecoveryStemOf(json).has_value());
+  // Hand-made beginnings: only a stem a drawing could have comes back.
+  for (const char* head :
+       {R"({"StemBytes":"2e2e",)", R"({"StemBytes":"612f62",)", R"({"StemBytes":"zz",)",
+        R"({"StemBytes":"616",)", R"({"StemBytes":"",)", R"({"StemBytes":"6162)"})
+    EXPECT_FALSE(RecoveryStemOf(head).has_value()) << head;
+  EXPECT_EQ(RecoveryStemOf(R"({"StemBytes":"4142",)"), std::string("AB"));
 }
 
 TEST(DrawingRecoveryTest, AnUnsavedPageIsWrittenSoonAfterItsLastChangeAndReadsBackTheSame) {
@@ -117,15 +141,15 @@ TEST(DrawingRecoveryTest, AnUnsavedPageIsWrittenSoonAfterItsLastChangeAndReadsBa
   double changed = a.engine.Time();
   ASSERT_TRUE(a.WaitForWrite(0));
   EXPECT_LE(a.engine.Time() - changed, DrawingRecovery::kMaxDelaySeconds);
-  EXPECT_EQ(a.Files(), std::vector<std::string>{"recovery-Drawing-1.json"});
+  EXPECT_EQ(a.Files(), std::vector<std::string>{kRecoveryFileName});
 
   auto found = a.Run(FindRecoveryAsync(a.dir.path()));
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->stem, "Drawing-1");
-  // The file holds the page's list exactly: the very text saving it writes.
+  // The file holds the page's list exactly: the very text saving it writes, after the stem.
   std::ifstream in(found->path, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, WriteDrawingJson(a.List(), "Plimsy"));
+  EXPECT_EQ(text, RecoveryText("Drawing-1", WriteDrawingJson(a.List(), "Plimsy")));
   EXPECT_EQ(found->commands.CapturedCommands().size(), a.List().size());
 }
 
@@ -160,6 +184,38 @@ TEST(DrawingRecoveryTest, SavingOrDiscardingThePageRemovesTheFile) {
   EXPECT_TRUE(a.Files().empty());
 }
 
+TEST(DrawingRecoveryTest, SettlingRemovesTheFileOfAKeptPageWithoutAnotherFrame) {
+  RecoveryApp a;
+  a.Stroke(100);
+  ASSERT_TRUE(a.WaitForWrite(0));
+  a.scene->board->IsDirty = true;
+  a.recovery->Settle();
+  // Through the worker thread, after anything Settle might have handed it.
+  a.Run(platform::RunOnWorkerAsync(std::function<bool()>([] { return true; })));
+  EXPECT_EQ(a.Files().size(), 1u) << "a page still unsaved keeps its file";
+  a.scene->board->IsDirty = false;  // kept or thrown away in this very frame
+  a.recovery->Settle();
+  // No frame comes after: the worker thread alone removes it.
+  for (int i = 0; i < 5000 && !a.Files().empty(); ++i) SDL_Delay(1);
+  EXPECT_TRUE(a.Files().empty());
+}
+
+TEST(DrawingRecoveryTest, AFileFromTheLastRunThatWaitsIsLeftAloneBySavingAndClosing) {
+  RecoveryApp a;  // its page has no file: a drawing named at start came first
+  fs::create_directories(a.recovery->Folder());
+  const std::string waiting = a.recovery->Folder() + "/" + kRecoveryFileName;
+  const std::string text = RecoveryText(
+      "Drawing-earlier",
+      WriteDrawingJson({std::make_shared<PageCommand>(1, Color{1, 1, 1, 1}, std::nullopt)},
+                       "Plimsy"));
+  testing::WriteRaw(waiting, text);
+  EXPECT_TRUE(a.Run(a.recovery->StemChosenAsync("Drawing-new")));
+  a.recovery->Settle();
+  a.Run(a.recovery->SettleAsync());
+  a.Frames(30);
+  EXPECT_EQ(testing::ReadRaw(waiting), text);
+}
+
 TEST(DrawingRecoveryTest, EachChangeIsWrittenAgainAndOnlyTheNewestFileIsKept) {
   RecoveryApp a;
   a.Stroke(100);
@@ -167,17 +223,76 @@ TEST(DrawingRecoveryTest, EachChangeIsWrittenAgainAndOnlyTheNewestFileIsKept) {
   a.stem = "Drawing-2";  // the page was given a stem meanwhile
   a.Stroke(200);
   ASSERT_TRUE(a.WaitForWrite(1));
-  EXPECT_EQ(a.Files(), std::vector<std::string>{"recovery-Drawing-2.json"});
+  EXPECT_EQ(a.Files(), std::vector<std::string>{kRecoveryFileName});
   a.scene->board->Undo();
   ASSERT_TRUE(a.WaitForWrite(2));
   auto found = a.Run(FindRecoveryAsync(a.dir.path()));
   ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->stem, "Drawing-2");
   int undone = 0;
   for (const auto& c : found->commands.CapturedCommands())
     if (auto* s = dynamic_cast<StrokeCommand*>(c.get())) undone += s->IsUndone();
   EXPECT_EQ(undone, 1);
   a.Frames(60);
   EXPECT_EQ(a.recovery->WritesDone(), 3u) << "no write without a change";
+}
+
+TEST(DrawingRecoveryTest, AStemChosenForASaveReachesTheFileBeforeTheSaveGoesOn) {
+  struct Case {
+    const char* what;
+    std::string earlierName;  // an earlier version's file in place of the page's own
+  };
+  const Case cases[] = {{"the page's own file", ""},
+                        {"an earlier version's file", "recovery-Drawing-0.json"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecoveryApp a;
+    a.Stroke(100);
+    ASSERT_TRUE(a.WaitForWrite(0));
+    if (!c.earlierName.empty())
+      fs::rename(a.recovery->Folder() + "/" + kRecoveryFileName,
+                 a.recovery->Folder() + "/" + c.earlierName);
+    a.stem = std::string(kMaxStemBytes - 5, 'S') + "-long";  // what the save chose
+    EXPECT_TRUE(a.Run(a.recovery->StemChosenAsync(a.stem)));
+    EXPECT_EQ(a.Files(), std::vector<std::string>{kRecoveryFileName});
+    auto found = a.Run(FindRecoveryAsync(a.dir.path()));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->stem, a.stem);
+    EXPECT_EQ(found->commands.CapturedCommands().size(), a.List().size());
+    EXPECT_EQ(a.recovery->WritesDone(), 1u) << "no write of the page for it";
+  }
+  // No file: nothing to do.
+  RecoveryApp b;
+  EXPECT_TRUE(b.Run(b.recovery->StemChosenAsync("Drawing-7")));
+  EXPECT_TRUE(b.Files().empty());
+}
+
+TEST(DrawingRecoveryTest, AFolderThatCannotBeWrittenIsTriedLessAndLessOftenWithOneLine) {
+  RecoveryApp a;
+  testing::WriteRaw(a.recovery->Folder(), "a file where the folder should be");
+  testing::LogCapture log;
+  a.Stroke(100);
+  a.Frames(20 * 60);  // 20 s
+  // Tries after about 0.5, 1.5, 3.5, 7.5 and 15.5 s: a few, where every frame would be 1200.
+  EXPECT_GE(a.recovery->WritesTried(), 4u);
+  EXPECT_LE(a.recovery->WritesTried(), 6u);
+  EXPECT_EQ(a.recovery->WritesDone(), 0u);
+  EXPECT_EQ(log.Count(platform::LogLevel::Warning), 1);
+  EXPECT_EQ(log.CountContaining("cannot be kept for recovery"), 1);
+  // Mended: the next try writes it, with no further warning.
+  fs::remove(a.recovery->Folder());
+  for (int i = 0; i < 40 * 60 && a.recovery->WritesDone() == 0; ++i) a.Frames(1);
+  EXPECT_EQ(a.recovery->WritesDone(), 1u);
+  EXPECT_EQ(a.Files(), std::vector<std::string>{kRecoveryFileName});
+  EXPECT_EQ(log.Count(platform::LogLevel::Warning), 1);
+  // Broken again later: one more line, and again the short wait first.
+  fs::remove_all(a.recovery->Folder());
+  testing::WriteRaw(a.recovery->Folder(), "again");
+  uint64_t tried = a.recovery->WritesTried();
+  a.Stroke(200);
+  a.Frames(3 * 60);
+  EXPECT_EQ(log.Count(platform::LogLevel::Warning), 2);
+  EXPECT_GE(a.recovery->WritesTried(), tried + 2) << "the wait starts again from a second";
 }
 
 TEST(RecoveryAtStart, TheDrawingComesBackUnsavedWithItsStem) {

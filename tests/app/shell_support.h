@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/gallery_previews.h"
 #include "app/shell_builder.h"
 #include "board/drawing_scene.h"
 #include "platform/engine.h"
@@ -35,6 +36,9 @@ struct ShellAppOptions {
   bool accepted = true;      // the terms were accepted on an earlier run
   std::optional<int> muted;  // the stored "IsMuted", none: no key
   bool rated = true;         // rated on an earlier run: no rating question
+  // The build names a store with a rating page (the shipped settings name none, so no rating
+  // question is ever asked without this).
+  bool inAStore = false;
   std::string probeAddress;  // empty: a closed local port (offline at once)
   bool startUp = true;       // run the start-up to the main menu
   std::string openAtStart;
@@ -45,14 +49,20 @@ class ShellApp {
  public:
   explicit ShellApp(ShellAppOptions o = {}) : options(o) {
     platform::SetDataFolderOverride(data.path());
+    platform::SetCacheFolderOverride(data.File("cache"));
     platform::SetPicturesFolderOverride(data.File("no-pictures"));
     platform::SetVideosFolderOverride(data.File("no-videos"));
+    GalleryPreviews::SetRootOverride(data.File("previews"));
     platform::Prefs().UseFolder(data.path());
     if (o.accepted) platform::Prefs().SetInt("WasAcceptedAgreement", 1);
     if (o.muted) platform::Prefs().SetInt("IsMuted", *o.muted);
     if (o.rated) platform::Prefs().SetInt("WasRatedBefore", 1);
     platform::Prefs().Save();
     platform::ProductSettings::Override("developmentHost", false);
+    if (o.inAStore) {
+      platform::ProductSettings::Override("targetStore", "GoogleStore");
+      platform::ProductSettings::Override("ratingAddress", "https://store.example/plimsy");
+    }
     platform::ProductSettings::Override(
         "probeAddress", o.probeAddress.empty()
                             ? "http://127.0.0.1:" + std::to_string(ClosedLocalPort()) + "/"
@@ -77,8 +87,10 @@ class ShellApp {
     scene.reset();
     engine.reset();
     platform::SetDataFolderOverride("");
+    platform::SetCacheFolderOverride("");
     platform::SetPicturesFolderOverride("");
     platform::SetVideosFolderOverride("");
+    GalleryPreviews::SetRootOverride("");
     platform::Prefs().UseFolder("");
     platform::ProductSettings::ResetOverrides();
   }

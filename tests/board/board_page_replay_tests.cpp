@@ -131,6 +131,54 @@ TEST(BoardPage, APicturesLongerSideIsLimitedToTheMaximumSize) {
   EXPECT_EQ(s.background->sprite()->texture->height(), 8);
 }
 
+// A small file holding the largest picture accepted: the frames go on while it is decoded on the
+// worker, and it is decoded straight to the size shown, never whole.
+TEST(BoardPage, AHugePictureIsDecodedOffTheFrameToTheSizeShownInBoundedMemory) {
+  BoardScene s;
+  testing::TempDir dir;
+  NewPage(s);
+  const std::string huge = dir.File("huge.png");
+  ASSERT_TRUE(testing::WriteSolidPng(huge, platform::kMaxImageSide, platform::kMaxImageSide / 2,
+                                     {0, 0, 1, 1}));
+  testing::PeakMemoryGrowth();
+  auto t = s.board->SetBackgroundImageAsync(huge);
+  t.Start();
+  s.Frame();
+  EXPECT_FALSE(t.IsDone());  // the frame did not wait for the picture
+  for (int i = 0; i < 100000 && !t.IsDone(); ++i) {
+    s.Frame();
+    SDL_Delay(1);
+  }
+  ASSERT_TRUE(t.IsDone());
+  t.Get();
+  EXPECT_LT(testing::PeakMemoryGrowth(), 64ull << 20);
+  ASSERT_NE(s.background->sprite(), s.board->BackgroundOriginalSprite());
+  EXPECT_EQ(s.background->sprite()->texture->width(), s.board->maxImageSize);
+  EXPECT_EQ(s.background->sprite()->texture->height(), s.board->maxImageSize / 2);
+  EXPECT_EQ(Page(s)->BackgroundImage().value(), huge);
+}
+
+// A new page while a picture is still being decoded keeps the new page plain: the late picture
+// is dropped, not shown over it.
+TEST(BoardPage, APictureStillDecodingWhenANewPageComesIsDropped) {
+  BoardScene s;
+  testing::TempDir dir;
+  NewPage(s);
+  const std::string big = dir.File("big.png");
+  ASSERT_TRUE(testing::WriteSolidPng(big, 4096, 4096, {1, 0, 0, 1}));
+  auto slow = s.board->SetBackgroundImageAsync(big);
+  slow.Start();
+  NewPage(s);
+  for (int i = 0; i < 100000 && !slow.IsDone(); ++i) {
+    s.Frame();
+    SDL_Delay(1);
+  }
+  ASSERT_TRUE(slow.IsDone());
+  slow.Get();
+  EXPECT_EQ(s.background->sprite(), s.board->BackgroundOriginalSprite());
+  EXPECT_FALSE(Page(s)->BackgroundImage().has_value());
+}
+
 // ---- Imported photos and the folders backgrounds may come from ---------------------------
 
 TEST(BoardPage, AnImportedPhotoIsCopiedReducedIntoTheDataFolderAndThePageNamesTheCopy) {

@@ -15,10 +15,13 @@ e2e_enter_xvfb() {
   fi
 }
 
-# Makes the work folder `work` and removes it at exit, after killing the program if it still
-# runs and calling e2e_extra_cleanup when the script defines it.
+# Makes the work folder `work` (which also holds the cache folder) and removes it at exit,
+# after killing the program if it still runs and calling e2e_extra_cleanup when the script
+# defines it.
 e2e_make_work() {  # prefix
   work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+  # The gallery's previews go with the work folder, not into the user's cache.
+  export XDG_CACHE_HOME="$work/cache"
   pid=
   trap e2e_cleanup EXIT
 }

@@ -1,18 +1,26 @@
 // A local HTTP server for the end-to-end journeys: it listens on 127.0.0.1 at a port of the
 // system's choice, writes that port to PORT_FILE, and appends one line "METHOD PATH" to LOG_FILE
 // for every request it receives (flushed at once). It answers 200 with an empty JSON object,
-// or, with --never-answer, holds every request until it is stopped (a server that never
-// answers). It runs until killed.
-//   e2e_http_recorder PORT_FILE LOG_FILE [--never-answer]
+// or, with --answers DIR, with the bytes of the file in DIR named like the path's last part
+// (letters, digits, '.', '-' and '_' only; read when the request comes, so the file may be
+// written after the server started). With --never-answer it holds every request until it is
+// stopped (a server that never answers); with --answer-after SECONDS it answers each request
+// that long after it came (a slow server). It runs until killed.
+//   e2e_http_recorder PORT_FILE LOG_FILE [--never-answer | --answer-after SECONDS]
+//                     [--answers DIR]
 #include <httplib.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -26,14 +34,52 @@ void Stop(int) {
   if (g_server) g_server->stop();
 }
 
+// The file of the answers folder a path names: its last part, when that is a plain name.
+std::optional<std::string> AnswerFile(const std::string& folder, const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  if (name.empty() || name[0] == '.') return std::nullopt;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_'))
+      return std::nullopt;
+  std::ifstream in(folder + "/" + name, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char* ContentType(const std::string& path) {
+  auto ends = [&](const char* suffix) {
+    size_t n = std::strlen(suffix);
+    return path.size() >= n && path.compare(path.size() - n, n, suffix) == 0;
+  };
+  if (ends(".png")) return "image/png";
+  if (ends(".jpg")) return "image/jpeg";
+  return "application/json";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: e2e_http_recorder PORT_FILE LOG_FILE [--never-answer]\n");
+    std::fprintf(stderr,
+                 "usage: e2e_http_recorder PORT_FILE LOG_FILE [--never-answer | --answer-after "
+                 "SECONDS] [--answers DIR]\n");
     return 2;
   }
-  const bool neverAnswer = argc > 3 && std::strcmp(argv[3], "--never-answer") == 0;
+  bool neverAnswer = false;
+  double answerAfter = 0;
+  std::string answers;
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--never-answer") == 0) {
+      neverAnswer = true;
+    } else if (std::strcmp(argv[i], "--answer-after") == 0 && i + 1 < argc) {
+      answerAfter = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--answers") == 0 && i + 1 < argc) {
+      answers = argv[++i];
+    } else {
+      std::fprintf(stderr, "e2e_http_recorder: unknown option %s\n", argv[i]);
+      return 2;
+    }
+  }
   std::mutex logMutex;
   std::ofstream log(argv[2], std::ios::app);
   httplib::Server server;
@@ -43,9 +89,14 @@ int main(int argc, char** argv) {
       std::lock_guard lock(logMutex);
       log << request.method << " " << request.path << std::endl;
     }
-    while (neverAnswer && !g_stopping) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(answerAfter);
+    while ((neverAnswer || std::chrono::steady_clock::now() < until) && !g_stopping)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     response.status = 200;
-    response.set_content("{}", "application/json");
+    std::optional<std::string> body;
+    if (!answers.empty()) body = AnswerFile(answers, request.path);
+    response.set_content(body ? *body : std::string("{}"), ContentType(request.path));
   };
   server.Get(".*", handler);
   server.Post(".*", handler);

@@ -5,13 +5,21 @@
 # with the same strokes (a screenshot shows the Marker's red where they were) and the page is
 # still unsaved (its recovery file is still there); save with Ctrl+S, kill, start: the main
 # menu, nothing comes back and the recovery file is gone. A damaged recovery file is set aside
-# with one line and the program starts in the main menu.
+# with one line and the program starts in the main menu. Closing the window (a window manager's
+# close request) with unsaved strokes and answering keep, then throw away: each time the program
+# ends with no recovery file left, the next start is the main menu and the gallery holds the one
+# kept drawing. A kill between the two renames of a drawing's first save (the test hook
+# PLIMSY_TEST_PAUSE_BETWEEN_RENAMES holds the save there): the next start brings the page back
+# as that very drawing, and keeping it makes no second one.
 #   tests/e2e/recover_in_window.sh BUILD_DIR
 set -euo pipefail
 
 build=$(cd "${1:?usage: recover_in_window.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
-[ -x "$exe" ] || { echo "recover_in_window: no program at $exe"; exit 1; }
+closer="$build/tests/e2e_close_window"
+for f in "$exe" "$closer"; do
+  [ -x "$f" ] || { echo "recover_in_window: no program at $f"; exit 1; }
+done
 
 name=recover_in_window
 fail() {
@@ -34,9 +42,9 @@ click() {
   xdotool mousemove --window "$wid" $((x + w / 2)) $((y + h / 2)) click 1
 }
 
-start() {
+start() {  # [NAME=VALUE...]: more environment for this run
   : >"$work/out"
-  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLIMSY_TRACE_INPUT=1 PLIMSY_TRACE_UI=1 \
+  env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLIMSY_TRACE_INPUT=1 PLIMSY_TRACE_UI=1 "$@" \
     "$exe" --data-dir "$work/data" >"$work/out" 2>"$work/err" &
   pid=$!
   wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plimsy$' | head -1) ||
@@ -66,6 +74,42 @@ drag() {  # y: a stroke across the board at this height (X's y grows downwards)
 }
 
 recovery_files() { ls "$work/data/Recovery" 2>/dev/null | grep -c '^recovery.*\.json$' || true; }
+count() { ls "$work/data" 2>/dev/null | grep -c "^Drawing-.*\\.$1\$" || true; }  # json | png
+
+# Waits up to 60 s for the program to end by itself, and checks that it ended cleanly.
+wait_for_end() {
+  timeout 60 tail --pid="$pid" -f /dev/null || fail "the program did not end within 60 s: $1"
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [ $status -eq 0 ] || fail "the program ended with status $status: $1"
+}
+
+# The drawings the gallery shows now: its "drawing:STEM" controls in the last trace listing.
+gallery_drawings() {
+  awk '/^ui begin$/ { n = 0; delete b; open = 1; next }
+       /^ui end$/ { if (open) { last = ""; for (i = 1; i <= n; i++) last = last b[i] "\n" }; open = 0; next }
+       open && /^ui drawing:/ { b[++n] = $2 }
+       END { printf "%s", last }' "$work/out" | grep -c . || true
+}
+
+# Starts in a fresh data folder (the terms accepted, a rating given on an earlier run).
+fresh_data() {
+  rm -rf "$work/data"
+  seed_earlier_run "$work/data"
+}
+
+# The next start is the main menu, and the gallery lists exactly $1 drawings.
+expect_main_menu_with() {
+  start
+  grep -qE '^ui saveBtn ' "$work/out" && fail "a drawing came back as unsaved after $2"
+  grep -qE '^ui playBtn ' "$work/out" || fail "no main menu after $2"
+  click myDrawingsBtn
+  sleep 2
+  [ "$(gallery_drawings)" -eq "$1" ] ||
+    fail "after $2 the gallery shows $(gallery_drawings) drawings, not $1"
+  kill_hard
+}
 
 # 1. Draw, wait, kill: the strokes come back.
 start
@@ -110,4 +154,63 @@ kill -TERM "$pid"
 wait "$pid" 2>/dev/null || fail "the program did not end cleanly after a damaged recovery file"
 pid=
 echo "recover_in_window: a damaged recovery file was set aside"
+
+# 4. Close the window with unsaved strokes, answer keep: saved, no recovery file, main menu.
+fresh_data
+start
+click playBtn
+wait_for_lines '^ui saveBtn ' 30
+sleep 0.5
+drag 300
+"$closer" "$wid" || fail "the close request could not be sent"
+wait_for_lines '^ui dialog:saveDialog:0 ' 30
+sleep 2  # the unsaved page is kept for recovery while the question waits
+[ "$(recovery_files)" -eq 1 ] || fail "no recovery file while the close question waits"
+click dialog:saveDialog:0
+wait_for_end "after keep at the close"
+[ "$(recovery_files)" -eq 0 ] || fail "the recovery file outlived keep at the close"
+[ "$(count json)" -eq 1 ] && [ "$(count png)" -eq 1 ] || fail "keep at the close did not make one drawing"
+expect_main_menu_with 1 "keep at the close"
+echo "recover_in_window: keep at the close saved once and left nothing to recover"
+
+# 5. The same, answering throw away: nothing comes back, the kept drawing stays the only one.
+start
+click playBtn
+wait_for_lines '^ui saveBtn ' 30
+sleep 0.5
+drag 500
+"$closer" "$wid" || fail "the close request could not be sent"
+wait_for_lines '^ui dialog:saveDialog:1 ' 30
+sleep 2
+[ "$(recovery_files)" -eq 1 ] || fail "no recovery file while the close question waits"
+click dialog:saveDialog:1
+wait_for_end "after throw away at the close"
+[ "$(recovery_files)" -eq 0 ] || fail "the recovery file outlived throw away at the close"
+expect_main_menu_with 1 "throw away at the close"
+echo "recover_in_window: throw away at the close left nothing to recover"
+
+# 6. A kill between the two renames of a first save: the page comes back as that drawing.
+fresh_data
+start PLIMSY_TEST_PAUSE_BETWEEN_RENAMES=5
+click playBtn
+wait_for_lines '^ui saveBtn ' 30
+sleep 0.5
+drag 300
+sleep 3
+[ "$(recovery_files)" -eq 1 ] || fail "no recovery file three seconds after drawing"
+xdotool key --window "$wid" ctrl+s
+for _ in $(seq 100); do [ "$(count json)" -eq 1 ] && break; sleep 0.05; done
+[ "$(count json)" -eq 1 ] || fail "the save's drawing file did not land"
+[ "$(count png)" -eq 0 ] || fail "the thumbnail landed before the kill (the test hook did not hold the save)"
+kill_hard
+start
+grep -qE '^ui saveBtn ' "$work/out" || fail "the page of the half-saved drawing did not come back"
+xdotool key --window "$wid" ctrl+s
+for _ in $(seq 100); do [ "$(count png)" -eq 1 ] && [ "$(recovery_files)" -eq 0 ] && break; sleep 0.05; done
+[ "$(count json)" -eq 1 ] && [ "$(count png)" -eq 1 ] ||
+  fail "keeping the recovered page made $(count json) drawing files and $(count png) thumbnails"
+[ "$(recovery_files)" -eq 0 ] || fail "the recovery file is still there after keeping the page"
+kill_hard
+expect_main_menu_with 1 "a kill in the middle of a save"
+echo "recover_in_window: a kill between a save's renames left one drawing"
 echo "recover_in_window: passed"

@@ -70,6 +70,7 @@ cat >"$work/product.json" <<EOF
 EOF
 export PLIMSY_PRODUCT_SETTINGS="$work/product.json"
 export PLIMSY_ANALYTICS_KEY=0123456789abcdef
+export XDG_CACHE_HOME="$work/cache"  # what the start-up fetches, never the real one
 export PLIMSY_PICTURES_DIR="$work/pictures"
 export PLIMSY_VIDEOS_DIR="$work/videos"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
@@ -183,7 +184,8 @@ drawings() { find "$work/data" -maxdepth 1 -name 'Drawing-*.json' | sort; }
 start
 wait_for acceptButton 60
 block=$(last_block)
-[ "$(wc -l <<<"$block")" -eq 1 ] || fail "the first screen should show only the terms' button, shows: $block"
+[ "$(cut -d' ' -f1 <<<"$block" | sort | tr '\n' ' ')" = "acceptButton termsLink " ] ||
+  fail "the first screen should show only the terms' two buttons, shows: $block"
 sleep 2
 [ ! -s "$work/requests" ] || fail "requests before the terms were accepted: $(cat "$work/requests")"
 shot 01-terms

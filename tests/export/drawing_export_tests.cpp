@@ -127,6 +127,18 @@ TEST(OutputFile, IsInPlaceOnlyOnceCommittedAndKeepsAnExistingFilesMode) {
   EXPECT_FALSE(why.empty());
 }
 
+TEST(OutputFile, AnOutputNamedAsLongAsANameCanBeIsWritten) {
+  testing::TempDir dir;
+  std::string path = dir.File(std::string(251, 'm') + ".mp4");  // 255 bytes
+  std::string why;
+  auto f = OutputFile::Create(path, why);
+  ASSERT_TRUE(f) << why;
+  const uint8_t bytes[] = {'m', 'p', '4'};
+  ASSERT_TRUE(f->Write(bytes, why));
+  ASSERT_TRUE(f->Commit(why)) << why;
+  EXPECT_EQ(testing::ReadRaw(path), "mp4");
+}
+
 TEST(OutputFile, APathThatCannotBeAnOutputIsToldBeforeAnyWork) {
   testing::TempDir dir;
   std::string input = dir.File("drawing.json");
@@ -156,6 +168,56 @@ TEST(OutputFile, APathThatCannotBeAnOutputIsToldBeforeAnyWork) {
       EXPECT_NE(problem.find(c.problem), std::string::npos) << c.path << ": " << problem;
     }
   }
+}
+
+// A killed export leaves its temporary file; the next start removes it, and only it: other
+// programs' hidden files, a fresh temporary (an export running now) and anything that is not a
+// regular file of ours stay.
+TEST(OutputFile, StaleTemporariesOfKilledExportsAreRemovedAndNothingElse) {
+  testing::TempDir dir;
+  std::string why;
+  auto killed = OutputFile::Create(dir.File("Drawing 1.mp4"), why);
+  ASSERT_TRUE(killed) << why;
+  const std::string killedName = std::filesystem::path(killed->TemporaryPath()).filename().string();
+  auto running = OutputFile::Create(dir.File("Drawing 2.png"), why);
+  ASSERT_TRUE(running) << why;
+  const std::string runningName =
+      std::filesystem::path(running->TemporaryPath()).filename().string();
+  struct Case {
+    std::string name;
+    bool folder;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {killedName, false, true},
+      {".x.gif.plimsy-export-Ab12Z9", false, true},
+      {".x.mp4.tmp-abc123", false, false},            // another writer's temporary
+      {"x.mp4.plimsy-export-abc123", false, false},   // not hidden: not one of ours
+      {".x.mp4.plimsy-export-abc12", false, false},   // five letters
+      {".x.mp4.plimsy-export-ab.123", false, false},  // not mkostemp's letters
+      {".plimsy-export-abc123", false, false},        // no output name
+      {".x.mp4.plimsy-export-abc123.mp4", false, false},
+      {".y.mp4.plimsy-export-abc123", true, false},  // a folder
+      {"holiday.mp4", false, false},
+  };
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(3);
+  for (const Case& c : cases) {
+    const std::string path = dir.File(c.name);
+    if (c.folder)
+      std::filesystem::create_directory(path);
+    else if (c.name != killedName)
+      testing::WriteRaw(path, "bytes");
+    std::filesystem::last_write_time(path, old);
+  }
+  ASSERT_TRUE(symlink(dir.File("holiday.mp4").c_str(),
+                      dir.File(".z.mp4.plimsy-export-abc123").c_str()) == 0);
+  const auto before = std::chrono::system_clock::now() - kStaleOutputTemporaryAge;
+  EXPECT_EQ(RemoveStaleOutputTemporaries(dir.path(), before), 2u);
+  for (const Case& c : cases)
+    EXPECT_EQ(std::filesystem::exists(dir.File(c.name)), !c.removed) << c.name;
+  EXPECT_TRUE(std::filesystem::exists(dir.File(runningName))) << "a fresh export's file stays";
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File(".z.mp4.plimsy-export-abc123")));
+  EXPECT_EQ(RemoveStaleOutputTemporaries(dir.File("missing"), before), 0u);
 }
 
 TEST(DrawingExport, RunsOnAWorkerThreadBesideTheWindowsEngineWithProgress) {

@@ -237,7 +237,7 @@ TEST_F(ExportCommand, CtrlCStopsItCleanly) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until && !sawWork) {
       for (const std::string& name : testing::FilesExcept(out.path(), {"stderr.txt"}))
-        sawWork = sawWork || name.find(".long.mp4.tmp-") == 0;
+        sawWork = sawWork || name.find(".long.mp4.plimsy-export-") == 0;
       if (!sawWork) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     kill(pid, SIGINT);

@@ -3,6 +3,7 @@
 // timeline that spreads the recorder's pacing points over the frames.
 #include "export/time_lapse.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -161,7 +162,12 @@ TEST(TimeLapse, ThePagesPictureIsOnTheFirstFrameAlready) {
     testing::Painter p;
     auto set = p.scene->board->SetBackgroundImageAsync(photoPath);
     set.Start();
-    for (int i = 0; i < 10 && !set.IsDone(); ++i) p.engine.Step(1.0 / 60);
+    // The picture is decoded on a worker thread: wait for it in real time, not frames.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!set.IsDone() && std::chrono::steady_clock::now() < giveUp) {
+      p.engine.Step(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_TRUE(set.IsDone());
     p.Wave("Marker", 40, 100, 200, 20);
     p.Wave("Crayon", 40, 50, 200, 20);

@@ -78,7 +78,7 @@ TEST_F(AudioTest, FilesThatAreNoSoundsAreRefusedWithAReason) {
     std::string path;
     std::string reason;
   } cases[] = {
-      {dir.File("missing.wav"), "no such file"}, {dir.path(), "not a regular file"},
+      {dir.File("missing.wav"), "no such file"}, {dir.path(), "it is a folder"},
       {dir.File("text.wav"), "not a WAV file"},  {dir.File("empty.wav"), "not a sound file"},
       {dir.File("cut.wav"), "not a WAV file"},
   };

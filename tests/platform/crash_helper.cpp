@@ -1,6 +1,6 @@
 // A small program that starts crash reporting as the application does and then crashes on
 // purpose, so that the tests can look at what a real crash leaves behind.
-//   crash_helper DATA_FOLDER null|abort|throw|fpe on|off
+//   crash_helper DATA_FOLDER null|abort|throw|fpe|ill|trap on|off
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
   if (mode == "null") WriteThrough(nothing);
   if (mode == "abort") std::raise(SIGABRT);
   if (mode == "fpe") std::printf("%d\n", Divide(argc + 3, argc - 4));
+  if (mode == "ill") __builtin_trap();  // an undefined instruction (ud2 on x86)
+  if (mode == "trap") std::raise(SIGTRAP);
   if (mode == "throw") throw std::runtime_error("the page could not be made");
   return 0;
 }

@@ -71,6 +71,8 @@ TEST_F(CrashReportingTest, ARealCrashLeavesOneReportThatTheNextStartReads) {
        {Case{"null", SIGSEGV, "fatal signal", "SIGSEGV"},
         Case{"abort", SIGABRT, "fatal signal", "SIGABRT"},
         Case{"fpe", SIGFPE, "fatal signal", "SIGFPE"},
+        Case{"ill", SIGILL, "fatal signal", "SIGILL"},
+        Case{"trap", SIGTRAP, "fatal signal", "SIGTRAP"},
         Case{"throw", SIGABRT, "uncaught exception", "the page could not be made"}}) {
     SCOPED_TRACE(c.mode);
     for (const FileInfo& f : ReportFiles()) DeleteFile(f.path);

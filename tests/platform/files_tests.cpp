@@ -189,6 +189,104 @@ TEST(AtomicWrite, AWriteThatFailsHalfWayLeavesThePreviousFileByteIdentical) {
   EXPECT_EQ(log.Count(LogLevel::Warning), 1);
 }
 
+// Names as long as a file name can be (255 bytes), in plain letters and in two-byte letters.
+std::vector<std::string> LongestNames() {
+  std::string accented;
+  while (accented.size() + 2 + 5 <= 255) accented += "\xC3\xA9";  // é
+  return {std::string(250, 'd') + ".json", accented + ".json", std::string(255, 'p'),
+          std::string(246, 'x') + ".png"};
+}
+
+TEST(AtomicWrite, ANameAsLongAsAFileNameCanBeIsWrittenAndLeavesNoTemporaryFile) {
+  for (const std::string& name : LongestNames()) {
+    SCOPED_TRACE(name.size());
+    TempDir dir;
+    LogCapture log;
+    ASSERT_TRUE(WriteFileAtomic(dir.File(name), std::string_view("first")));
+    ASSERT_TRUE(WriteFileAtomic(dir.File(name), std::string_view("second")));
+    EXPECT_EQ(ReadRaw(dir.File(name)), "second");
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{name});
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+  }
+}
+
+TEST(TemporaryNames, StayShortNeverCutALetterAndAreTidiedAfterAKill) {
+  struct Case {
+    std::string name, expected;
+  };
+  const std::string accented =
+      "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+      "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9x";  // 12 é, x
+  const Case cases[] = {
+      {"prefs.json", ".prefs.json.tmp-XXXXXX"},
+      {std::string(24, 'a'), "." + std::string(24, 'a') + ".tmp-XXXXXX"},
+      {std::string(250, 'a') + ".json", "." + std::string(24, 'a') + ".tmp-XXXXXX"},
+      // After one plain letter, the twelfth two-byte letter would be cut: it is left out.
+      {"x" + accented, ".x" + accented.substr(0, 22) + ".tmp-XXXXXX"},
+      {accented + accented, "." + accented.substr(0, 24) + ".tmp-XXXXXX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string made = TemporaryNameTemplate(c.name);
+    EXPECT_EQ(made, c.expected);
+    EXPECT_LE(made.size(), 1 + kTemporaryNameStemBytes + 11);
+  }
+  // One left behind by a kill is tidied at the next start like any other.
+  TempDir dir;
+  std::string left = TemporaryNameTemplate(std::string(250, 'd') + ".json");
+  left.replace(left.size() - 6, 6, "Ab12Cd");
+  WriteRaw(dir.File(left), "half a drawing");
+  timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 3600;
+  times[1] = times[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.File(left).c_str(), times, 0), 0);
+  LogCapture log;
+  EXPECT_EQ(RemoveLeftOverTemporaryFiles(dir.path(), std::chrono::system_clock::now()), 1u);
+}
+
+TEST(SeveralFiles, AllLandTogetherOrNoneWhenOneCannotBeMade) {
+  TempDir dir;
+  const std::string json = dir.File(std::string(250, 'd') + ".json");
+  const std::string png = dir.File(std::string(250, 'd') + ".png");
+  ASSERT_TRUE(WriteFilesAtomic({{json, "drawing 1"}, {png, "picture 1"}}));
+  EXPECT_EQ(ReadRaw(json), "drawing 1");
+  EXPECT_EQ(ReadRaw(png), "picture 1");
+  struct Case {
+    const char* what;
+    std::string second;
+  };
+  fs::create_directory(dir.File("folder"));
+  const Case cases[] = {
+      {"the second's folder is missing", dir.File("missing/x.png")},
+      {"a folder is in the way of the second", dir.File("folder")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    EXPECT_FALSE(WriteFilesAtomic({{json, "drawing 2"}, {c.second, "picture 2"}}));
+    EXPECT_EQ(ReadRaw(json), "drawing 1") << "nothing is replaced";
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+    EXPECT_EQ(Entries(dir.path()),
+              (std::vector<std::string>{std::string(250, 'd') + ".json",
+                                        std::string(250, 'd') + ".png", "folder"}));
+  }
+  // On the file worker, in order with single writes.
+  HeadlessEngine engine;
+  Task<bool> single = WriteFileAsync(json, std::string("drawing 3"));
+  Task<bool> both = WriteFilesAtomicAsync({{json, "drawing 4"}, {png, "picture 4"}});
+  single.Start();
+  both.Start();
+  for (int i = 0; i < 5000 && !both.IsDone(); ++i) {
+    engine.Step(1.0 / 60.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(both.IsDone());
+  EXPECT_TRUE(both.Get());
+  EXPECT_EQ(ReadRaw(json), "drawing 4");
+  EXPECT_EQ(ReadRaw(png), "picture 4");
+}
+
 // ---- Asynchronous writes ---------------------------------------------------------------------
 
 // Steps frames until the task is done (the worker thread needs real time to pass).
@@ -289,24 +387,32 @@ TEST(ReadFiles, RefusesWhatIsNotARegularFileOrIsTooLarge) {
     std::string name;
     ReadStatus status;
     int warnings;
+    std::string said;  // what the warning and WhyNotARegularFile say it is
   };
   const Case cases[] = {
-      {"folder", ReadStatus::NotRegularFile, 1},
-      {"pipe", ReadStatus::NotRegularFile, 1},  // must not hang waiting for a writer
-      {"big", ReadStatus::TooLarge, 1},
-      {"exact", ReadStatus::Ok, 0},
-      {"missing", ReadStatus::NotFound, 0},
-      {"big/below-a-file", ReadStatus::NotFound, 0},
+      {"folder", ReadStatus::NotRegularFile, 1, "it is a folder"},
+      // must not hang waiting for a writer
+      {"pipe", ReadStatus::NotRegularFile, 1, "it is a named pipe (FIFO)"},
+      {"/dev/null", ReadStatus::NotRegularFile, 1, "it is a device"},
+      {"big", ReadStatus::TooLarge, 1, ""},
+      {"exact", ReadStatus::Ok, 0, ""},
+      {"missing", ReadStatus::NotFound, 0, "there is no such file"},
+      {"big/below-a-file", ReadStatus::NotFound, 0, "there is no such file"},
   };
   for (const Case& c : cases) {
     LogCapture log;
-    BytesReadResult bytes = ReadBytes(dir.File(c.name), 100);
+    const std::string path = c.name.front() == '/' ? c.name : dir.File(c.name);
+    BytesReadResult bytes = ReadBytes(path, 100);
     EXPECT_EQ(bytes.status, c.status) << c.name;
     EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings) << c.name;
+    EXPECT_EQ(WhyNotARegularFile(path), c.said) << c.name;
+    if (c.warnings > 0 && !c.said.empty()) {
+      EXPECT_EQ(log.CountContaining(c.said), 1) << c.name;
+    }
     if (!bytes.Ok()) {
       EXPECT_TRUE(bytes.data.empty()) << c.name;
     }
-    EXPECT_EQ(ReadText(dir.File(c.name), 100).status, c.status) << c.name;
+    EXPECT_EQ(ReadText(path, 100).status, c.status) << c.name;
   }
 }
 
@@ -420,20 +526,21 @@ TEST(ListFiles, AMissingFolderListsNothingQuietly) {
 class DataFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+    for (const char* name : {"XDG_DATA_HOME", "HOME", "XDG_CACHE_HOME"}) {
       const char* v = std::getenv(name);
       saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
     }
   }
   void TearDown() override {
-    const char* names[] = {"XDG_DATA_HOME", "HOME"};
-    for (size_t i = 0; i < 2; ++i) {
+    const char* names[] = {"XDG_DATA_HOME", "HOME", "XDG_CACHE_HOME"};
+    for (size_t i = 0; i < 3; ++i) {
       if (saved[i])
         setenv(names[i], saved[i]->c_str(), 1);
       else
         unsetenv(names[i]);
     }
     SetDataFolderOverride("");
+    SetCacheFolderOverride("");
     ProductSettings::ResetOverrides();
   }
   std::vector<std::optional<std::string>> saved;
@@ -454,6 +561,29 @@ TEST_F(DataFolderTest, FollowsTheOverrideThenTheSettingThenXdgThenHome) {
   EXPECT_EQ(DataFolder(), dir.File("override"));
   for (const char* made : {"home/.local/share/Plimsy", "xdg/Plimsy", "setting", "override"})
     EXPECT_TRUE(fs::is_directory(dir.File(made))) << made << " is created on first use";
+}
+
+// What is fetched and can be fetched again is kept apart from the drawings, even when the data
+// folder is set by the product or on the command line.
+TEST_F(DataFolderTest, TheCacheFolderFollowsTheOverrideThenXdgThenHomeNeverTheDataFolder) {
+  setenv("HOME", dir.File("home").c_str(), 1);
+  unsetenv("XDG_CACHE_HOME");
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(CacheFolder(), dir.File("home/.cache/Plimsy"));
+  setenv("XDG_CACHE_HOME", "relative/ignored", 1);
+  EXPECT_EQ(CacheFolder(), dir.File("home/.cache/Plimsy"));
+  setenv("XDG_CACHE_HOME", dir.File("xdg-cache/").c_str(), 1);
+  EXPECT_EQ(CacheFolder(), dir.File("xdg-cache/Plimsy"));
+  ASSERT_TRUE(ProductSettings::Override("dataFolder", dir.File("setting")));
+  SetDataFolderOverride(dir.File("data"));
+  EXPECT_EQ(CacheFolder(), dir.File("xdg-cache/Plimsy"));
+  SetCacheFolderOverride(dir.File("override") + "/");
+  EXPECT_EQ(CacheFolder(), dir.File("override"));
+  for (const char* made : {"home/.cache/Plimsy", "xdg-cache/Plimsy", "override"})
+    EXPECT_TRUE(fs::is_directory(dir.File(made))) << made << " is created on first use";
+  struct stat st {};
+  ASSERT_EQ(stat(dir.File("override").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(DataFolderTest, IsCreatedPrivateWithItsMissingParents) {

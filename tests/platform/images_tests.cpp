@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -153,7 +154,79 @@ TEST(ImageCodec, BytesThatAreNoImageAreAnErrorWithAReason) {
     std::string error;
     EXPECT_FALSE(DecodeImage(c.bytes, &error)) << c.name;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    error.clear();
+    EXPECT_FALSE(DecodeImageWithin(c.bytes, 64, &error)) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
   }
+}
+
+// The row-by-row decoder gives what decoding whole and then resampling gives: exactly for PNG
+// (the same area filter over the same rows), closely for JPEG (libjpeg's own reduction first).
+TEST(ImageCodec, DecodingRowByRowMatchesDecodingWholeThenResampling) {
+  TempDir dir;
+  Image gradient = Gradient(75, 41);
+  ASSERT_TRUE(plimsy::testing::WriteSolidPng(dir.File("laced.png"), 90, 30,
+                                             {0.1f, 0.8f, 0.3f, 0.6f},
+                                             /*interlaced=*/true));
+  const std::string lacedText = plimsy::testing::ReadRaw(dir.File("laced.png"));
+  const std::vector<uint8_t> laced(lacedText.begin(), lacedText.end());
+  Image photo(400, 240);
+  for (int y = 0; y < photo.height; ++y)
+    for (int x = 0; x < photo.width; ++x)
+      photo.SetPixel(x, y, {0.5f + 0.4f * std::sin(x / 30.0f), y / 240.0f, 0.4f, 1});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int maxSize;
+    int tolerance;
+  };
+  const Case cases[] = {
+      {"a PNG kept at its size", EncodePng(gradient), 0, 0},
+      {"a PNG reduced", EncodePng(gradient), 20, 0},
+      {"a PNG that already fits", EncodePng(gradient), 200, 0},
+      {"an interlaced PNG reduced", laced, 16, 0},
+      {"a JPEG kept at its size", EncodeJpeg(photo), 0, 0},
+      {"a JPEG reduced by the library and the filter", EncodeJpeg(photo), 45, 6},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::optional<Image> whole = DecodeImage(c.bytes, &error);
+    ASSERT_TRUE(whole) << c.name << ": " << error;
+    int w = whole->width, h = whole->height;
+    FitWithin(w, h, c.maxSize);
+    std::optional<Image> rows = DecodeImageWithin(c.bytes, c.maxSize, &error);
+    ASSERT_TRUE(rows) << c.name << ": " << error;
+    EXPECT_TRUE(ImagesEqual(ResampleImage(*whole, w, h), *rows, c.tolerance)) << c.name;
+  }
+}
+
+// A small file may hold a huge picture: the largest accepted side costs the size it is loaded
+// at, not the picture's own gigabyte.
+TEST(ImageCodec, TheLargestPictureLoadsToItsFittedSizeInBoundedMemory) {
+  TempDir dir;
+  const Color colour{0.2f, 0.6f, 0.8f, 1};
+  ASSERT_TRUE(
+      plimsy::testing::WriteSolidPng(dir.File("huge.png"), kMaxImageSide, kMaxImageSide, colour));
+  plimsy::testing::PeakMemoryGrowth();
+  std::string error;
+  std::optional<Image> loaded = LoadImageFile(dir.File("huge.png"), 1024, &error);
+  const uint64_t growth = plimsy::testing::PeakMemoryGrowth();
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(loaded->width, 1024);
+  EXPECT_EQ(loaded->height, 1024);
+  EXPECT_TRUE(ImagesEqual(Image(1024, 1024, colour), *loaded, 1));
+  // The result is 4 MB; the file is read whole (about 1 MB) and decoded a row at a time.
+  EXPECT_LT(growth, 64ull << 20) << "peak memory rose by " << (growth >> 20) << " MB";
+}
+
+// Pictures that would have to be held whole (interlaced ones) are refused above a bound.
+TEST(ImageCodec, AnInterlacedPictureTooLargeToHoldIsRefusedWithItsReason) {
+  TempDir dir;
+  ASSERT_TRUE(plimsy::testing::WriteSolidPng(dir.File("laced.png"), 4097, 4096, Color::White(),
+                                             /*interlaced=*/true));
+  std::string error;
+  EXPECT_FALSE(LoadImageFile(dir.File("laced.png"), 1024, &error));
+  EXPECT_NE(error.find("interlac"), std::string::npos) << error;
 }
 
 // ---- Resampling ----
@@ -260,8 +333,9 @@ TEST_F(ImageLoadTest, WhatIsNotARegularFileOrIsTooLargeIsRefusedBeforeReading) {
     std::string path;
     const char* reason;
   };
-  const Case cases[] = {{dir.File("folder"), "not a regular file"},
-                        {dir.File("pipe"), "not a regular file"},
+  const Case cases[] = {{dir.File("folder"), "it is a folder"},
+                        {dir.File("pipe"), "it is a named pipe (FIFO)"},
+                        {"/dev/zero", "it is a device"},
                         {dir.File("huge.png"), "byte limit"},
                         {dir.File("missing.png"), "cannot open"},
                         {"", "no file name"},
@@ -273,7 +347,7 @@ TEST_F(ImageLoadTest, WhatIsNotARegularFileOrIsTooLargeIsRefusedBeforeReading) {
   }
 }
 
-TEST_F(ImageLoadTest, TheAwaitableLoadFinishesWithinTheFrameAndReportsFailures) {
+TEST_F(ImageLoadTest, TheAwaitableLoadDecodesOnTheWorkerAndReportsFailures) {
   HeadlessEngine engine;
   WriteFile(dir.File("ok.png"), EncodePng(Gradient(64, 32)));
   std::optional<Image> loaded;
@@ -286,7 +360,13 @@ TEST_F(ImageLoadTest, TheAwaitableLoadFinishesWithinTheFrameAndReportsFailures) 
   LogCapture log;
   Task<void> task = body();
   task.Start();
-  EXPECT_TRUE(task.IsDone());
+  // The picture is decoded on the worker thread: the result comes in a later frame.
+  EXPECT_FALSE(task.IsDone());
+  for (int i = 0; i < 2000 && !task.IsDone(); ++i) {
+    engine.Step(1.0 / 60);
+    if (!task.IsDone()) SDL_Delay(1);
+  }
+  ASSERT_TRUE(task.IsDone());
   ASSERT_TRUE(loaded) << okError;
   EXPECT_EQ(loaded->width, 16);
   EXPECT_EQ(loaded->height, 8);

@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -30,6 +31,7 @@ class OnlineServicesTest : public ::testing::Test {
   void SetUp() override {
     OnlineServices::Shutdown();
     SetDataFolderOverride(dir.path());
+    SetCacheFolderOverride(dir.File("cache"));
     server.server().Post("/config", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex);
       ++requests;
@@ -48,7 +50,10 @@ class OnlineServicesTest : public ::testing::Test {
     OnlineServices::Shutdown();
     ProductSettings::ResetOverrides();
     SetDataFolderOverride({});
+    SetCacheFolderOverride({});
   }
+  // The remote configuration's cache: in the cache folder, never among the drawings.
+  std::string CacheFile() { return JoinPath(CacheFolder(), "remote-config.json"); }
 
   ConfigOrigin Fetch() {
     Task<ConfigOrigin> task =
@@ -146,9 +151,21 @@ TEST_F(OnlineServicesTest, WithTheServerDownAfterOneGoodAnswerTheCacheAnswers) {
   EXPECT_EQ(config().LastOrigin(), ConfigOrigin::Cached);
 }
 
+// What was fetched is kept in the cache folder, so it never lies among the drawings; the copy
+// an earlier version kept in the data folder goes.
+TEST_F(OnlineServicesTest, TheAnswerIsCachedOutsideTheDataFolder) {
+  WriteRaw(dir.File("remote-config.json"), R"({"google_other_event":"left by an older run"})");
+  answer = R"({"google_other_event":"E"})";
+  SignIn();
+  EXPECT_EQ(Fetch(), ConfigOrigin::Remote);
+  EXPECT_EQ(ReadRaw(CacheFile()), answer);
+  EXPECT_EQ(CacheFile(), dir.File("cache/remote-config.json"));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("remote-config.json")));
+}
+
 TEST_F(OnlineServicesTest, NoAddressAnswersDefaultWithoutARequest) {
   ProductSettings::Override("remoteConfigAddress", "");
-  WriteRaw(dir.File("remote-config.json"), R"({"google_other_event":"old"})");
+  WriteRaw(CacheFile(), R"({"google_other_event":"old"})");
   LogCapture log;
   EXPECT_EQ(Fetch(), ConfigOrigin::Default);
   EXPECT_EQ(requests, 0);
@@ -172,8 +189,8 @@ TEST_F(OnlineServicesTest, ABadAnswerGivesTheCachedOrDefaultOriginWithAtMostOneL
                         Case{"no content", "", 204}}) {
     SCOPED_TRACE(c.what);
     for (bool withCache : {false, true}) {
-      DeleteFile(dir.File("remote-config.json"));
-      if (withCache) WriteRaw(dir.File("remote-config.json"), R"({"google_other_event":"C"})");
+      DeleteFile(CacheFile());
+      if (withCache) WriteRaw(CacheFile(), R"({"google_other_event":"C"})");
       answer = c.body;
       answerStatus = c.status;
       LogCapture log;
@@ -181,7 +198,7 @@ TEST_F(OnlineServicesTest, ABadAnswerGivesTheCachedOrDefaultOriginWithAtMostOneL
       EXPECT_EQ(config().GetString("google_other_event", "none"), withCache ? "C" : "none");
       EXPECT_LE(log.lines().size(), 1u);
       if (withCache) {
-        EXPECT_EQ(ReadRaw(dir.File("remote-config.json")), R"({"google_other_event":"C"})")
+        EXPECT_EQ(ReadRaw(CacheFile()), R"({"google_other_event":"C"})")
             << "a bad answer never replaces the cache";
       }
     }
@@ -191,7 +208,7 @@ TEST_F(OnlineServicesTest, ABadAnswerGivesTheCachedOrDefaultOriginWithAtMostOneL
 TEST_F(OnlineServicesTest, ADamagedCacheCountsAsNoCache) {
   for (std::string damaged : {std::string("{\"google_other_event\":"), std::string("\x00\x01", 2),
                               std::string(300 * 1024, '{')}) {
-    WriteRaw(dir.File("remote-config.json"), damaged);
+    WriteRaw(CacheFile(), damaged);
     ProductSettings::Override(
         "remoteConfigAddress",
         ("http://127.0.0.1:" + std::to_string(ClosedLocalPort()) + "/").c_str());

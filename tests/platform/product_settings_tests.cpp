@@ -45,11 +45,22 @@ class ProductSettingsTest : public ::testing::Test {
 TEST_F(ProductSettingsTest, TheRepositorysFileIsReadByDefaultAndIsClean) {
   LogCapture log;
   EXPECT_EQ(ProductSettings::SourcePath(), PLIMSY_SOURCE_DIR "/config/product.json");
-  EXPECT_EQ(ProductSettings::GetString("probeAddress"), "https://www.example.com/");
   EXPECT_EQ(ProductSettings::GetString("drawingFileModuleTag"), "Plimsy");
   EXPECT_EQ(ProductSettings::GetString("dataFolder"), "");
   EXPECT_FALSE(ProductSettings::GetBool("developmentHost"));
   EXPECT_TRUE(log.lines().empty()) << "no unknown or mistyped key";
+}
+
+// The desktop build is sold in no store, so a family is never asked for a rating, and nothing
+// is sent to a host that only stands in for a real one.
+TEST_F(ProductSettingsTest, TheShippedFileNamesNoStoreAndNoPlaceholderHost) {
+  EXPECT_EQ(ProductSettings::SourcePath(), PLIMSY_SOURCE_DIR "/config/product.json");
+  EXPECT_EQ(ProductSettings::GetString("targetStore"), "");
+  EXPECT_EQ(ProductSettings::GetString("ratingAddress"), "");
+  EXPECT_EQ(ProductSettings::GetString("probeAddress"), "");
+  for (const char* key :
+       {"probeAddress", "analyticsEndpoint", "remoteConfigAddress", "ratingAddress"})
+    EXPECT_EQ(ProductSettings::GetString(key).find("example."), std::string::npos) << key;
 }
 
 TEST_F(ProductSettingsTest, TheFileOverridesDefaultsAndBadEntriesAreLoggedOnceAndIgnored) {
@@ -76,7 +87,7 @@ TEST_F(ProductSettingsTest, AMissingOrDamagedFileGivesTheDefaults) {
     SCOPED_TRACE(content);
     UseFile(content);
     LogCapture log;
-    EXPECT_EQ(ProductSettings::GetString("probeAddress"), "https://www.example.com/");
+    EXPECT_EQ(ProductSettings::GetString("probeAddress"), "");
     EXPECT_EQ(ProductSettings::SourcePath(), "");
   }
   setenv("PLIMSY_PRODUCT_SETTINGS", dir.File("missing.json").c_str(), 1);
@@ -111,7 +122,7 @@ TEST_F(ProductSettingsTest, MisuseIsAnErrorWithANeutralAnswer) {
   EXPECT_EQ(ProductSettings::GetString("noSuchKey"), "");
   EXPECT_FALSE(ProductSettings::GetBool("probeAddress"));
   EXPECT_EQ(ProductSettings::GetInt("developmentHost"), 0);
-  EXPECT_EQ(ProductSettings::GetString("probeAddress"), "https://www.example.com/");
+  EXPECT_EQ(ProductSettings::GetString("probeAddress"), "");
   EXPECT_EQ(log.Count(LogLevel::Error), 3);
 }
 
@@ -129,11 +140,11 @@ TEST_F(ProductSettingsTest, AValueThatBreaksItsKeysRuleKeepsTheDefaultWithOneLin
            Case{"drawingFileModuleTag", "Plimsy ", "Plimsy"},
            Case{"drawingFileModuleTag", "\tPlimsy", "Plimsy"},
            Case{"drawingFileModuleTag", "", "Plimsy"},
-           Case{"probeAddress", "ftp://probe.test/", "https://www.example.com/"},
+           Case{"probeAddress", "ftp://probe.test/", ""},
            Case{"ratingAddress", "javascript:alert(1)", ""},
            Case{"remoteConfigAddress", "file:///etc/passwd", ""},
            Case{"analyticsEndpoint", "https://", ""},
-           Case{"targetStore", "SomeStore", "GoogleStore"},
+           Case{"targetStore", "SomeStore", ""},
            Case{"environment", " production", "production"},
        }) {
     SCOPED_TRACE(std::string(c.key) + " = \"" + c.value + "\"");
@@ -156,7 +167,8 @@ TEST_F(ProductSettingsTest, TheServicesSettingsHaveSafeDefaults) {
   EXPECT_EQ(ProductSettings::GetString("analyticsPayloadKey"), "") << "no key is built in";
   EXPECT_EQ(ProductSettings::GetString("remoteConfigAddress"), "");
   EXPECT_EQ(ProductSettings::GetString("environment"), "production");
-  EXPECT_EQ(ProductSettings::GetString("targetStore"), "GoogleStore");
+  EXPECT_EQ(ProductSettings::GetString("targetStore"), "") << "in no store";
+  EXPECT_EQ(ProductSettings::GetString("probeAddress"), "") << "no probe";
   EXPECT_TRUE(ProductSettings::GetBool("parentalGate"));
 }
 

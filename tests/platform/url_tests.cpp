@@ -48,6 +48,23 @@ TEST(Url, TheLogLineNamesOnlyTheScheme) {
   EXPECT_EQ(log.lines()[0].text.find("someone"), std::string::npos);
 }
 
+// A huge address is cut short in its log line, and says how long it was.
+TEST(Url, AHugeAddressIsCutShortInTheLogLine) {
+  const std::string huge = std::string(100000, 'a') + ":rest";
+  {
+    LogCapture log;
+    EXPECT_FALSE(OpenURL(huge));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_LT(log.lines()[0].text.size(), 300u);
+    EXPECT_NE(log.lines()[0].text.find("... (100000 characters)"), std::string::npos);
+  }
+  const std::string host = "https://" + std::string(100000, 'h') + ".example/";
+  std::string line = AddressForLog(host);
+  EXPECT_EQ(line.substr(0, 20), host.substr(0, 20));
+  EXPECT_EQ(line.size(), kMaxLoggedAddress + std::string("... (100017 characters)").size());
+  EXPECT_EQ(AddressForLog("https://a b.example/\n"), "https://a?b.example/?");
+}
+
 TEST(Tracking, TheRequestOnlyWarnsOffIos) {
   LogCapture log;
   RequestTrackingAuthorization();

@@ -250,7 +250,7 @@ TEST_F(SerializableRecordedCommandsTest, AFileThatCannotBeReadGivesAnErrorNaming
       {"empty.json", "", "the text is empty"},
       {"text.json", "not a drawing", "the text is not a JSON object"},
       {"cut.json", R"({"CapturedCommands":[{"$type":"PageCommand, Plimsy","Id":1)",
-       "not valid JSON"},
+       "the text ends before the document does"},
       {"other.json", R"({"CapturedCommands":[{"$type":"PageCommand, Someone.Else"}]})",
        "element 0, key \"$type\": type tag \"PageCommand, Someone.Else\" carries the module tag"},
   };
@@ -278,7 +278,8 @@ TEST_F(SerializableRecordedCommandsTest, AFileAboveTheSizeLimitIsRefusedWithoutB
 TEST_F(SerializableRecordedCommandsTest, APipeAtThePathIsRefusedWithoutWaitingForAWriter) {
   const std::string path = dir_.File("pipe.json");
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  EXPECT_NE(LoadError(path).find("it is not a regular file"), std::string::npos);
+  EXPECT_NE(LoadError(path).find("it is a named pipe (FIFO)"), std::string::npos)
+      << LoadError(path);
 }
 
 TEST_F(SerializableRecordedCommandsTest, AFileCanBeReadOnlyWithTheModuleTagItWasWrittenWith) {

@@ -18,13 +18,13 @@ class RateUsControllerTest : public testing::ServicesTest {
     Start();
   }
   // A new run: fresh controller and dialogs, preferences read again from the file.
-  void Start() {
+  void Start(const std::string& storePage = "https://store.example/plimsy") {
     if (controller) platform::GameObject::Destroy(&controller->gameObject());
     platform::Prefs().UseFolder(dir.path());
     ServicesLook look;
     ServicesPictures pictures(PLIMSY_GENERATED_DIR);
     controller = platform::GameObject::Create("Rate us")->AddComponent<RateUsController>();
-    controller->ratingURL = "https://store.example/plimsy";
+    controller->ratingURL = storePage;
     controller->rateUsDialog = BuildRateUsDialog(Canvas(), look, pictures);
     controller->feedBackForm = BuildFeedbackForm(Canvas(), look, pictures);
     controller->parentalGate = BuildParentalGate(Canvas(), look, pictures);
@@ -127,17 +127,28 @@ TEST_F(RateUsControllerTest, WithTheGateOnTheStorePageWaitsForAGrownUp) {
   EXPECT_EQ(StoredRating(), 1);
 }
 
-TEST_F(RateUsControllerTest, ARatingAddressThatIsNotAWebAddressOpensNothing) {
-  for (const char* bad : {"", "market://details?id=plimsy", "file:///etc/hosts"}) {
+// Without a store page to rate on (a build in no store, or an address that is no web page) the
+// question never comes: nothing is raised, nothing shown, stored or opened.
+TEST_F(RateUsControllerTest, WithoutAStorePageTheQuestionIsNeverAsked) {
+  for (const char* page : {"", "market://details?id=plimsy", "file:///etc/hosts"}) {
+    SCOPED_TRACE(page);
     platform::Prefs().DeleteKey("WasRatedBefore");
-    Start();
-    controller->ratingURL = bad;
-    testing::LogCapture log;
-    AskAndAnswer(5);
-    EXPECT_TRUE(openedUrls->empty()) << bad;
-    EXPECT_EQ(StoredRating(), 1) << "the rating still counts";
-    EXPECT_LE(log.lines().size(), 1u);
+    platform::Prefs().Save();
+    Start(page);
+    openedUrls->clear();
+    EXPECT_FALSE(controller->HasStorePage());
+    EXPECT_EQ(raised, 0);
+    platform::Task<void> ask = controller->AskToRateUsAsync(0);
+    ask.Start();
+    Frames(1);
+    EXPECT_TRUE(ask.IsDone());
+    EXPECT_FALSE(controller->rateUsDialog->IsOpen());
+    EXPECT_TRUE(openedUrls->empty());
+    EXPECT_EQ(StoredRating(), -1);
   }
+  Start();
+  EXPECT_TRUE(controller->HasStorePage());
+  EXPECT_EQ(raised, 1);
 }
 
 TEST_F(RateUsControllerTest, AMissingOrUnreadablePreferenceCountsAsNotRated) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/ui.h"
 #include "services/services_test_support.h"
 
@@ -69,30 +71,6 @@ class RemoteConfigControllerTest : public testing::ServicesTest {
   std::string config = R"({"google_other_event":"E","google_crosspromo":{"key":"K"}})";
   std::string picture;
   RemoteConfigController* controller = nullptr;
-
-  // A loader wired as a scene would wire it: overlay, spinner, bar and blocking layer.
-  LoaderController* MakeLoader() {
-    namespace ui = platform::ui;
-    platform::GameObject* root = ui::CreateUiObject("Loader", Canvas());
-    root->GetComponent<ui::RectTransform>()->StretchToParent();
-    root->SetActive(false);
-    ui::BlockingPanel* layer = ui::CreateBlockingPanel(root, "Loader block");
-    platform::GameObject* overlay = ui::CreateUiObject("Overlay", root);
-    overlay->GetComponent<ui::RectTransform>()->StretchToParent();
-    overlay->AddComponent<ui::Image>()->raycastTarget = false;
-    platform::GameObject* sky = ui::CreateUiObject("Sky", overlay);
-    sky->AddComponent<ui::Image>();
-    platform::GameObject* spinner = ui::CreateUiObject("Spinner", overlay);
-    auto* loader = root->AddComponent<LoaderController>();
-    loader->mainPanel = overlay;
-    loader->loaderImage = spinner->AddComponent<ui::Image>();
-    loader->progressBar = ui::CreateSlider(overlay, "Progress");
-    loader->panelBackground = sky;
-    loader->blockPanel = layer;
-    root->SetActive(true);
-    Frames(1);
-    return loader;
-  }
 };
 
 TEST_F(RemoteConfigControllerTest, ANewEventNameIsReportedOnceWithItsVariantKey) {
@@ -140,7 +118,16 @@ TEST_F(RemoteConfigControllerTest, OnlyTheKeysOfTheBuildsStoreAreRead) {
   EXPECT_EQ(EventsSeen(),
             (std::vector<std::string>{Event("Z_properties", "z"), Event("P_properties", "p")}));
   EXPECT_EQ(TargetStoreFromName("AppStore"), TargetStore::AppStore);
-  EXPECT_EQ(TargetStoreFromName("whatever"), TargetStore::GoogleStore);
+  EXPECT_EQ(TargetStoreFromName("GoogleStore"), TargetStore::GoogleStore);
+}
+
+// A build in no store (the desktop's) reads no store's keys: no descriptor, no exposure event.
+TEST_F(RemoteConfigControllerTest, ABuildInNoStoreReadsNoStoresKeys) {
+  for (const char* name : {"", "whatever"}) EXPECT_EQ(TargetStoreFromName(name), TargetStore::None);
+  EXPECT_TRUE(Run(TargetStore::None));
+  EXPECT_FALSE(controller->crossPromo_Request);
+  EXPECT_TRUE(EventsSeen().empty());
+  EXPECT_FALSE(platform::Prefs().HasKey("other_event"));
 }
 
 TEST_F(RemoteConfigControllerTest, TheDefaultOriginSendsNothingAndAnswersFalse) {
@@ -194,7 +181,9 @@ TEST_F(RemoteConfigControllerTest, BadDescriptorsGiveSoundRecords) {
   }
 }
 
-TEST_F(RemoteConfigControllerTest, TheCrossPromotionPictureIsFetchedIntoTheDataFolder) {
+// The picture is fetched while the child plays: into the cache folder, never among the
+// drawings.
+TEST_F(RemoteConfigControllerTest, TheCrossPromotionPictureIsFetchedIntoTheCacheFolder) {
   platform::Image image;
   image.Resize(8, 8);
   image.SetPixel(1, 1, Color{1, 0, 0, 1});
@@ -203,20 +192,15 @@ TEST_F(RemoteConfigControllerTest, TheCrossPromotionPictureIsFetchedIntoTheDataF
   SetConfig(std::string(R"({"google_other_event":"E","google_crosspromo":{"key":"K","link":")") +
             analyticsServer.Url("/picture.png") + "\"}}");
   ASSERT_TRUE(Run());
-  LoaderController* loader = MakeLoader();
-  controller->loaderController = loader;
-  std::vector<float> progressSeen;
-  loader->progressBar->onValueChanged.AddListener([&](float v) { progressSeen.push_back(v); });
+  testing::WriteRaw(dir.File("cross-promo-picture.jpg"), "kept by an earlier version");
   platform::Task<void> download = controller->DownloadSkinsAndApply();
   download.Start();
-  EXPECT_TRUE(loader->IsShown()) << "the progress bar shows while the picture comes";
-  EXPECT_TRUE(loader->progressBar->gameObject().activeInHierarchy());
   ASSERT_TRUE(StepUntil([&] { return download.IsDone(); }));
-  EXPECT_FALSE(loader->IsShown());
-  ASSERT_FALSE(progressSeen.empty());
-  EXPECT_FLOAT_EQ(progressSeen.back(), 1.0f);
-  EXPECT_EQ(controller->CrossPromoPicturePath(), dir.File("cross-promo-picture.png"));
-  EXPECT_EQ(testing::ReadRaw(dir.File("cross-promo-picture.png")), picture);
+  const std::string cached = dir.File("cache/cross-promo-picture.png");
+  EXPECT_EQ(controller->CrossPromoPicturePath(), cached);
+  EXPECT_EQ(testing::ReadRaw(cached), picture);
+  for (const char* name : {"cross-promo-picture.png", "cross-promo-picture.jpg"})
+    EXPECT_FALSE(std::filesystem::exists(dir.File(name))) << name << " among the drawings";
 
   // Something that is not a picture, or a link that is not http(s), is not kept.
   for (std::string link : {analyticsServer.Url("/config"), std::string("file:///etc/hosts")}) {
@@ -228,7 +212,7 @@ TEST_F(RemoteConfigControllerTest, TheCrossPromotionPictureIsFetchedIntoTheDataF
     EXPECT_EQ(controller->CrossPromoPicturePath(), "");
     EXPECT_EQ(log.lines().size(), 1u) << link;
   }
-  EXPECT_EQ(testing::ReadRaw(dir.File("cross-promo-picture.png")), picture) << "left as it was";
+  EXPECT_EQ(testing::ReadRaw(cached), picture) << "left as it was";
 }
 
 TEST_F(RemoteConfigControllerTest, IsJsonNullHoldsForNullEmptyAndEmptyObjectOnly) {

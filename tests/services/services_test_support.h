@@ -1,6 +1,6 @@
 // Shared by the services tests: an analytics server on 127.0.0.1 that decrypts every event
-// with the key and keeps its plaintext, and a fixture that points the product settings and the
-// data folder at the test's own.
+// with the key and keeps its plaintext, and a fixture that points the product settings, the
+// data folder and the cache folder at the test's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -76,6 +76,7 @@ class ServicesTest : public ::testing::Test {
     if (const char* v = std::getenv("PLIMSY_ANALYTICS_KEY")) savedKey = v;
     unsetenv("PLIMSY_ANALYTICS_KEY");
     platform::SetDataFolderOverride(dir.path());
+    platform::SetCacheFolderOverride(dir.File("cache"));
     platform::Prefs().UseFolder(dir.path());
     platform::OnlineServices::Shutdown();
     platform::ProductSettings::Override("developmentHost", false);
@@ -95,6 +96,7 @@ class ServicesTest : public ::testing::Test {
     platform::ProductSettings::ResetOverrides();
     platform::Prefs().UseFolder({});
     platform::SetDataFolderOverride({});
+    platform::SetCacheFolderOverride({});
     if (savedKey)
       setenv("PLIMSY_ANALYTICS_KEY", savedKey->c_str(), 1);
     else

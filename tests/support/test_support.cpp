@@ -1,5 +1,14 @@
 #include "support/test_support.h"
 
+#include <png.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +89,44 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+bool WriteSolidPng(const std::string& path, int width, int height, Color colour, bool interlaced) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+  bool ok = info != nullptr;
+  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGBA, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const float parts[4] = {colour.r, colour.g, colour.b, colour.a};
+    for (size_t i = 0; i < row.size(); ++i)
+      row[i] = static_cast<uint8_t>(std::lround(std::clamp(parts[i % 4], 0.0f, 1.0f) * 255));
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+      for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+  } else {
+    ok = false;
+  }
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0 && ok;
+}
+
+uint64_t PeakMemoryGrowth() {
+  static uint64_t last = 0;
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  uint64_t peak = static_cast<uint64_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
+  uint64_t growth = peak > last ? peak - last : 0;
+  last = peak;
+  return growth;
 }
 
 }  // namespace plimsy::testing

@@ -45,6 +45,14 @@ class LogCapture {
 std::string ReadRaw(const std::string& path);
 void WriteRaw(const std::string& path, const std::string& bytes);
 
+// Writes a width x height PNG of one colour row by row (so a picture of 16384 x 16384 pixels costs
+// a row of memory and a small file), optionally interlaced. False when it cannot be written.
+bool WriteSolidPng(const std::string& path, int width, int height, Color colour,
+                   bool interlaced = false);
+// How far the process's peak resident memory has risen, in bytes, since the last call (or
+// since the start): a measure of what a step in between cost at its worst.
+uint64_t PeakMemoryGrowth();
+
 // A fresh temporary folder, removed when the object goes away.
 class TempDir {
  public:

@@ -88,16 +88,28 @@ TEST_F(ConnectivityTest, TheAsyncCheckProbesTheProductsAddress) {
   EXPECT_EQ(platform::ActiveHttpTransferCount(), 0) << "the request is released";
 }
 
-TEST_F(ConnectivityTest, ADevelopmentHostAnswersFromTheInterfacesWithoutARequest) {
-  ASSERT_TRUE(ProductSettings::Override("probeAddress", server.Url("/status/500")));
-  ASSERT_TRUE(ProductSettings::Override("developmentHost", true));
-  Task<bool> probe = IsConnectedToInternetAsync();
-  probe.Start();
-  ASSERT_TRUE(probe.IsDone()) << "answers without waiting for a frame";
+// A development host, and a build with no probe address (the desktop's shipped settings),
+// answer from the interfaces and send nothing anywhere.
+TEST_F(ConnectivityTest, ADevelopmentHostOrNoProbeAddressAnswersFromTheInterfaces) {
+  struct Case {
+    const char* what;
+    std::string address;
+    bool developmentHost;
+  };
+  for (const Case& c : {Case{"a development host", server.Url("/status/500"), true},
+                        Case{"no probe address", "", false}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(ProductSettings::Override("probeAddress", c.address));
+    ASSERT_TRUE(ProductSettings::Override("developmentHost", c.developmentHost));
+    Task<bool> probe = IsConnectedToInternetAsync();
+    probe.Start();
+    ASSERT_TRUE(probe.IsDone()) << "answers without waiting for a frame";
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  EXPECT_EQ(probe.Get(), IsConnectedToInternet());
+    EXPECT_EQ(probe.Get(), IsConnectedToInternet());
 #pragma GCC diagnostic pop
+    EXPECT_EQ(platform::ActiveHttpTransferCount(), 0);
+  }
   EXPECT_EQ(requests.load(), 0);
 }
 

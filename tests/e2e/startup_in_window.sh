@@ -1,0 +1,300 @@
+#!/usr/bin/env bash
+# End-to-end: the start-up and the close against what the network and the settings do, in the
+# real application in a real X window under Xvfb (the terms accepted on an earlier run):
+#   silent: every address at a local server that accepts and never answers: the main menu is on
+#           screen within 2.5 s of the launch, and a close of the clean page ends the program
+#           at once;
+#   slow:   a local server that answers every request 2 s late ($PLIMSY_E2E_SLOW_SECONDS), with
+#           a configuration naming a promotion picture: the main menu within 2.5 s; the
+#           exposure event arrives once, the picture lands in the cache folder
+#           ($XDG_CACHE_HOME/Plimsy), never in the drawings folder, and my drawings shows no
+#           tile for it nor for a stray picture put there; no message ever shows; the next
+#           start sends no second exposure event;
+#   close:  with a store configured, unsaved strokes, close, keep: the drawing is kept and the
+#           window closes with no rating question; with the shipped settings (no store, no
+#           probe address) a first save asks no rating question and nothing is sent anywhere.
+#   tests/e2e/startup_in_window.sh BUILD_DIR [PARTS]    (PARTS: "silent slow close", the default)
+# The start-to-menu times are printed ("start to menu: N ms"); they are measured from the launch
+# to the first interface trace that lists the main menu's play button.
+set -euo pipefail
+
+build=$(cd "${1:?usage: startup_in_window.sh BUILD_DIR [PARTS]}" && pwd)
+parts=${2:-silent slow close}
+exe="$build/src/main/plimsy"
+recorder="$build/tests/e2e_http_recorder"
+closer="$build/tests/e2e_close_window"
+for f in "$exe" "$recorder" "$closer"; do
+  [ -x "$f" ] || { echo "startup_in_window: no program at $f"; exit 1; }
+done
+
+name=startup_in_window
+say() { echo "$name: $*"; }
+fail() {
+  say "FAILED: $*"
+  echo "--- program output"; grep -v '^ui ' "$work/out" 2>/dev/null | tail -20 || true
+  echo "--- program errors"; tail -20 "$work/err" 2>/dev/null || true
+  echo "--- requests heard"; cat "$work/requests" 2>/dev/null || true
+  exit 1
+}
+# shellcheck source=e2e_lib.bash
+source "$(dirname "$0")/e2e_lib.bash"
+e2e_enter_xvfb "$build" "$parts"
+e2e_make_work plimsy-startup
+server=
+e2e_extra_cleanup() { stop_server; }
+stop_server() {
+  if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
+    kill -TERM "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  server=
+}
+
+export XDG_CACHE_HOME="$work/cache"
+export PLIMSY_ANALYTICS_KEY=0123456789abcdef
+export PLIMSY_PICTURES_DIR="$work/pictures" PLIMSY_VIDEOS_DIR="$work/videos"
+export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
+analytics_path=/api/v1/analytics/quenvora/event
+
+# A local server (options as e2e_http_recorder takes them) and product settings that send
+# everything to it; `local` is its address.
+start_server() {
+  stop_server
+  rm -f "$work/port"
+  : >"$work/requests"
+  "$recorder" "$work/port" "$work/requests" "$@" &
+  server=$!
+  for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+  [ -s "$work/port" ] || fail "the local server did not start"
+  local="http://127.0.0.1:$(cat "$work/port")"
+  cat >"$work/product.json" <<EOF
+{
+  "probeAddress": "$local/probe",
+  "developmentHost": false,
+  "analyticsEndpoint": "$local",
+  "remoteConfigAddress": "$local/config",
+  "ratingAddress": "$local/rate",
+  "defaultCrossPromoJson": "{\"key\":\"default\",\"link\":\"\",\"appUrl\":\"\"}",
+  "targetStore": "GoogleStore",
+  "parentalGate": true
+}
+EOF
+  export PLIMSY_PRODUCT_SETTINGS="$work/product.json"
+}
+
+# Starts the program on the data folder and waits for its window; `started` is the launch time
+# in milliseconds.
+start() {
+  : >"$work/out"
+  started=$(date +%s%3N)
+  PLIMSY_TRACE_UI=1 PLIMSY_TRACE_INPUT=1 "$exe" --data-dir "$work/data" >"$work/out" 2>"$work/err" &
+  pid=$!
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plimsy$' | head -1) ||
+    fail "no window appeared within 60 s"
+}
+# Waits for the main menu's play button in the trace and sets `menu_ms`, the time since the
+# launch (to within the 20 ms of the polling).
+wait_for_menu() {
+  until grep -q '^ui playBtn ' "$work/out" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before the main menu"
+    [ $(($(date +%s%3N) - started)) -gt 60000 ] && fail "no main menu within 60 s"
+    sleep 0.02
+  done
+  menu_ms=$(($(date +%s%3N) - started))
+}
+# Whether the program ends within $1 seconds (its status must be 0).
+ends_within() {
+  timeout "$1" tail --pid="$pid" -f /dev/null || return 1
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [ $status -eq 0 ] || fail "the program ended with status $status"
+}
+stop_program() {
+  kill -TERM "$pid"
+  ends_within 30 || fail "the program did not end within 30 s of SIGTERM"
+}
+
+# The last complete list of the trace, and whether a control is in it.
+last_block() {
+  awk '/^ui begin$/ { n = 0; delete b; open = 1; next }
+       /^ui end$/ { if (open) { out = ""; for (i = 1; i <= n; i++) out = out b[i] "\n"; last = out }; open = 0; next }
+       open && /^ui / { b[++n] = substr($0, 4) }
+       END { printf "%s", last }' "$work/out"
+}
+showing() { last_block | awk -v name="$1" '$1 == name { f = 1 } END { exit !f }'; }
+wait_for() {  # a control, seconds (default 30)
+  local waited=0
+  until showing "$1"; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $1"
+    [ "$waited" -ge $((${2:-30} * 20)) ] && fail "$1 did not show within ${2:-30} s"
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+}
+click() {
+  wait_for "$1"
+  local x y w h
+  read -r _ x y w h < <(last_block | awk -v name="$1" '$1 == name' | tail -1)
+  xdotool mousemove --window "$wid" $((x + w / 2)) $((y + h / 2)) click 1
+}
+settle() {  # until no flow runs and the list stays the same for a moment
+  local before after
+  for _ in $(seq 100); do
+    before=$(last_block)
+    sleep 0.3
+    after=$(last_block)
+    [ "$before" = "$after" ] && ! showing busyGuard && return 0
+  done
+  fail "the screen did not settle"
+}
+fingers_up() { grep -c '^finger up ' "$work/out" || true; }
+stroke() {  # a stroke across the board at height $1
+  local ups
+  ups=$(fingers_up)
+  xdotool mousemove --window "$wid" 300 "$1"
+  xdotool mousedown 1
+  for x in 380 460 540 620 700 780 860; do
+    xdotool mousemove --window "$wid" "$x" $(($1 + (x % 160) / 4))
+    sleep 0.02
+  done
+  xdotool mouseup 1
+  for _ in $(seq 200); do [ "$(fingers_up)" -gt "$ups" ] && return 0; sleep 0.05; done
+  fail "the stroke never ended on the board"
+}
+count() { grep -c "$1" "$work/requests" || true; }
+no_messages() {  # no dialog or message ever showed to the child in this run
+  if grep -q '^ui dialog:' "$work/out"; then
+    fail "a message showed: $(grep '^ui dialog:' "$work/out" | sort -u | head -3)"
+  fi
+}
+fresh_data() {  # $1: "rated" (a rating given on an earlier run) or "unrated"
+  rm -rf "$work/data" "$work/cache"
+  mkdir -p "$work/data"
+  if [ "$1" = rated ]; then
+    seed_earlier_run "$work/data"
+  else
+    echo '{"ints":{"WasAcceptedAgreement":1},"floats":{},"strings":{}}' >"$work/data/prefs.json"
+  fi
+}
+
+for part in $parts; do
+  case $part in
+  silent)
+    # ---- A server that accepts and never answers ----
+    fresh_data rated
+    start_server --never-answer
+    start
+    wait_for_menu
+    say "silent server: start to menu: $menu_ms ms"
+    grep -q '^HEAD /probe' "$work/requests" || fail "the start-up never reached the silent server"
+    [ "$menu_ms" -le 2500 ] || fail "the main menu came $menu_ms ms after the launch (at most 2500)"
+    settle
+    import -window root "$work/silent-menu.png" || fail "no screenshot"
+    [ -n "${PLIMSY_E2E_SHOTS:-}" ] && cp "$work/silent-menu.png" "$PLIMSY_E2E_SHOTS/"
+    # The clean page closes at once, with the request still unanswered.
+    "$closer" "$wid" || fail "the close request could not be sent"
+    ends_within 5 || fail "the window did not close within 5 s while the server stays silent"
+    no_messages
+    say "silent server: the menu in time, nothing said to the child, the close at once"
+    ;;
+  slow)
+    # ---- A slow server with a configuration that names a promotion picture ----
+    fresh_data rated
+    mkdir -p "$work/answers"
+    start_server --answer-after "${PLIMSY_E2E_SLOW_SECONDS:-2}" --answers "$work/answers"
+    convert -size 300x200 xc:'rgb(250,120,30)' "$work/answers/promo.png"
+    printf '{"google_crosspromo":{"key":"variant-b","link":"%s/promo.png","appUrl":""},"google_other_event":"spring"}' \
+      "$local" >"$work/answers/config"
+    convert -size 120x90 xc:'rgb(20,160,90)' "$work/data/holiday.png"  # a picture put there
+    start
+    wait_for_menu
+    say "slow server: start to menu: $menu_ms ms"
+    [ "$menu_ms" -le 2500 ] || fail "the main menu came $menu_ms ms after the launch (at most 2500)"
+    # What the network brings arrives after the menu, and is applied then.
+    for _ in $(seq 300); do
+      compgen -G "$work/cache/Plimsy/cross-promo-picture.*" >/dev/null && break
+      kill -0 "$pid" 2>/dev/null || fail "the program ended while the picture came"
+      sleep 0.1
+    done
+    compgen -G "$work/cache/Plimsy/cross-promo-picture.*" >/dev/null ||
+      fail "the promotion picture is not in the cache folder: $(ls -R "$work/cache" 2>&1 | tr '\n' ' ')"
+    ! compgen -G "$work/data/cross-promo-picture.*" >/dev/null || fail "the promotion picture is in the drawings folder"
+    [ ! -e "$work/data/remote-config.json" ] || fail "the configuration's cache is in the drawings folder"
+    [ -e "$work/cache/Plimsy/remote-config.json" ] || fail "the configuration's cache is not in the cache folder"
+    [ "$(count "^POST $analytics_path")" -eq 1 ] || fail "the exposure event was sent $(count "^POST $analytics_path") times"
+    grep -q '^GET /promo.png' "$work/requests" || fail "the picture was never asked for"
+    settle
+    click myDrawingsBtn
+    wait_for backFromEmptyMyCreation
+    settle
+    import -window root "$work/slow-gallery.png" || fail "no screenshot"
+    [ -n "${PLIMSY_E2E_SHOTS:-}" ] && cp "$work/slow-gallery.png" "$PLIMSY_E2E_SHOTS/"
+    if last_block | grep -q '^drawing:'; then
+      fail "my drawings shows tiles that are no drawings: $(last_block | grep '^drawing:' | tr '\n' ' ')"
+    fi
+    no_messages
+    stop_program
+    # The next start fetches again; the exposure was reported, so it is not sent again.
+    start
+    wait_for_menu
+    say "slow server, second start: start to menu: $menu_ms ms"
+    for _ in $(seq 300); do [ "$(count '^GET /promo.png')" -ge 2 ] && break; sleep 0.1; done
+    [ "$(count '^GET /promo.png')" -ge 2 ] || fail "the second start did not fetch its configuration"
+    sleep 0.5
+    [ "$(count "^POST $analytics_path")" -eq 1 ] || fail "the exposure event was sent again on the next start"
+    no_messages
+    stop_program
+    say "slow server: the menu in time, the exposure once, the picture in the cache and no tile"
+    ;;
+  close)
+    # ---- With a store: close with unsaved strokes, keep: kept and closed, no rating ----
+    fresh_data unrated
+    start_server
+    start
+    wait_for_menu
+    settle
+    click playBtn
+    wait_for saveBtn
+    settle
+    stroke 400
+    "$closer" "$wid" || fail "the close request could not be sent"
+    wait_for dialog:saveDialog:0
+    click dialog:saveDialog:0
+    if ! ends_within 15; then
+      showing dialog:rateUsDialog:0 && fail "the rating question stands between the close and the window"
+      fail "the window did not close after keep"
+    fi
+    [ "$(find "$work/data" -maxdepth 1 -name 'Drawing-*.json' | wc -l)" -eq 1 ] || fail "the drawing was not kept"
+    no_messages_but_save=$(grep '^ui dialog:' "$work/out" | grep -v 'dialog:saveDialog' | sort -u || true)
+    [ -z "$no_messages_but_save" ] || fail "more was asked than the save question: $no_messages_but_save"
+    say "store configured: close, keep: kept and closed with no rating question"
+
+    # ---- The shipped settings: no store, so a first save asks no rating question ----
+    stop_server
+    unset PLIMSY_PRODUCT_SETTINGS
+    fresh_data unrated
+    start
+    wait_for_menu
+    settle
+    click playBtn
+    wait_for saveBtn
+    settle
+    stroke 400
+    click backButton
+    wait_for dialog:saveDialog:0
+    click dialog:saveDialog:0
+    wait_for playBtn 30
+    settle
+    sleep 1
+    showing dialog:rateUsDialog:0 && fail "the shipped settings name no store, yet the rating question came"
+    grep -q '^ui dialog:rateUsDialog' "$work/out" && fail "the rating question showed with the shipped settings"
+    [ "$(find "$work/data" -maxdepth 1 -name 'Drawing-*.json' | wc -l)" -eq 1 ] || fail "the drawing was not kept"
+    grep -q 'example.com' "$work/err" "$work/out" && fail "the shipped settings sent something to a placeholder host"
+    stop_program
+    say "shipped settings: saved, no rating question, nothing sent to a placeholder"
+    ;;
+  *) fail "unknown part $part" ;;
+  esac
+done
+say "passed"
