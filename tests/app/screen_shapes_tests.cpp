@@ -256,6 +256,15 @@ const ScreenCase kScreens[] = {
        s.app->OpenURL("https://www.example.com/help");
        return s.StepUntil([&] { return s.Visible("gate:ok"); });
      }},
+    {"GrownUpsPage", nullptr,
+     [](ShellApp& s, auto&) {
+       s.shell->grownUps->Show();
+       return s.StepUntil([&] { return s.Visible("grownups:close"); });
+     }},
+    {"FullTerms", [](ShellAppOptions& o) { o.accepted = false, o.startUp = false; },
+     [](ShellApp& s, auto&) {
+       return s.Tap("termsLink") && s.StepUntil([&] { return s.Visible("fullTerms:close"); });
+     }},
     {"EmptyGallery", nullptr,
      [](ShellApp& s, auto&) {
        return s.Tap("myDrawingsBtn") && s.Settle() && s.Visible("backFromEmptyMyCreation");
@@ -281,6 +290,12 @@ const ScreenCase kScreens[] = {
     {"EmptyPicker", nullptr,
      [](ShellApp& s, auto&) {
        return s.Tap("galleryBtn") && s.StepUntil([&] { return s.Visible("pickerCancel"); });
+     }},
+    {"CannotDelete", nullptr,
+     [](ShellApp& s, auto& held) {
+       return s.Tap("myDrawingsBtn") && s.Settle() &&
+              OpenDialog(s, s.app->galleyController->cannotDeleteDialogController.Get(), held,
+                         "dialog:cannotDeleteDialog:0");
      }},
     {"Picker", nullptr,
      [](ShellApp& s, auto&) {
