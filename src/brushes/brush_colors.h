@@ -4,12 +4,15 @@
 // references them, like any designer-authored record; they carry no locks.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/images.h"
 #include "platform/math.h"
 #include "platform/texture.h"
 
@@ -37,6 +40,12 @@ struct ColorDescriptor {
 };
 using ColorDescriptorRef = std::shared_ptr<ColorDescriptor>;
 
+// A picture painted in the colour `from` (a palette entry's grain or image), repainted in `to`:
+// every pixel keeps its alpha and how much darker or lighter than `from` it is (the share of
+// the way to black or to white), so the same grain serves any colour. A pixel of exactly
+// `from` becomes `to`.
+platform::Image RecolourImage(const platform::Image& picture, Color from, Color to);
+
 // One palette: its entries in palette order. Every palette holds at least one entry (the asset
 // loader refuses an empty one).
 class ColorsDescriptorsAsset {
@@ -53,6 +62,18 @@ class ColorsDescriptorsAsset {
   // The first entry whose stored colour equals `color` in all four components (squared
   // difference sum below 1e-10), or null.
   ColorDescriptorRef GetDescriptor(Color color) const;
+  // The entry nearest `color` in r, g and b (the first of equals).
+  ColorDescriptorRef NearestDescriptor(Color color) const;
+  // The entry that draws `color`: the first whose r, g and b equal it; for a colour no entry
+  // holds (a drawing made while the palette was another), an entry made for it from the
+  // nearest one: that entry's settings, `color` as its stored colour and its texture repainted
+  // in it (RecolourImage). Made entries are kept, one per colour (at most kMadeEntries; then
+  // they are made anew, strokes keep theirs).
+  ColorDescriptorRef DescriptorToDraw(Color color) const;
+  static constexpr size_t kMadeEntries = 64;
+
+ private:
+  mutable std::map<std::array<float, 3>, ColorDescriptorRef> made_;
 };
 
 // Base of every kind of brush colour settings.
@@ -64,6 +85,8 @@ class BrushColorBase {
   ColorDescriptorRef PrefferedStrokeColor;
 
   virtual const std::vector<ColorDescriptorRef>& GetAllColors() const = 0;
+  // The palette the entries come from (null when there is none).
+  virtual const ColorsDescriptorsAsset* Palette() const = 0;
   // Whether the user may choose this brush's colour (the palette shows only then).
   virtual bool CurrentColorIsSupported() const = 0;
   // The first entry of GetAllColors() with exactly the r, g and b of targetColor becomes the
@@ -77,6 +100,7 @@ class ColorsAsset : public BrushColorBase {
   std::shared_ptr<ColorsDescriptorsAsset> colorsDescriptorsAsset;
 
   const std::vector<ColorDescriptorRef>& GetAllColors() const override;
+  const ColorsDescriptorsAsset* Palette() const override { return colorsDescriptorsAsset.get(); }
   bool CurrentColorIsSupported() const override { return ColorsCanBeChanged; }
   ColorDescriptorRef GetCurrentColor() const { return PrefferedStrokeColor; }
 };

@@ -51,16 +51,19 @@ void BrushDrawerBase::ProccessStroke(const std::shared_ptr<StrokeCommand>& cmd) 
 
 ColorDescriptorRef BrushDrawerBase::StrokeDescriptorFor(const StrokeCommand& cmd) const {
   if (!brushColorsAsset) return nullptr;
-  if (brushColorsAsset->PrefferedStrokeColor) return brushColorsAsset->PrefferedStrokeColor;
   const auto& all = brushColorsAsset->GetAllColors();
-  for (const auto& d : all)
-    if (d->Equals(cmd.StrokeColor())) return d;
+  if (!IsUnset(cmd.StrokeColor())) {
+    if (const ColorsDescriptorsAsset* palette = brushColorsAsset->Palette())
+      return palette->DescriptorToDraw(cmd.StrokeColor());
+    for (const auto& d : all)
+      if (d->Equals(cmd.StrokeColor())) return d;
+    return nullptr;
+  }
+  if (brushColorsAsset->PrefferedStrokeColor) return brushColorsAsset->PrefferedStrokeColor;
   return all.empty() ? nullptr : all.front();
 }
 
 Color BrushDrawerBase::StrokeColorFor(const StrokeCommand& cmd) const {
-  if (brushColorsAsset && brushColorsAsset->PrefferedStrokeColor)
-    return brushColorsAsset->PrefferedStrokeColor->GetColor();
   if (!IsUnset(cmd.StrokeColor())) return cmd.StrokeColor();
   if (ColorDescriptorRef d = StrokeDescriptorFor(cmd)) return d->GetColor();
   return Color::White();

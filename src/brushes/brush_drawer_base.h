@@ -126,12 +126,15 @@ class BrushDrawerBase : public platform::Component {
   virtual void DrawStartPoint(const std::shared_ptr<StrokeCommand>& strokeCommand) = 0;
   virtual void DrawPoint(ProccessPointCommand& proccessPointCommand) = 0;
 
-  // The colour settings' preferred entry. Without one (nothing has set it: a drawing rendered
-  // with no palette, or a recorded colour matching no entry on a fresh drawer) the entry whose
-  // colour matches the stroke's recorded colour, else the first entry; null without settings.
+  // A stroke is drawn in the colour recorded with it (the start of a stroke records the
+  // preferred colour in a stroke that has none), whatever the palette holds now or which
+  // entry is chosen.
+  // The entry a stroke is drawn with: for a recorded colour, the palette's entry of that
+  // colour, or one made for it when the palette has none (DescriptorToDraw); for a stroke
+  // without a colour the preferred entry, else the first; null without settings.
   ColorDescriptorRef StrokeDescriptorFor(const StrokeCommand& cmd) const;
-  // The effective colour a stroke is drawn with: the preferred entry's; without one the
-  // stroke's own recorded colour when it has one, else StrokeDescriptorFor's, else white.
+  // The effective colour a stroke is drawn with: its recorded colour when it has one, else
+  // StrokeDescriptorFor's, else white.
   Color StrokeColorFor(const StrokeCommand& cmd) const;
 
   // The current stroke has ended (undone or disposed): its points are refused from now on.

@@ -54,6 +54,24 @@ bool DotsDrawerAsset::IsColorHasDotIndex(Color color) const {
   return d && d->hasDotRepresentation;
 }
 
+std::shared_ptr<platform::DotAtlas> DotsDrawerAsset::AtlasFor(Color color) const {
+  if (!dotsAtlas || !dotsAtlas->texture || !colorsDescriptorsAsset) return dotsAtlas;
+  for (const auto& d : colorsDescriptorsAsset->colorsDescriptors)
+    if (d->Equals(color)) return dotsAtlas;
+  std::array<float, 3> key{color.r, color.g, color.b};
+  if (auto it = madeAtlases_.find(key); it != madeAtlases_.end()) return it->second;
+  ColorDescriptorRef nearest = colorsDescriptorsAsset->NearestDescriptor(color);
+  if (!nearest) return dotsAtlas;
+  auto made = std::make_shared<platform::DotAtlas>(*dotsAtlas);
+  made->texture =
+      platform::Texture::Create(RecolourImage(dotsAtlas->texture->image(), nearest->color, color),
+                                dotsAtlas->texture->name() + " recoloured");
+  made->texture->filter = dotsAtlas->texture->filter;
+  if (madeAtlases_.size() >= ColorsDescriptorsAsset::kMadeEntries) madeAtlases_.clear();
+  madeAtlases_[key] = made;
+  return made;
+}
+
 // ---- DotsBased ----
 
 void DotsBased::SetBrushColorsAsset() {
@@ -65,6 +83,12 @@ void DotsBased::InitializeNewStroke(const std::shared_ptr<StrokeCommand>& cmd) {
   const DotsDrawerAsset* a = dotsDrawerAsset.get();
   if (a && a->useMultiDots && a->DotsImagesChangeOnEachStroke)
     initializedRectangleIndex = a->GetRandomRectangleIndex(cmd->Id());
+  // A colour shown by an image of its own, in a colour the palette lacks, needs the images
+  // repainted in it.
+  if (a && a->useColors && a->ChangeColorAtStrokeLevel && CurrentDrawable()) {
+    ColorDescriptorRef d = StrokeDescriptorFor(*cmd);
+    if (d && d->hasDotRepresentation) CurrentDrawable()->SetAtlas(a->AtlasFor(d->color));
+  }
 }
 
 std::shared_ptr<platform::DotSet> DotsBased::CreateNewDrawable(int layer) {
@@ -119,9 +143,8 @@ float DotsBased::GetDotSize(const ProccessPointCommand& cmd, float previousDotSi
 int DotsBased::GetDotRectangleIndex(Vector3 currentPosition) {
   const DotsDrawerAsset& a = *dotsDrawerAsset;
   if (a.useColors && a.ChangeColorAtStrokeLevel && CurrentStrokeCommand()) {
-    ColorDescriptorRef preferred = StrokeDescriptorFor(*CurrentStrokeCommand());
-    if (preferred && a.IsColorHasDotIndex(preferred->color))
-      return a.GetRectangleIndexForColor(preferred->GetColor());
+    ColorDescriptorRef d = StrokeDescriptorFor(*CurrentStrokeCommand());
+    if (d && d->hasDotRepresentation) return d->rectangleIndex;
   }
   if (!a.useMultiDots) return a.DotRectangleIndex;
   if (a.DotsImagesChangeOnEachStroke) return initializedRectangleIndex;
@@ -134,9 +157,14 @@ Color DotsBased::GetDotColor() {
   const DotsDrawerAsset& a = *dotsDrawerAsset;
   if (a.useColors && CurrentStrokeCommand()) {
     const StrokeCommand& stroke = *CurrentStrokeCommand();
-    Color c = a.ChangeColorAtStrokeLevel ? StrokeColorFor(stroke) : a.GetRandomColor(stroke.Id());
     // An image that represents the colour itself is drawn untinted.
-    if (!a.IsColorHasDotIndex(c)) return c;
+    if (a.ChangeColorAtStrokeLevel) {
+      ColorDescriptorRef d = StrokeDescriptorFor(stroke);
+      if (!d || !d->hasDotRepresentation) return StrokeColorFor(stroke);
+    } else {
+      Color c = a.GetRandomColor(stroke.Id());
+      if (!a.IsColorHasDotIndex(c)) return c;
+    }
   }
   return Color::White();
 }

@@ -9,7 +9,9 @@
 // replay repeats sizes, images and colours exactly.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -49,6 +51,7 @@ class DotsDrawerAsset : public BrushColorBase {
   bool ColorsCanBeChanged = false;
 
   const std::vector<ColorDescriptorRef>& GetAllColors() const override;
+  const ColorsDescriptorsAsset* Palette() const override { return colorsDescriptorsAsset.get(); }
   bool CurrentColorIsSupported() const override {
     return ChangeColorAtStrokeLevel && ColorsCanBeChanged;
   }
@@ -65,6 +68,14 @@ class DotsDrawerAsset : public BrushColorBase {
   Color GetRandomColor(int32_t seed) const;
   // The palette entry of this colour exists and has its own image in the atlas.
   bool IsColorHasDotIndex(Color color) const;
+  // The atlas whose images show `color` itself (palettes of entries with their own images):
+  // dotsAtlas for a palette entry's colour; for a colour the palette lacks, a copy of it
+  // repainted from the nearest entry's colour (RecolourImage), made once per colour and kept
+  // (at most ColorsDescriptorsAsset::kMadeEntries; then they are made anew).
+  std::shared_ptr<platform::DotAtlas> AtlasFor(Color color) const;
+
+ private:
+  mutable std::map<std::array<float, 3>, std::shared_ptr<platform::DotAtlas>> madeAtlases_;
 };
 
 class DotsBased : public DrawableBased<DrawableStroke<platform::DotSet>, platform::DotSet> {

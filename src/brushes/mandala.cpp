@@ -92,6 +92,7 @@ void Mandala::DrawPoint(Vector3 position, Color color, float width) {
   size_t count = std::min(copies.size(), mirrorAxis_.size());
   Vector3 q = position;
   for (size_t i = 0; i < count; ++i) {
+    TakeTheFirstMovesWidth(*copies[i], width);
     copies[i]->AddVertex(q, color, width);
     Vector3 n = mirrorAxis_[i];
     q = q - n * (2 * Vector3::Dot(q, n));  // n has no z, so the depth is kept

@@ -48,7 +48,16 @@ void PolylineBased::DrawPoint(ProccessPointCommand& cmd) {
 }
 
 void PolylineBased::DrawPoint(Vector3 position, Color color, float width) {
-  CurrentStroke()->Element()->AddVertex(position, color, width);
+  platform::Polyline& line = *CurrentStroke()->Element();
+  TakeTheFirstMovesWidth(line, width);
+  line.AddVertex(position, color, width);
+}
+
+void TakeTheFirstMovesWidth(platform::Polyline& line, float width) {
+  if (line.VertexCount() != 1) return;
+  platform::PolylineVertex start = line.Vertex(0);
+  start.width = width;
+  line.SetVertex(0, start);
 }
 
 Color PolylineBased::GetColor(Vector3) {
@@ -76,7 +85,15 @@ void RandomColoreAtEachPointBrush::InitializeNewStroke(const std::shared_ptr<Str
 Color RandomColoreAtEachPointBrush::GetColor(Vector3 position) {
   const auto& line = CurrentDrawable();
   if (!line || !distantsColorsAsset) return Color::White();
-  return distantsColorsAsset->GetColor(line->VertexCount() == 0, position);
+  bool first = line->VertexCount() == 0;
+  Color c = distantsColorsAsset->GetColor(first, position);
+  // The stroke starts in its recorded colour (the palette's first when drawn live), also one
+  // the palette no longer holds.
+  if (first && CurrentStrokeCommand()) {
+    c = StrokeColorFor(*CurrentStrokeCommand());
+    distantsColorsAsset->lastColor = c;
+  }
+  return c;
 }
 
 void TexturedLineAtEachStroke::InitializeNewStroke(const std::shared_ptr<StrokeCommand>& cmd) {

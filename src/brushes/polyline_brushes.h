@@ -1,9 +1,12 @@
 // brushes/polyline_brushes.h: brushes that draw each stroke as one soft-edged polyline whose
 // width follows speed and pressure. The variants differ only in where the colour comes from:
 //   PolylineBased                  white;
-//   ColoredPolylineAtEachStroke    the palette colour taken once at stroke start;
-//   RandomColoreAtEachPointBrush   colours changing with the distance travelled (DistantsColors);
-//   TexturedLineAtEachStroke       white vertices, the palette colour's texture along the line.
+//   ColoredPolylineAtEachStroke    the stroke's colour, taken once at stroke start;
+//   RandomColoreAtEachPointBrush   the stroke's colour first, then colours changing with the
+//                                  distance travelled (DistantsColors);
+//   TexturedLineAtEachStroke       white vertices, the texture of the stroke's colour along the
+//                                  line (its palette entry's, or the nearest one's repainted).
+// The stroke's colour is the one recorded with it (brush_drawer_base.h).
 // Main thread only.
 #pragma once
 
@@ -30,6 +33,12 @@ struct PolylineAsset {
     return minWidth + Clamp01((speed + pressure) * 0.5f) * (maxWidth - minWidth);
   }
 };
+
+// A stroke's start point is drawn as a dot of the start width (what a tap leaves); once the
+// stroke moves, the start takes the width of its first move, so the line is as wide at its
+// start as where it goes on (a circle drawn round to its start closes without a narrowing or a
+// bump). Call before adding the second vertex.
+void TakeTheFirstMovesWidth(platform::Polyline& line, float width);
 
 // A new polyline with no vertices: world-space widths, width multiplier 1, the given feather,
 // transparency and render order.

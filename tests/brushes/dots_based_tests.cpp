@@ -222,16 +222,19 @@ TEST_F(DotsTest, WithoutColoursEveryDotIsWhite) {
   for (const auto& d : Dots()) EXPECT_EQ(d.color, Color::White());
 }
 
-TEST_F(DotsTest, TheTintIsThePreferredColourTakenAtEveryDot) {
+// The stroke is tinted with the colour recorded with it at its start, so that a replay draws
+// what was drawn: a colour chosen while it is drawn is the next stroke's.
+TEST_F(DotsTest, TheTintIsTheColourRecordedAtTheStrokesStart) {
   auto s = Draw({0, 0, 0}, {{1, 0, 0}});
   dots->PrefferedStrokeColor = dots->colorsDescriptorsAsset->colorsDescriptors[2];
   auto p = MakePoint(s, {2, 0, 0});
   drawer->ProccessPoint(p);
   auto got = Dots();
-  EXPECT_EQ(got[0].color, (Color{1, 0, 0, 1}));
-  EXPECT_EQ(got[1].color, (Color{1, 0, 0, 1}));
-  EXPECT_EQ(got[2].color, (Color{0, 0, 1, 1}));
+  ASSERT_EQ(got.size(), 3u);
+  for (const auto& d : got) EXPECT_EQ(d.color, (Color{1, 0, 0, 1}));
   EXPECT_EQ(got[0].rectangleIndex, 0);
+  Draw({0, 1, 0}, {{1, 1, 0}});
+  for (const auto& d : Dots()) EXPECT_EQ(d.color, (Color{0, 0, 1, 1}));
 }
 
 TEST_F(DotsTest, AColourWithItsOwnImageShowsThatImageUntinted) {
@@ -254,6 +257,39 @@ TEST_F(DotsTest, AColourWithItsOwnImageShowsThatImageUntinted) {
     EXPECT_EQ(d.color, (Color{1, 0, 0, 1}));
   }
   EXPECT_EQ(images, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(DotsTest, AColourWithoutAnEntryShowsTheNearestEntrysImageRepaintedInIt) {
+  auto& entries = dots->colorsDescriptorsAsset->colorsDescriptors;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i]->hasDotRepresentation = true;
+    entries[i]->rectangleIndex = static_cast<int>(i) + 3;
+  }
+  // The atlas paints each entry's image in its colour.
+  platform::Image& image = dots->dotsAtlas->texture->MutableImage();
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      int cell = x / 8 - 3;
+      if (cell >= 0 && cell < 3) image.SetPixel(x, y, entries[static_cast<size_t>(cell)]->color);
+    }
+  const Color foreign{0.1f, 0.2f, 0.8f, 1};  // nearest the blue entry
+  auto s = std::make_shared<StrokeCommand>(9, "Dots", 9, foreign, Vector3{}, 0.5f);
+  drawer->ReplayStroke(s);
+  auto p = MakePoint(s, {1, 0, 0});
+  drawer->ReplayProccessPoint(p);
+  const auto& set = *drawer->CurrentStroke()->Element();
+  ASSERT_EQ(set.DotCount(), 2);
+  for (int i = 0; i < set.DotCount(); ++i) {
+    EXPECT_EQ(set.GetDot(i).rectangleIndex, 5);
+    EXPECT_EQ(set.GetDot(i).color, Color::White());
+  }
+  ASSERT_NE(set.atlas(), nullptr);
+  EXPECT_NE(set.atlas(), dots->dotsAtlas);
+  Color texel = set.atlas()->texture->image().GetPixel(5 * 8 + 4, 4);
+  EXPECT_NEAR(texel.r, foreign.r, 1.0f / 255);
+  EXPECT_NEAR(texel.g, foreign.g, 1.0f / 255);
+  EXPECT_NEAR(texel.b, foreign.b, 1.0f / 255);
+  EXPECT_EQ(dots->AtlasFor(entries[2]->color), dots->dotsAtlas);  // a palette colour's own
 }
 
 TEST_F(DotsTest, AColourMatchingNoEntryHasImageMinusOne) {

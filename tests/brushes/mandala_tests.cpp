@@ -151,7 +151,7 @@ TEST_F(MandalaTest, EveryCopyIsAPolylineOfTheStrokeInThePaletteColour) {
     EXPECT_EQ(copy->renderOrder(), s->Layer());
     EXPECT_FLOAT_EQ(copy->feather(), 0.3f);
     EXPECT_EQ(copy->widthMode(), platform::LineWidthMode::WorldXY);
-    EXPECT_FLOAT_EQ(copy->Vertex(0).width, asset->minWidth);
+    EXPECT_FLOAT_EQ(copy->Vertex(0).width, asset->maxWidth);  // the first move's width
     EXPECT_FLOAT_EQ(copy->Vertex(1).width, asset->maxWidth);
     for (const auto& v : copy->Vertices())
       EXPECT_EQ(v.color, (Color{0, 0, 1, 1})) << "the colour is taken at stroke start";

@@ -60,13 +60,18 @@ TEST_F(PolylineBrushTest, TheWidthAveragesSpeedAndPressureBetweenMinAndMax) {
         << c.speed << "," << c.pressure;
 }
 
-TEST_F(PolylineBrushTest, AStrokeIsOnePolylineOnItsLayerStartingAtMinimumWidth) {
+// A tap is a dot of the minimum width; once the stroke moves, its start takes the width of the
+// first move, so the line does not narrow at its start.
+TEST_F(PolylineBrushTest, AStrokeIsOnePolylineOnItsLayerStartingAtMinimumWidthUntilItMoves) {
   auto* d = Make<PolylineBased>();
   asset->feather = 0.3f;
+  Draw(d, 0, 1, 1);  // a tap
+  ASSERT_EQ(d->CurrentStroke()->Element()->VertexCount(), 1u);
+  EXPECT_FLOAT_EQ(d->CurrentStroke()->Element()->Vertex(0).width, asset->minWidth);
   auto s = Draw(d, 3, 1, 1);
   auto line = d->CurrentStroke()->Element();
   ASSERT_EQ(line->VertexCount(), 4u);
-  EXPECT_FLOAT_EQ(line->Vertex(0).width, asset->minWidth);  // start pressure 0.9 is not used
+  EXPECT_FLOAT_EQ(line->Vertex(0).width, asset->maxWidth);  // start pressure 0.9 is not used
   EXPECT_FLOAT_EQ(line->Vertex(1).width, asset->maxWidth);
   EXPECT_EQ(line->Vertex(0).color, Color::White());
   EXPECT_EQ(line->renderOrder(), s->Layer());
@@ -121,6 +126,47 @@ TEST_F(PolylineBrushTest, TheTexturedBrushLaysThePreferredTextureAndDrawsWhiteVe
   bare->brushColorsAsset = nullptr;
   Draw(bare, 2);
   EXPECT_EQ(bare->CurrentStroke()->Element()->texture(), nullptr);
+}
+
+// A stroke is drawn in the colour recorded with it, whichever entry is chosen now and also when
+// the palette no longer holds that colour; only a stroke without a colour takes the chosen one.
+TEST_F(PolylineBrushTest, EveryColouredBrushDrawsTheRecordedColourOverTheChosenOne) {
+  for (const auto& d : colors->colorsDescriptorsAsset->colorsDescriptors)
+    d->texture = platform::Texture::Create(platform::Image(4, 4, d->color));
+  const Color foreign{0.3f, 0.7f, 0.2f, 1};
+  auto* marker = Make<ColoredPolylineAtEachStroke>("Marker");
+  auto* textured = Make<TexturedLineAtEachStroke>("Textured");
+  auto rainbowColours = std::make_shared<DistantsColors>();
+  rainbowColours->colorsDescriptorsAsset = colors->colorsDescriptorsAsset;
+  rainbowColours->PrefferedStrokeColor = colors->PrefferedStrokeColor;
+  auto* rainbow = Make<RandomColoreAtEachPointBrush>("Rainbow");
+  rainbow->brushColorsAsset = rainbowColours;
+  struct Case {
+    PolylineBased* drawer;
+    bool vertexColour;  // false: white vertices, the colour is the texture's
+  };
+  for (Case c : std::vector<Case>{{marker, true}, {textured, false}, {rainbow, true}}) {
+    SCOPED_TRACE(c.drawer->name());
+    for (Color recorded : {foreign, Color{0, 0, 1, 1}}) {
+      auto s = std::make_shared<StrokeCommand>(7, c.drawer->name(), 7, recorded, Vector3{}, 0.5f);
+      c.drawer->ReplayStroke(s);
+      auto line = c.drawer->CurrentStroke()->Element();
+      ASSERT_GE(line->VertexCount(), 1u);
+      if (c.vertexColour) {
+        EXPECT_EQ(line->Vertex(0).color, recorded);
+      } else {
+        ASSERT_NE(line->texture(), nullptr);
+        Color texel = line->texture()->image().GetPixel(0, 0);
+        EXPECT_NEAR(texel.r, recorded.r, 1.0f / 255);
+        EXPECT_NEAR(texel.g, recorded.g, 1.0f / 255);
+        EXPECT_NEAR(texel.b, recorded.b, 1.0f / 255);
+      }
+    }
+    // Without a recorded colour, the chosen entry's.
+    auto fresh = MakeStroke(c.drawer->name());
+    c.drawer->ProccessStroke(fresh);
+    EXPECT_EQ(fresh->StrokeColor(), (Color{1, 0, 0, 1}));
+  }
 }
 
 TEST_F(PolylineBrushTest, LiveStrokesAreSubmittedEveryFrameAndUndoneOnesAreNot) {

@@ -209,6 +209,7 @@ say "the page: no web button, sounds, rating and music stored at once, the terms
 # ---- Full screen, at once and at the next start (wide screen only) ----
 # A window that started full screen gets three quarters of the screen when it leaves it.
 if [ "$shape" = 1280x800 ]; then
+  settings false  # the shipped settings' store: none
   start 1000 640
   wait_for playBtn 60
   wait_window_width 1000

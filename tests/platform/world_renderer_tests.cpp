@@ -11,6 +11,7 @@
 #include "platform/images.h"
 #include "platform/lines.h"
 #include "platform/lines/line_mesh_cache.h"
+#include "platform/lines/polyline_mesh.h"
 #include "platform/sdl/geometry_batch.h"
 #include "platform/sprites.h"
 #include "platform/texture.h"
@@ -226,6 +227,94 @@ TEST_F(WorldRendererTest, ATranslucentStrokeCrossingItselfStaysUniform) {
   EXPECT_NEAR(crossing.r, side.r, 3.0f / 255);
   EXPECT_NEAR(crossing.g, side.g, 3.0f / 255);
   EXPECT_NEAR(crossing.r, 0.5f, 0.02f);  // half red over black
+}
+
+// How much of the line each pixel shows should be what the part of the line nearest it gives
+// (opaque within the core, fading over the fringe): a line never covers a pixel twice over
+// where it turns, bends tightly or comes back to its start. (Two caps at a sharp turn, strips
+// folding over each other inside a tight bend and a circle's end cap over its start cap added
+// their fringes up into specks and bumps.) The coverage is read from the pixel of a light line
+// over black; the ideal is taken within a pixel either way of each pixel's distance from the
+// line's centre (the builder's own, so that a smooth line is measured against its curve).
+TEST_F(WorldRendererTest, ALineCoversEachPixelAsItsNearestPartDoesAtTurnsBendsAndLoops) {
+  struct Case {
+    std::string name;
+    std::vector<Vector2> pixels;
+    bool smooth;
+    float width = 24;
+  };
+  std::vector<Case> cases;
+  std::vector<Vector2> hairpin, zigzag, circle, fast;
+  for (int i = 0; i <= 20; ++i) hairpin.push_back({40.0f + 5 * i, 80});
+  for (int i = 1; i < 12; ++i) {
+    float a = -1.5708f + 3.1416f * static_cast<float>(i) / 12;
+    hairpin.push_back({140 + 4 * std::cos(a), 84 + 4 * std::sin(a)});
+  }
+  for (int i = 0; i <= 20; ++i) hairpin.push_back({140.0f - 5 * i, 88});
+  for (int i = 0; i < 7; ++i) zigzag.push_back({30 + 40.0f * i, i % 2 ? 150.0f : 50.0f});
+  for (int i = 0; i <= 48; ++i) {
+    float a = 6.2832f * static_cast<float>(i) / 48;
+    circle.push_back({160 + 60 * std::cos(a), 100 + 60 * std::sin(a)});
+  }
+  // A quick zigzag as a marker draws it: sparse points, a smooth curve, tight tips.
+  for (int i = 0; i < 7; ++i) fast.push_back({30 + 36.0f * i, i % 2 ? 136.0f : 100.0f});
+  cases.push_back({"sharp turn", {{40, 40}, {160, 100}, {40, 160}}, false});
+  cases.push_back({"tight hairpin", hairpin, false});
+  cases.push_back({"tight hairpin, smooth", hairpin, true});
+  cases.push_back({"zigzag", zigzag, false});
+  cases.push_back({"closed circle", circle, false});
+  cases.push_back({"closed circle, smooth", circle, true});
+  cases.push_back({"quick zigzag, smooth", fast, true, 17});
+  const Color colour{1, 0.9f, 0.4f, 1};
+  const float feather = 0.3f;
+  auto coverage = [&](Color c) {
+    return (c.r * colour.r + c.g * colour.g + c.b * colour.b) /
+           (colour.r * colour.r + colour.g * colour.g + colour.b * colour.b);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto line = Polyline::Create();
+    line->SetFeather(feather);
+    line->SetTransparent(true);
+    line->SetSmooth(c.smooth);
+    for (Vector2 q : c.pixels) line->AddVertex(AtPixel(q.x, q.y), colour, c.width * kUpp);
+    // The centre the ribbon runs along, in pixels (y down, as the screen's).
+    std::vector<Vector2> centre;
+    PolylineMeshBuilder builder;
+    Mesh mesh;
+    RibbonStyle style;
+    style.feather = feather;
+    style.smooth = c.smooth;
+    builder.centreline = &centre;
+    builder.Begin(style, &mesh);
+    for (Vector2 q : c.pixels) builder.Add(q, colour, c.width);
+    builder.Finish();
+    // The line always ends at its newest point, also one too close to shape it.
+    if (!(centre.back() == c.pixels.back())) centre.push_back(c.pixels.back());
+    ASSERT_GE(centre.size(), 2u);
+    Image img = Frame({line});
+    PolylineMeshBuilder::Profile profile = PolylineMeshBuilder::ComputeProfile(c.width, style);
+    auto ideal = [&](float d) {
+      return Clamp01((profile.outer - d) / (profile.outer - profile.core));
+    };
+    float worst = 0;
+    int wx = 0, wy = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        Vector2 p{x + 0.5f, y + 0.5f};
+        float d = 1e9f;
+        for (size_t i = 0; i + 1 < centre.size(); ++i) {
+          Vector2 a = centre[i], ab = centre[i + 1] - a;
+          float t = Clamp01(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) /
+                            std::max(ab.x * ab.x + ab.y * ab.y, 1e-12f));
+          d = std::min(d, std::hypot(p.x - a.x - ab.x * t, p.y - a.y - ab.y * t));
+        }
+        float a = coverage(img.GetPixel(x, y));
+        float error = std::max(a - ideal(d - 1), ideal(d + 1) - a);
+        if (error > worst) worst = error, wx = x, wy = y;
+      }
+    EXPECT_LT(worst, 0.06f) << "at " << wx << ", " << wy;
+  }
 }
 
 // ---- Order ----------------------------------------------------------------------------------

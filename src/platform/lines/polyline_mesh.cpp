@@ -4,8 +4,8 @@
 //   four columns  outer-left (alpha 0), core-left, core-right, outer-right (alpha 0)
 //   three columns outer-left (alpha 0), centre, outer-right (alpha 0)   when feather is 0.5
 // Round fans ("pies": caps and dots) are an outer ring around the point and, with four columns,
-// a core ring; a sharp join ends the incoming part with a cap and starts the outgoing part with
-// another. No vertex lies on another triangle's edge: the software renderer snaps such
+// a core ring; a sharp join ends the incoming part flat, starts the outgoing part there and
+// fills the outside of the turn with a round wedge (a part of a pie). No vertex lies on another triangle's edge: the software renderer snaps such
 // T-junctions apart into cracks. The triangle orders below are fixed so that two consecutive
 // triangles never share two indices, within a piece and across the boundary to the next piece
 // (see platform/lines/mesh.h).
@@ -34,6 +34,7 @@ constexpr float kArcTolerancePixels = 0.3f;    // largest gap between an arc and
 constexpr float kMiterDeviationPixels = 0.5f;  // a miter sticking out more than this turns round
 constexpr float kMaxRepeatsPerSegment = 64;    // texture repeats per segment (more are squeezed)
 constexpr int kMaxArcSteps = 64;
+constexpr float kUnfoldHairPixels = 0.05f;  // how far ahead a held vertex is put
 
 Vector2 Perp(Vector2 d) {
   return {-d.y, d.x};
@@ -135,6 +136,27 @@ class Emitter {
     }
   }
 
+  // Where the line bends more tightly than its half-width (a hairpin, the tip of a fast
+  // zigzag's curve), the offsets on the inside of the bend run backwards: each strip would
+  // fold over the one before it and their fringes would stack up into a dark speck. A vertex
+  // of b that lies behind a's vertex of the same column along the way from a to b is held at
+  // a's (a hair ahead, so no triangle has no area): the inside pivots round one point, as the
+  // inside of a round bend does.
+  void Unfold(const Section& a, const Section& b, Vector2 way) {
+    float len = std::sqrt(Dot(way, way));
+    if (!(len > 0)) return;
+    Vector2 d = way * (1.0f / len);
+    float hair = kUnfoldHairPixels * st_.unitsPerPixel;
+    for (int c = 0; c < columns_; ++c) {
+      const MeshVertex& va = m_.vertices[static_cast<size_t>(a.first + c)];
+      MeshVertex& vb = m_.vertices[static_cast<size_t>(b.first + c)];
+      Vector2 step{vb.x - va.x, vb.y - va.y};
+      if (Dot(step, d) >= hair) continue;
+      vb.x = va.x + d.x * hair;
+      vb.y = va.y + d.y * hair;
+    }
+  }
+
   // The segment from section a (at pa) to a new section at pb along nb stretched by scaleB,
   // split where a texture repeats. Returns the end section.
   Section SegmentTo(Section a, const Point& pa, const Point& pb, Vector2 nb, float scaleB) {
@@ -163,6 +185,7 @@ class Emitter {
           } else {
             Point px = LerpPoint(pa, pb, t);
             Section x1 = EmitSection(px, segNormal, 1, 1.0f);
+            Unfold(a, x1, px.p - pa.p);
             Strip(a, x1);
             a = Duplicate(x1, 0.0f);
           }
@@ -173,6 +196,7 @@ class Emitter {
       phaseB = std::min(phase, 1.0f);
     }
     Section b = EmitSection(pb, nb, scaleB, phaseB);
+    Unfold(a, b, pb.p - pa.p);
     Strip(a, b);
     return b;
   }
@@ -281,13 +305,67 @@ class Emitter {
   void EndCap(const Section& s, const Point& pt) { Pie(pt, s.normal, -kPi, &s, s.phase, s.normal); }
   void RoundDot(const Point& pt, float phase) { Pie(pt, {1, 0}, 2 * kPi, nullptr, phase, {0, 1}); }
 
-  // A sharp turn at pt: the incoming part ends with a cap and the outgoing one starts with
-  // one, so the outer side is round; the inner side overlaps.
+  // A sharp turn at pt: the incoming part ends at section e and the outgoing one starts at a
+  // section of its own there; the gap they leave on the outside of the turn is filled with a
+  // round wedge (Wedge), and the inside is covered by both parts.
   Section SharpJoin(const Section& e, const Point& pt, Vector2 d1) {
-    EndCap(e, pt);
     Section s = EmitSection(pt, Perp(d1), 1, e.phase);
-    StartCap(s, pt);
+    Wedge(e, s, pt);
     return s;
+  }
+
+  // The round wedge between sections e and s at pt on the outside of the turn from e's
+  // direction to s's: its ring runs from e's outside vertices to s's, and its core is a fan
+  // from e's inside core vertex (or centre), so every triangle lies within the round join and
+  // nothing is covered twice on the outside. (Two caps there, one ending the incoming part and
+  // one starting the outgoing part, overlapped and their fringes added up into a bump.)
+  // Orders as in Pie: odd q, all g, even q, all h (three columns: p by every other one).
+  void Wedge(const Section& e, const Section& s, const Point& pt) {
+    Vector2 d0{e.normal.y, -e.normal.x}, d1{s.normal.y, -s.normal.x};
+    float cross = d0.x * d1.y - d0.y * d1.x;
+    float turn = std::atan2(cross, Dot(d0, d1));
+    bool left = turn > 0;  // turning left: the outside is on the right
+    RingIds from = left ? Right(e) : Left(e), to = left ? Right(s) : Left(s);
+    Vector2 s0 = left ? e.normal * -1.0f : e.normal;
+    bool hasCore = columns_ == 4;
+    int K = ArcSteps(pt.profile.outer, turn, hasCore ? 3 : 5);
+    MeshColor core = CoreColor(pt), fringe = Fringe(core);
+    float ro = pt.profile.outer, ri = pt.profile.core;
+    const MeshVertex& edgeIn = m_.vertices[static_cast<size_t>(hasCore ? from.in : from.out)];
+    const MeshVertex& edgeOut = m_.vertices[static_cast<size_t>(from.out)];
+    float u = edgeOut.u, vIn = edgeIn.v, vOut = edgeOut.v;
+    int32_t pivot = hasCore ? (left ? e.first + 1 : e.first + 2) : e.first + 1;
+    std::array<int32_t, kMaxArcSteps + 1> in{}, out{};
+    float cs = std::cos(turn / static_cast<float>(K)), sn = std::sin(turn / static_cast<float>(K));
+    Vector2 dir = s0;
+    for (int k = 0; k <= K; ++k) {
+      auto i = static_cast<size_t>(k);
+      if (k > 0) dir = {dir.x * cs - dir.y * sn, dir.x * sn + dir.y * cs};
+      if (k == 0 || k == K) {
+        in[i] = k == 0 ? from.in : to.in;
+        out[i] = k == 0 ? from.out : to.out;
+      } else {
+        if (hasCore) in[i] = m_.AddVertex(pt.p + dir * ri, core, u, vIn);
+        out[i] = m_.AddVertex(pt.p + dir * ro, fringe, u, vOut);
+      }
+    }
+    auto at = [](const std::array<int32_t, kMaxArcSteps + 1>& a, int k) {
+      return a[static_cast<size_t>(k)];
+    };
+    if (hasCore) {
+      auto q = [&](int k) { m_.AddTriangle(pivot, at(in, k), at(in, k + 1)); };
+      for (int k = 1; k < K; k += 2) q(k);
+      for (int k = 0; k < K; ++k) m_.AddTriangle(at(in, k), at(out, k), at(out, k + 1));
+      for (int k = 0; k < K; k += 2) q(k);
+      for (int k = 0; k < K; ++k) m_.AddTriangle(at(in, k), at(out, k + 1), at(in, k + 1));
+    } else {
+      // The strip before ends with a triangle holding e's centre and right vertex: on the
+      // right, the fan starts with its odd triangles.
+      auto p = [&](int k) { m_.AddTriangle(pivot, at(out, k), at(out, k + 1)); };
+      int first = left ? 1 : 0;
+      for (int k = first; k < K; k += 2) p(k);
+      for (int k = 1 - first; k < K; k += 2) p(k);
+    }
   }
 
   // How the ribbon turns at pt from d0 to d1: false for a round join, else the miter normal
@@ -392,6 +470,7 @@ PolylineMeshBuilder::State PolylineMeshBuilder::Save() const {
   s.hasTail = hasTail_;
   s.dir = dir_;
   s.out = out_;
+  s.length = length_;
   s.commitVertices = commitVertices_;
   s.commitIndices = commitIndices_;
   s.centrelineSize = centreline ? centreline->size() : 0;
@@ -407,6 +486,7 @@ void PolylineMeshBuilder::Restore(const State& s) {
   hasTail_ = s.hasTail;
   dir_ = s.dir;
   out_ = s.out;
+  length_ = s.length;
   commitVertices_ = s.commitVertices;
   commitIndices_ = s.commitIndices;
   if (centreline && centreline->size() > s.centrelineSize) centreline->resize(s.centrelineSize);
@@ -595,11 +675,17 @@ void PolylineMeshBuilder::Accept(const Point& pt) {
   Emitter em(*mesh_, style_, columns_);
   if (count_ == 0) {
     last_ = pt;
+    length_ = 0;
   } else {
-    Vector2 d = Normalized(pt.p - last_.p);
+    Vector2 step = pt.p - last_.p;
+    length_ += std::sqrt(Dot(step, step));
+    Vector2 d = Normalized(step);
     if (count_ == 1) {
+      // The start cap is written by Finish with the open end: a line that comes back to its
+      // start closes without one.
       out_ = em.EmitSection(last_, Perp(d), 1, StartPhase(style_));
-      em.StartCap(out_, last_);
+      first_ = last_;
+      firstOut_ = out_;
     } else {
       Vector2 n;
       float scale = 1;
@@ -635,8 +721,23 @@ void PolylineMeshBuilder::Finish() {
     // lies within a quarter of the width): no extra joint, and the end is where the finger is.
     const Point& end = hasTail_ && count == count_ ? tail_ : last_;
     Vector2 d = hasTail_ && count == count_ ? Normalized(end.p - prev_.p) : dir_;
-    Section s = em.SegmentTo(out_, prev_, end, Perp(d), 1);
-    em.EndCap(s, end);
+    // Back where it started, heading the way it started, after going round: closed.
+    Vector2 back = end.p - first_.p;
+    float reach = 0.5f * std::max(end.width, first_.width);
+    Vector2 startDir{firstOut_.normal.y, -firstOut_.normal.x};
+    bool closes = count_ >= 4 && Dot(back, back) <= reach * reach && Dot(d, startDir) > 0.5f &&
+                  length_ >= kCloseAfterWidths * std::max(end.width, first_.width);
+    if (closes) {
+      // Into a section laid as the start's (its width too, so the ring has no step), so that
+      // the two ends meet edge to edge instead of overlapping with a cap each.
+      Point start = first_;
+      start.color = end.color;
+      em.SegmentTo(out_, prev_, start, firstOut_.normal, 1);
+    } else {
+      Section s = em.SegmentTo(out_, prev_, end, Perp(d), 1);
+      em.EndCap(s, end);
+      em.StartCap(firstOut_, first_);
+    }
   }
   count_ = count;
   prev_ = prev;
@@ -687,7 +788,7 @@ void PolylineMeshBuilder::BuildClosed(const RibbonStyle& rawStyle, std::span<con
   for (size_t i = 0; i < n; ++i) ps[i] = tmp.MakePoint(pts[i], color, width);
   auto dirAt = [&](size_t i) { return Normalized(pts[(i + 1) % n] - pts[i]); };  // i -> i+1
 
-  Section firstIn, out;
+  Section firstIn, firstOut, out;
   bool closingCap = false;
   for (size_t i = 0; i < n; ++i) {
     Vector2 d0 = dirAt((i + n - 1) % n), d1 = dirAt(i);
@@ -699,10 +800,11 @@ void PolylineMeshBuilder::BuildClosed(const RibbonStyle& rawStyle, std::span<con
       if (mild) {
         e = s = em.EmitSection(ps[0], nrm, scale, 0);
       } else {
-        // The loop closes into e, whose cap is drawn last; s starts the first segment.
+        // The loop closes into e, and the wedge between e and s is drawn last; s starts the
+        // first segment.
         e = em.EmitSection(ps[0], Perp(d0), 1, 0);
         s = em.EmitSection(ps[0], Perp(d1), 1, 0);
-        em.StartCap(s, ps[0]);
+        firstOut = s;
         closingCap = true;
       }
       firstIn = e;
@@ -715,7 +817,7 @@ void PolylineMeshBuilder::BuildClosed(const RibbonStyle& rawStyle, std::span<con
     out = s;
   }
   em.Strip(out, firstIn);
-  if (closingCap) em.EndCap(firstIn, ps[0]);
+  if (closingCap) em.Wedge(firstIn, firstOut, ps[0]);
 }
 
 void PolylineMeshBuilder::BuildOutlinePart(const RibbonStyle& rawStyle,
@@ -753,17 +855,18 @@ void PolylineMeshBuilder::BuildOutlinePart(const RibbonStyle& rawStyle,
     float scale = 1;
     bool mild = em.Miter(ps[i], d0, d1, nrm, scale);
     if (i == 1) {
-      out = mild ? em.EmitSection(ps[1], nrm, scale, 0) : em.EmitSection(ps[1], Perp(d1), 1, 0);
-      if (!mild) em.StartCap(out, ps[1]);
+      if (mild) {
+        out = em.EmitSection(ps[1], nrm, scale, 0);
+      } else {
+        // The part before ends flat here; this one fills the turn's outside.
+        Section e = em.EmitSection(ps[1], Perp(d0), 1, 0);
+        out = em.SharpJoin(e, ps[1], d1);
+      }
     } else if (mild) {
       out = em.SegmentTo(out, ps[i - 1], ps[i], nrm, scale);
     } else {
       Section e = em.SegmentTo(out, ps[i - 1], ps[i], Perp(d0), 1);
-      if (i + 2 == n) {
-        em.EndCap(e, ps[i]);
-      } else {
-        out = em.SharpJoin(e, ps[i], d1);
-      }
+      if (i + 2 != n) out = em.SharpJoin(e, ps[i], d1);
     }
   }
 }

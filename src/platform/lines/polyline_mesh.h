@@ -9,9 +9,14 @@
 // keeps its coverage by lowering its alpha instead of growing wider.
 //
 // Joins share one cross-section along the averaged normal (a miter, capped) where the turn is
-// mild; where it is sharp the incoming part ends with a round cap and the outgoing one starts
-// with one. Both ends get round caps that share the end cross-section's vertices; a single point
-// is a round dot. A point closer to the previous one than a quarter of the width (at most four
+// mild; where it is sharp the incoming part ends and the outgoing one starts there, and a round
+// wedge fills the outside of the turn. Where the line bends more tightly than its half-width,
+// the inside pivots round one point instead of folding over itself. Both ends get round caps
+// that share the end cross-section's vertices; a single point is a round dot. A line that ends
+// where it started (within half its width, after going round at least kCloseAfterWidths widths)
+// is closed: it runs into its start's cross-section with no end cap. Nothing is covered twice
+// at a join, a tight bend or a closed loop's start, so no fringe adds up into a darker speck or
+// a bump. A point closer to the previous one than a quarter of the width (at most four
 // pixels: detail the ribbon would cover anyway) does not shape the line; only the newest such
 // point still moves its end, so a live line never lags behind the finger.
 //
@@ -63,6 +68,8 @@ inline constexpr float kRedrawTolerancePixels = 0.25f;
 
 // Widths at which a ribbon's miter is capped and its joins turn round (exposed for tests).
 inline constexpr float kRibbonMiterLimit = 2.0f;
+// How long (in widths) a line must be before ending at its start closes it.
+inline constexpr float kCloseAfterWidths = 3.0f;
 
 class PolylineMeshBuilder {
  public:
@@ -92,8 +99,8 @@ class PolylineMeshBuilder {
   // with its neighbours (points[0] and points[n - 1] only give directions), joined by
   // segments. Parts over runs of the loop that share their end points (with one more point of
   // context each side) make the loop together, as BuildClosed makes it at once; where the loop
-  // turns sharply at a shared point, the part before it ends with the cap and the part after
-  // starts with one.
+  // turns sharply at a shared point, the part before it ends flat and the part after starts
+  // with the round wedge on the turn's outside.
   static void BuildOutlinePart(const RibbonStyle& style, std::span<const Vector2> points,
                                Color color, float width, Mesh& mesh);
 
@@ -132,6 +139,7 @@ class PolylineMeshBuilder {
     bool hasTail = false;
     Vector2 dir;
     Section out;
+    float length = 0;
     size_t commitVertices = 0, commitIndices = 0;
     size_t centrelineSize = 0;
   };
@@ -161,6 +169,10 @@ class PolylineMeshBuilder {
   bool hasTail_ = false;
   Vector2 dir_;
   Section out_;
+  // The line's start (its first point and section) and how long it is, for closing it.
+  Point first_;
+  Section firstOut_;
+  float length_ = 0;
   size_t commitVertices_ = 0, commitIndices_ = 0;
   bool finished_ = false;
   bool full_ = false;
