@@ -238,6 +238,7 @@ class ScreenBuilder {
         lrt->sizeDelta = {-(icon + e.size * 0.25f), 0};
         ui::Text* text = shell_.builder->Label(label, e.text, e.fontSize);
         text->color = {1, 1, 1, 1};
+        text->horizontalOverflow = ui::HorizontalWrapMode::Overflow;  // one line, as it fits
         break;
       }
       case ShellKind::Toggle: {
@@ -441,7 +442,14 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   s.palette = builder.Palette(playUI);
   if (ui::Button* show = s.palette->showBtn.Get()) show->gameObject().SetName("showBtn");
   s.brushesPanel = builder.BrushesPanel(playUI, scene.factory, builder.PaletteWidth());
-  screens.Screen(playUI, s.shellDesign->drawing);
+  // The drawing screen's controls are placed in the part of the screen the palette leaves free
+  // (its strip at the right edge, in both orientations), so none lies under a colour. The replay
+  // toolbar shows while the palette is away and has the whole width.
+  GameObject* boardArea = Stretched(playUI, "Board Area");
+  RectOf(boardArea)->pivot = {0, 0.5f};
+  RectOf(boardArea)->anchoredPosition = {};
+  RectOf(boardArea)->sizeDelta = {-builder.PaletteWidth(), 0};
+  screens.Screen(boardArea, s.shellDesign->drawing);
   screens.Screen(playUI, s.shellDesign->replay);
   KeepFlight* keepFlight = builder.KeepFlightLayer(playUI);
 
@@ -621,7 +629,7 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   // The board hides its toolbar while a finger draws and shows it at every finger-up, in any
   // mode; it gets a holder of its own, so the toolbar's mode (hidden in the main menu and in
   // replay) stays the shell's.
-  GameObject* holder = Stretched(playUI, "Toolbar Holder");
+  GameObject* holder = Stretched(app->tasksToolbar->parent(), "Toolbar Holder");
   holder->SetSiblingIndex(app->tasksToolbar->SiblingIndex());
   app->tasksToolbar->SetParent(holder, false);
   board->tasksBar = holder;

@@ -5,7 +5,10 @@
 //                      screen (the RectTransform holds the wide screen's place, so animations
 //                      of the anchored position still work: the upright place is an offset);
 //   OrientedRow        lays its children side by side, or one below the other on an upright
-//                      screen when it turns, and sizes its element to them;
+//                      screen when it turns, and sizes its element to them; a row that does
+//                      not fit between its place and its parent's far edges (less a margin)
+//                      first closes its gaps, then shrinks its buttons (never below
+//                      kMinTouchTarget), then wraps into balanced lines at full size;
 //   CoverFit           sizes a picture to cover its parent keeping the picture's shape.
 // Main thread only; drivers run in the UI layout (platform/ui.h).
 #pragma once
@@ -55,6 +58,10 @@ class OrientedRow : public platform::ui::LayoutGroup {
   }
   float spacing = 12;
   bool turns = false;  // a column on an upright screen
+  // Units kept free between the row and its parent's edges when the row must fit.
+  float edgeMargin = 16;
+  // The narrowest gap between children before they shrink.
+  float minSpacing = 12;
 
   void DriveSelf(const platform::ui::UiLayoutContext& context,
                  platform::ui::RectValues& values) const override;
@@ -65,7 +72,13 @@ class OrientedRow : public platform::ui::LayoutGroup {
   Vector2 Arrange(std::vector<Item>& items, const Rect& inner) const override;
 
  private:
+  // The room along the row's axis between its place and its parent's edges (none: a row
+  // inside another group, which keeps its natural size).
+  std::optional<float> RoomFor(const platform::ui::UiLayoutContext& context,
+                               const platform::ui::RectValues& values) const;
   mutable bool column_ = false;
+  mutable std::optional<float> room_;
+  mutable float lineAlign_ = 0;  // where a shorter line sits: 0 at the start, 1 at the end
 };
 
 class CoverFit : public platform::Component, public platform::ui::UiLayoutDriver {

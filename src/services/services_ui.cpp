@@ -327,10 +327,14 @@ DialogController* BuildFeedbackForm(GameObject* parent, const ServicesLook& look
   dialog->buttons.push_back(PressableButton(
       s.card, "Feedback close", {0, -182}, {262, 99}, pictures.Get("ui/services_button"),
       look.colors.accent, look.feedbackClose, look.buttonSize, look.colors.accentText));
+  // Two rows of two choices, a gap between any two so that each press finds its own.
+  constexpr Vector2 kChoice{292, 104};
+  constexpr float kChoiceGap = 10;
   for (size_t i = 0; i < look.feedbackChoices.size(); ++i) {
-    Vector2 at{i % 2 == 0 ? -150.0f : 150.0f, i < 2 ? 35.0f : -70.0f};
+    const float x = (kChoice.x + kChoiceGap) / 2, y = (kChoice.y + kChoiceGap) / 2;
+    Vector2 at{i % 2 == 0 ? -x : x, -17 + (i < 2 ? y : -y)};
     dialog->buttons.push_back(PressableButton(s.card, "Choice " + std::to_string(i + 1), at,
-                                              {295, 111}, pictures.Get("ui/services_button"),
+                                              kChoice, pictures.Get("ui/services_button"),
                                               look.colors.quiet, look.feedbackChoices[i],
                                               look.textSize, look.colors.quietText));
   }
@@ -448,16 +452,17 @@ ParentalGateController* BuildParentalGate(GameObject* parent, const ServicesLook
                            look.colors.keyText, true);
   gate->closeButton = PressableButton(s.card, "Gate close", {300, 205}, {80, 80},
                                       pictures.Get("ui/services_close"), {1, 1, 1, 1}, "", 0, {});
-  // Two rows of six keys: 1 to 5 and erase, 6 to 9, 0 and OK.
+  // Two rows of six keys: 1 to 5 and erase, 6 to 9, 0 and OK, a gap between any two.
+  constexpr float kKey = 104, kKeyStep = kKey + 12;
   gate->digitButtons.resize(10);
   const char* labels[2][6] = {{"1", "2", "3", "4", "5", ""}, {"6", "7", "8", "9", "0", nullptr}};
   for (int row = 0; row < 2; ++row) {
     for (int col = 0; col < 6; ++col) {
-      Vector2 at{(col - 2.5f) * 104.0f, -60.0f - row * 108.0f};
+      Vector2 at{(col - 2.5f) * kKeyStep, -60.0f - row * kKeyStep};
       const char* label = labels[row][col] ? labels[row][col] : look.gateOk.c_str();
       bool ok = row == 1 && col == 5, erase = row == 0 && col == 5;
       ui::Button* key = PressableButton(
-          s.card, erase ? std::string("Key erase") : std::string("Key ") + label, at, {112, 112},
+          s.card, erase ? std::string("Key erase") : std::string("Key ") + label, at, {kKey, kKey},
           pictures.Get("ui/services_key"), ok ? look.colors.accent : look.colors.key, label,
           ok ? look.buttonSize : look.keySize, ok ? look.colors.accentText : look.colors.keyText);
       if (ok) {
