@@ -322,8 +322,11 @@ BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
   panel->SetActive(false);  // closed until opened
   RoundedPanel(panel, d.panel);
 
-  GameObject* viewport =
-      Element(panel, "Viewport", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-d.padding, 0}});
+  // The row scrolls between the two ends where the edge hints sit, so no brush button ever lies
+  // under a hint: each takes the taps of its own place.
+  const float hintWidth = kMinTouchTarget;
+  GameObject* viewport = Element(panel, "Viewport",
+                                 {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-2 * hintWidth, 0}});
   viewport->AddComponent<ui::RectMask>();
   GameObject* content = Element(viewport, "Content", {{0, 0}, {0, 1}, {0, 0.5f}, {}, {0, 0}});
   auto* row = content->AddComponent<ui::HorizontalLayoutGroup>();
@@ -372,8 +375,10 @@ BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
   item->buttonImage = iconImage;
   item->selectedMark = mark;
 
-  // The edge hints: a fade into the panel's colour with a round arrow, at each end.
-  const float hintWidth = std::max(kMinTouchTarget, d.buttonSize * 0.9f);
+  // The edge hints, one at each end beside the row: a round arrow, and a soft fade of the
+  // brushes into the panel's colour just inside the row's edge (a picture only: the brushes
+  // under it still take their taps).
+  const float fadeWidth = d.buttonSize * 0.4f;
   auto hint = [&](const char* name, bool right) {
     GameObject* o = Element(panel, name,
                             {{right ? 1.0f : 0.0f, 0},
@@ -381,15 +386,20 @@ BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
                              {right ? 1.0f : 0.0f, 0.5f},
                              {},
                              {hintWidth, 0}});
-    auto* fade = o->AddComponent<ui::Image>();
-    fade->sprite =
-        Sprite::Create(EdgeFade(d.panel.color, right, {hintWidth, height}, d.panel.cornerRadius));
+    auto* area = o->AddComponent<ui::Image>();
+    area->color = {1, 1, 1, 0};  // the whole end takes the tap
+    GameObject* fadeObject = Element(o, "Fade",
+                                     {{right ? 0.0f : 1.0f, 0},
+                                      {right ? 0.0f : 1.0f, 1},
+                                      {right ? 1.0f : 0.0f, 0.5f},
+                                      {},
+                                      {fadeWidth, -d.padding}});
+    Decoration(fadeObject,
+               Sprite::Create(EdgeFade(d.panel.color, right, {fadeWidth, height}, 0)))
+        ->preserveAspect = false;
     auto* b = o->AddComponent<ui::Button>();
-    b->targetGraphic = fade;
-    b->colors.pressedColor = design_.pressedColor;
-    const float disc = std::min(hintWidth * 0.62f, d.buttonSize * 0.6f);
-    GameObject* discObject = Element(
-        o, "Disc", {.position = {right ? disc * 0.18f : -disc * 0.18f, 0}, .size = {disc, disc}});
+    const float disc = std::min(hintWidth * 0.7f, d.buttonSize * 0.6f);
+    GameObject* discObject = Element(o, "Disc", {.size = {disc, disc}});
     auto* discImage = discObject->AddComponent<ui::Image>();
     discImage->color = d.hintColor;
     discImage->cornerRadius = disc / 2;
@@ -397,6 +407,8 @@ BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
     discImage->shadowBlur = 10;
     discImage->shadowOffset = {0, -3};
     discImage->raycastTarget = false;
+    b->targetGraphic = discImage;
+    b->colors.pressedColor = design_.pressedColor;
     GameObject* arrow =
         Element(discObject, "Arrow", {{0.2f, 0.2f}, {0.8f, 0.8f}, {0.5f, 0.5f}, {}, {}});
     Decoration(arrow, Sprite::Create(Chevron(right)));
@@ -409,8 +421,8 @@ BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
   auto* controller = panel->AddComponent<BrushesPanelController>();
   controller->moreLeft = moreLeft;
   controller->moreRight = moreRight;
-  // The hints lie over the view's ends (it is inset by half the padding from the panel's).
-  controller->edgeMargin = hintWidth - d.padding / 2 + d.spacing;
+  // A brush is in view when it is clear of the fades too.
+  controller->edgeMargin = fadeWidth;
   controller->brushDrawerFactory = factory;
   controller->delayBeforeClose = d.delayBeforeClose;
   controller->selectableItemTemplate = item;
