@@ -14,8 +14,9 @@
 //                ScrollRect) > "Viewport" (clipped) > "Content" (a row of brush buttons, built
 //                at the first opening: each a tile with the brush's icon and, behind the tile,
 //                the "Selected" plate of the brush in use); and the edge hints
-//                "brushesMoreLeft" and "brushesMoreRight" (a fade into the panel's colour with
-//                a round arrow). Inactive: activating it opens it.
+//                "brushesMoreLeft" and "brushesMoreRight" (a round arrow on each end of the
+//                panel, beside the row, with a fade into the panel's colour over the row's
+//                edge). Inactive: activating it opens it.
 //   KeepFlight   "Keep Flight" (stretched, KeepFlight) > "Card" (a white rounded card with a
 //                soft shadow, hidden until a flight) > "Snapshot".
 //   Palette      "Palette" along the right edge (ColorsPaletteController, Animated) > the
