@@ -76,9 +76,9 @@ std::unique_ptr<Shell> Build(HeadlessEngine& engine, int parts) {
     rt->anchorMin = rt->anchorMax = {0, 1};
     rt->anchoredPosition = {80.0f + 124.0f * static_cast<float>(i), -80};
   }
-  shell->brushes =
-      shell->builder->BrushesPanel(screen, shell->scene->factory, shell->builder->PaletteWidth());
   shell->palette = shell->builder->Palette(screen);
+  shell->brushes =
+      shell->builder->BrushesPanel(screen, shell->scene->factory, &shell->palette->gameObject());
   shell->dialog = shell->builder->Dialog(screen, "save");
   shell->loader = shell->builder->Loader(screen);
   engine.Step(1.0 / 60);

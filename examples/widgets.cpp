@@ -125,9 +125,9 @@ int main(int argc, char** argv) {
   GameObject* screen = &canvas->gameObject();
   InterfaceBuilder builder(*design,
                            [&](const std::string& name) { return scene->pictures->Get(name); });
-  BrushesPanelController* brushes =
-      builder.BrushesPanel(screen, scene->factory, builder.PaletteWidth());
   ColorsPaletteController* palette = builder.Palette(screen);
+  BrushesPanelController* brushes =
+      builder.BrushesPanel(screen, scene->factory, &palette->gameObject());
   DialogController* dialog = builder.Dialog(screen, "save");
   LoaderController* loader = builder.Loader(screen);
   engine.Step(1.0 / 60);

@@ -441,7 +441,7 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
       playUI, builder, DebugWindowDesign::Load(assets, pictures), board, scene.factory);
   s.palette = builder.Palette(playUI);
   if (ui::Button* show = s.palette->showBtn.Get()) show->gameObject().SetName("showBtn");
-  s.brushesPanel = builder.BrushesPanel(playUI, scene.factory, builder.PaletteWidth());
+  s.brushesPanel = builder.BrushesPanel(playUI, scene.factory, &s.palette->gameObject());
   // The drawing screen's controls are placed in the part of the screen the palette leaves free
   // (its strip at the right edge, in both orientations), so none lies under a colour. The replay
   // toolbar shows while the palette is away and has the whole width.

@@ -59,6 +59,27 @@ class PaletteHeightFitter : public platform::Component, public ui::UiLayoutDrive
   }
 };
 
+// Keeps a bottom panel clear of a strip at the right edge (the palette): the panel leaves the
+// strip's width free only while the strip reaches down to the panel's resting height, so on an
+// upright screen, where the palette ends well above the bottom, the panel has the whole width.
+class ClearOfRightStrip : public platform::Component, public ui::UiLayoutDriver {
+ public:
+  PLIMSY_COMPONENT(ClearOfRightStrip)
+  platform::Ref<GameObject> strip;  // a sibling of the panel
+  float inset = 0;                  // the width left free beside the strip
+  float restingTop = 0;             // the panel's top above its parent's bottom, at rest
+
+  void DriveSelf(const ui::UiLayoutContext& context, ui::RectValues& v) const override {
+    const GameObject* s = strip.Get();
+    const auto* place = s ? s->GetComponent<ui::RectTransform>() : nullptr;
+    if (!place) return;
+    const ui::UiPlacement p = place->Placement();
+    const float stripBottom = p.localPosition.y + p.rect.y;
+    const float panelTop = context.parentRect.y + restingTop;
+    if (stripBottom < panelTop) v.sizeDelta.x -= inset;
+  }
+};
+
 // A fade from clear to `colour` across a `size` (units) picture, towards its right end (else
 // its left), whose outer corners are rounded by `radius` like the panel it lies on.
 std::shared_ptr<platform::Texture> EdgeFade(Color colour, bool towardsRight, Vector2 size,
@@ -312,13 +333,18 @@ LoaderController* InterfaceBuilder::Loader(GameObject* parent) {
 
 BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
                                                        BrushDrawerFactory* factory,
-                                                       float rightInset) {
+                                                       GameObject* palette) {
   const BrushesPanelDesign& d = design_.brushesPanel;
   constexpr float kMargin = 16;
   const float height = d.buttonSize + 2 * d.padding;
-  GameObject* panel =
-      Element(parent, "Brushes Panel",
-              {{0, 0}, {1, 0}, {0, 0}, {kMargin, kMargin}, {-2 * kMargin - rightInset, height}});
+  GameObject* panel = Element(parent, "Brushes Panel",
+                              {{0, 0}, {1, 0}, {0, 0}, {kMargin, kMargin}, {-2 * kMargin, height}});
+  if (palette) {
+    auto* clear = panel->AddComponent<ClearOfRightStrip>();
+    clear->strip = palette;
+    clear->inset = PaletteWidth();
+    clear->restingTop = kMargin + height;
+  }
   panel->SetActive(false);  // closed until opened
   RoundedPanel(panel, d.panel);
 

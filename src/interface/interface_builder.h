@@ -65,9 +65,10 @@ class InterfaceBuilder {
 
   DialogController* Dialog(platform::GameObject* parent, const std::string& dialogName);
   LoaderController* Loader(platform::GameObject* parent);
-  // `rightInset` units are left free at the right end (for the palette beside it).
+  // Along the bottom of `parent`; with a `palette` (a sibling made by Palette), the palette's
+  // width is left free at the right end while the palette reaches down beside the panel.
   BrushesPanelController* BrushesPanel(platform::GameObject* parent, BrushDrawerFactory* factory,
-                                       float rightInset = 0);
+                                       platform::GameObject* palette = nullptr);
   // The width the palette takes at the right edge, its margin included.
   float PaletteWidth() const;
   // The palette and its show button (palette->showBtn), both under `parent`.

@@ -345,6 +345,33 @@ TEST_P(ScreenShapes, EveryControlLiesInsideTheWindowAndClearOfEveryOther) {
   }
 }
 
+// The brushes panel leaves the palette's strip free only where the palette reaches down beside
+// it: upright, the palette ends well above the bottom and the panel shows brushes across the
+// whole width instead of two at a time.
+TEST(BrushesPanelShape, ItTakesTheWidthThePaletteLeavesAtEveryShape) {
+  ShellApp s;
+  ASSERT_TRUE(Play(s) && s.Tap("brushesBtn") &&
+              s.StepUntil([&] { return s.Visible("brush:Marker"); }));
+  int wide = 0;
+  for (const Shape& shape : kShapes) {
+    s.engine->Resize(shape.width, shape.height);
+    s.Step(45);
+    const Rect panel =
+        s.shell->brushesPanel->gameObject().GetComponent<ui::RectTransform>()->ScreenRect();
+    const Rect palette =
+        s.shell->palette->gameObject().GetComponent<ui::RectTransform>()->ScreenRect();
+    const bool side = palette.y < panel.y + panel.h && panel.y < palette.y + palette.h;
+    if (side) {
+      EXPECT_LE(panel.x + panel.w, palette.x + 0.5f) << shape.width << " x " << shape.height;
+    } else {
+      ++wide;
+      EXPECT_GE(panel.w, 0.9f * static_cast<float>(shape.width))
+          << shape.width << " x " << shape.height;
+    }
+  }
+  EXPECT_GE(wide, 1) << "upright, the palette should end above the panel";
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenShapes, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<ScreenCase>& param) {
                            return std::string(param.param.name);
