@@ -131,36 +131,8 @@ bool OutputFile::Commit(std::string& error) {
 
 size_t RemoveStaleOutputTemporaries(const std::string& folder,
                                     std::chrono::system_clock::time_point writtenBefore) {
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return 0;
-  int folderFd = dirfd(dir);
-  const std::string pattern = std::string(".?*") + kTemporaryMark + "??????";
-  size_t removed = 0;
-  while (dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
-    // "." + at least one character of the output's name + the mark + mkostemp's six letters.
-    if (fnmatch(pattern.c_str(), name, FNM_PERIOD) != 0) continue;
-    bool sixLetters = true;
-    for (const char* p = name + std::strlen(name) - 6; *p; ++p)
-      sixLetters = sixLetters && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
-                                  (*p >= '0' && *p <= '9'));
-    if (!sixLetters) continue;
-    struct stat st {};
-    if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != geteuid())
-      continue;
-    auto modified = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(st.st_mtim.tv_sec) +
-            std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
-    if (modified >= writtenBefore) continue;
-    if (unlinkat(folderFd, name, 0) == 0) ++removed;
-  }
-  closedir(dir);
-  if (removed > 0)
-    platform::LogInfo("removed " + std::to_string(removed) +
-                      " temporary files of stopped exports in " + folder);
-  return removed;
+  return platform::RemoveLeftOverTemporaryFiles(folder, writtenBefore, kTemporaryMark,
+                                                "temporary files of stopped exports");
 }
 
 void TidyExportFolders() {

@@ -617,17 +617,26 @@ bool DeleteFile(const std::string& path) {
 }
 
 size_t RemoveLeftOverTemporaryFiles(const std::string& folder,
-                                    std::chrono::system_clock::time_point writtenBefore) {
+                                    std::chrono::system_clock::time_point writtenBefore,
+                                    std::string_view mark, std::string_view what) {
   DIR* dir = opendir(folder.c_str());
   if (!dir) return 0;
   int folderFd = dirfd(dir);
+  // "." + at least one character of the target's name + the mark + mkostemp's six letters.
+  const std::string pattern = ".?*" + std::string(mark) + "??????";
   size_t removed = 0;
   while (dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
-    // "." + at least one character of the target's name + ".tmp-" + six characters.
-    if (fnmatch(".?*.tmp-??????", name, 0) != 0) continue;
+    if (fnmatch(pattern.c_str(), name, 0) != 0) continue;
+    bool sixLetters = true;
+    for (const char* p = name + std::strlen(name) - 6; *p; ++p)
+      sixLetters = sixLetters && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
+                                  (*p >= '0' && *p <= '9'));
+    if (!sixLetters) continue;
     struct stat st {};
-    if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid())
+      continue;
     auto modified = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::seconds(st.st_mtim.tv_sec) +
@@ -637,7 +646,7 @@ size_t RemoveLeftOverTemporaryFiles(const std::string& folder,
   }
   closedir(dir);
   if (removed > 0)
-    LogInfo("removed " + std::to_string(removed) + " left-over temporary files in " + folder);
+    LogInfo("removed " + std::to_string(removed) + " " + std::string(what) + " in " + folder);
   return removed;
 }
 

@@ -170,11 +170,14 @@ std::string WhyNotARegularFile(const std::string& path);
 bool DeleteFile(const std::string& path);
 
 // Removes the temporary files that interrupted atomic writes left directly in `folder` (a
-// kill or a full disk between creating and renaming them): regular files named like those
-// writes name them ("." + name or its first bytes + ".tmp-XXXXXX") last modified before
-// `writtenBefore`, so that a write another process is doing right now is left alone. Returns how
-// many were removed; one information line names the count when there were any.
+// kill or a full disk between creating and renaming them): regular files of this user named
+// exactly as TemporaryNameTemplate names them with `mark` ("." + name or its first bytes +
+// mark + six letters) last modified before `writtenBefore`, so that a write another process is
+// doing right now is left alone. Returns how many were removed; one information line names the
+// count and `what` they were when there were any.
 size_t RemoveLeftOverTemporaryFiles(const std::string& folder,
-                                    std::chrono::system_clock::time_point writtenBefore);
+                                    std::chrono::system_clock::time_point writtenBefore,
+                                    std::string_view mark = ".tmp-",
+                                    std::string_view what = "left-over temporary files");
 
 }  // namespace plimsy::platform
