@@ -91,30 +91,40 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+namespace {
+
+// The libpng calls under their error jump, apart from everything with a destructor or a value
+// changed after the jump is set (which a longjmp could leave clobbered).
+bool WritePngRows(png_structp png, png_infop info, std::FILE* file, const uint8_t* row,
+                  png_uint_32 width, png_uint_32 height, int interlace) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_init_io(png, file);
+  png_set_compression_level(png, 9);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, interlace,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, row);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
 bool WriteSolidPng(const std::string& path, int width, int height, Color colour, bool interlaced) {
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
+  const float parts[4] = {colour.r, colour.g, colour.b, colour.a};
+  for (size_t i = 0; i < row.size(); ++i)
+    row[i] = static_cast<uint8_t>(std::lround(std::clamp(parts[i % 4], 0.0f, 1.0f) * 255));
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
-  bool ok = info != nullptr;
-  if (ok && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const float parts[4] = {colour.r, colour.g, colour.b, colour.a};
-    for (size_t i = 0; i < row.size(); ++i)
-      row[i] = static_cast<uint8_t>(std::lround(std::clamp(parts[i % 4], 0.0f, 1.0f) * 255));
-    const int passes = png_set_interlace_handling(png);
-    for (int pass = 0; pass < passes; ++pass)
-      for (int y = 0; y < height; ++y) png_write_row(png, row.data());
-    png_write_end(png, nullptr);
-  } else {
-    ok = false;
-  }
+  const bool ok = info != nullptr &&
+                  WritePngRows(png, info, file, row.data(), static_cast<png_uint_32>(width),
+                               static_cast<png_uint_32>(height),
+                               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE);
   png_destroy_write_struct(&png, &info);
   return std::fclose(file) == 0 && ok;
 }
