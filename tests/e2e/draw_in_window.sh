@@ -12,7 +12,17 @@ set -euo pipefail
 
 build=$(cd "${1:?usage: draw_in_window.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
-[ -x "$exe" ] || { echo "draw_in_window: no program at $exe"; exit 1; }
+
+name=draw_in_window
+fail() {
+  echo "$name: FAILED: $*"
+  echo "--- program output"; tail -20 "$work/out" 2>/dev/null || true
+  echo "--- program errors"; cat "$work/err" 2>/dev/null || true
+  exit 1
+}
+# shellcheck source=e2e_lib.bash
+source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe"
 
 if [ -z "${PLIMSY_E2E_INSIDE_XVFB:-}" ]; then
   # Without any display the program says so on one line and fails.
@@ -27,15 +37,6 @@ if [ -z "${PLIMSY_E2E_INSIDE_XVFB:-}" ]; then
   echo "draw_in_window: no display -> \"$message\" (status $status)"
 fi
 
-name=draw_in_window
-fail() {
-  echo "$name: FAILED: $*"
-  echo "--- program output"; tail -20 "$work/out" 2>/dev/null || true
-  echo "--- program errors"; cat "$work/err" 2>/dev/null || true
-  exit 1
-}
-# shellcheck source=e2e_lib.bash
-source "$(dirname "$0")/e2e_lib.bash"
 e2e_enter_xvfb "$build"
 e2e_make_work plimsy-e2e
 seed_earlier_run "$work/data"

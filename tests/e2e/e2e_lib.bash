@@ -1,8 +1,17 @@
 # tests/e2e/e2e_lib.bash: what the end-to-end scripts share. It is sourced, never run (the test
 # command runs every tests/e2e/*.sh). A script sets `name` (its name in messages), `build` and
-# `exe`, defines `fail` (which says what went wrong and exits non-zero), then sources this file.
+# `exe`, may define `say` (a line of progress) and `fail` (which says what went wrong and exits
+# non-zero; else the ones below), then sources this file.
 # The program's standard output goes to "$work/out", its process id is in `pid`, its window's
 # id in `wid`; screenshots go to the folder `shots`, a local recording server is `recorder`.
+
+# Exits with a message unless every file given is a program that can run.
+e2e_need_programs() {  # FILE...
+  local f
+  for f in "$@"; do
+    [ -x "$f" ] || { echo "$name: no program at $f"; exit 1; }
+  done
+}
 
 # Exits with a message unless the tools that drive a real window are installed.
 e2e_need_tools() {
@@ -131,26 +140,30 @@ where() {
 # Whether the control named $1 is in the last list.
 showing() { [ -n "$(where "$1")" ]; }
 
-# Waits up to $2 seconds (default 30) until the control shows.
-wait_for() {  # CONTROL [SECONDS]
-  local control=$1 seconds=${2:-30} waited=0
-  until showing "$control"; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $control"
-    [ "$waited" -ge $((seconds * 20)) ] && fail "$control did not show within $seconds s"
+# Runs the command after the first three words every 0.05 s until it succeeds; fails when the
+# program ends first ("... while waiting for $2") or when $1 seconds pass (with $3).
+e2e_poll() {  # SECONDS WAITING-FOR LATE-MESSAGE COMMAND...
+  local seconds=$1 waiting=$2 late=$3 waited=0
+  shift 3
+  until "$@"; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $waiting"
+    [ "$waited" -ge $((seconds * 20)) ] && fail "$late"
     sleep 0.05
     waited=$((waited + 1))
   done
 }
 
+# Whether the control named $1 is not in the last list.
+gone() { ! showing "$1"; }
+
+# Waits up to $2 seconds (default 30) until the control shows.
+wait_for() {  # CONTROL [SECONDS]
+  e2e_poll "${2:-30}" "$1" "$1 did not show within ${2:-30} s" showing "$1"
+}
+
 # Waits up to $2 seconds (default 30) until the control is gone.
 wait_gone() {  # CONTROL [SECONDS]
-  local control=$1 seconds=${2:-30} waited=0
-  while showing "$control"; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $control to go"
-    [ "$waited" -ge $((seconds * 20)) ] && fail "$control did not go within $seconds s"
-    sleep 0.05
-    waited=$((waited + 1))
-  done
+  e2e_poll "${2:-30}" "$1 to go" "$1 did not go within ${2:-30} s" gone "$1"
 }
 
 # Clicks the middle of the control once it shows.
@@ -181,6 +194,20 @@ show_trace_and_errors() {
   echo "--- program errors"; tail -30 "$work/err" 2>/dev/null || true
 }
 
+# Unless the script says otherwise: a line of progress under the script's name.
+if ! declare -F say >/dev/null; then
+  say() { echo "$name: $*"; }
+fi
+
+# Unless the script says otherwise: tells what went wrong and what the program showed, and exits.
+if ! declare -F fail >/dev/null; then
+  fail() {
+    say "FAILED: $*"
+    show_trace_and_errors
+    exit 1
+  }
+fi
+
 # ---- The mouse and the screen ----
 
 # How many times the input trace (PLIMSY_TRACE_INPUT=1) has told a finger going up.
@@ -209,15 +236,11 @@ shot() {  # NAME [SECONDS]
 }
 
 # Waits up to $2 seconds for $3 (default 1) lines matching $1 in the program's output.
-wait_for_lines() {
-  local pattern=$1 seconds=$2 count=${3:-1} waited=0
-  until [ "$(grep -cE "$pattern" "$work/out" 2>/dev/null || true)" -ge "$count" ]; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for \"$pattern\""
-    [ "$waited" -ge $((seconds * 10)) ] && fail "no \"$pattern\" within $seconds s"
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+wait_for_lines() {  # PATTERN SECONDS [COUNT]
+  e2e_poll "$2" "\"$1\"" "no \"$1\" within $2 s" has_lines "$1" "${3:-1}"
 }
+# Whether the program's output holds at least $2 lines matching $1.
+has_lines() { [ "$(grep -cE "$1" "$work/out" 2>/dev/null || true)" -ge "$2" ]; }
 
 # The colour of pixel (x, y) of a PNG (top-left origin) as "r g b".
 pixel() {

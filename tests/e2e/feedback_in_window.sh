@@ -11,16 +11,11 @@ set -euo pipefail
 
 build=$(cd "${1:?usage: feedback_in_window.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
-[ -x "$exe" ] || { echo "feedback_in_window: no program at $exe"; exit 1; }
 
 name=feedback_in_window
-fail() {
-  echo "$name: FAILED: $*"
-  show_trace_and_errors
-  exit 1
-}
 # shellcheck source=e2e_lib.bash
 source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe"
 e2e_enter_xvfb "$build"
 e2e_make_work plimsy-feedback
 shots=${PLIMSY_E2E_SHOTS:-$work/shots}

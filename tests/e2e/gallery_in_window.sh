@@ -12,17 +12,12 @@ set -euo pipefail
 build=$(cd "${1:?usage: gallery_in_window.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
 seeder="$build/examples/example_gallery_page"
-[ -x "$exe" ] || { echo "gallery_in_window: no program at $exe"; exit 1; }
-[ -x "$seeder" ] || { echo "gallery_in_window: no drawings maker at $seeder"; exit 1; }
 
 name=gallery_in_window
-fail() {
-  echo "$name: FAILED: $*"
-  show_trace_and_errors
-  exit 1
-}
 # shellcheck source=e2e_lib.bash
 source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe"
+[ -x "$seeder" ] || { echo "gallery_in_window: no drawings maker at $seeder"; exit 1; }
 e2e_enter_xvfb "$build"
 e2e_make_work plimsy-gallery
 previews="$XDG_CACHE_HOME/Plimsy/previews"

@@ -16,17 +16,12 @@ set -euo pipefail
 
 build=$(cd "${1:?usage: grown_ups_in_window.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
-[ -x "$exe" ] || { echo "grown_ups_in_window: no program at $exe"; exit 1; }
 
 name=grown_ups_in_window
 say() { echo "$name ($shape): $*"; }
-fail() {
-  say "FAILED: $*"
-  show_trace_and_errors
-  exit 1
-}
 # shellcheck source=e2e_lib.bash
 source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe"
 # The upright pass runs first, in an Xvfb screen of its own; then the wide one (e2e_lib's).
 shape=${PLIMSY_GROWN_UPS_SHAPE:-}
 if [ -z "$shape" ]; then

@@ -17,9 +17,6 @@ set -euo pipefail
 build=$(cd "${1:?usage: recover_in_window.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
 closer="$build/tests/e2e_close_window"
-for f in "$exe" "$closer"; do
-  [ -x "$f" ] || { echo "recover_in_window: no program at $f"; exit 1; }
-done
 
 name=recover_in_window
 fail() {
@@ -30,6 +27,7 @@ fail() {
 }
 # shellcheck source=e2e_lib.bash
 source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe" "$closer"
 e2e_enter_xvfb "$build"
 e2e_make_work plimsy-recover
 seed_earlier_run "$work/data"

@@ -11,17 +11,12 @@ set -euo pipefail
 
 build=$(cd "${1:?usage: screen_shapes.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
-[ -x "$exe" ] || { echo "screen_shapes: no program at $exe"; exit 1; }
 
 name=screen_shapes
 say() { echo "$name ($PLIMSY_E2E_SHAPE): $*"; }
-fail() {
-  say "FAILED: $*"
-  show_trace_and_errors
-  exit 1
-}
 # shellcheck source=e2e_lib.bash
 source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe"
 # One fresh Xvfb per shape; the window fills a screen it does not fit.
 if [ -z "${PLIMSY_E2E_INSIDE_XVFB:-}" ]; then
   e2e_need_tools

@@ -17,19 +17,16 @@ build=$(cd "${1:?usage: shell_journeys.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
 recorder="$build/tests/e2e_http_recorder"
 closer="$build/tests/e2e_close_window"
-for f in "$exe" "$recorder" "$closer"; do
-  [ -x "$f" ] || { echo "shell_journeys: no program at $f"; exit 1; }
-done
 
 name=shell_journeys
 # shellcheck source=e2e_lib.bash
 source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe" "$recorder" "$closer"
 e2e_enter_xvfb "$build"
 e2e_make_work plimsy-journeys
 shots=${PLIMSY_E2E_SHOTS:-$work/shots}
 mkdir -p "$shots" "$work/data" "$work/pictures"  # the videos folder is made by the app
 
-say() { echo "$name: $*"; }
 fail() {
   say "FAILED: $*"
   show_trace_and_errors

@@ -23,12 +23,8 @@ parts=${2:-silent slow close}
 exe="$build/src/main/plimsy"
 recorder="$build/tests/e2e_http_recorder"
 closer="$build/tests/e2e_close_window"
-for f in "$exe" "$recorder" "$closer"; do
-  [ -x "$f" ] || { echo "startup_in_window: no program at $f"; exit 1; }
-done
 
 name=startup_in_window
-say() { echo "$name: $*"; }
 fail() {
   say "FAILED: $*"
   echo "--- program output"; grep -v '^ui ' "$work/out" 2>/dev/null | tail -20 || true
@@ -38,6 +34,7 @@ fail() {
 }
 # shellcheck source=e2e_lib.bash
 source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe" "$recorder" "$closer"
 e2e_enter_xvfb "$build" "$parts"
 e2e_make_work plimsy-startup
 
@@ -85,6 +82,16 @@ stroke() {  # a stroke across the board at height $1
   local pts=("300,$1") x
   for x in 380 460 540 620 700 780 860; do pts+=("$x,$(($1 + (x % 160) / 4))"); done
   drag "${pts[@]}"
+}
+# Starts the program, plays and draws one stroke on the new page.
+stroke_on_a_new_page() {
+  start
+  wait_for_menu
+  settle
+  click playBtn
+  wait_for saveBtn
+  settle
+  stroke 400
 }
 count() { grep -c "$1" "$work/requests" || true; }
 no_messages() {  # no dialog or message ever showed to the child in this run
@@ -175,13 +182,7 @@ for part in $parts; do
     # ---- With a store: close with unsaved strokes, keep: kept and closed, no rating ----
     fresh_data unrated
     start_server
-    start
-    wait_for_menu
-    settle
-    click playBtn
-    wait_for saveBtn
-    settle
-    stroke 400
+    stroke_on_a_new_page
     "$closer" "$wid" || fail "the close request could not be sent"
     wait_for dialog:saveDialog:0
     click dialog:saveDialog:0
@@ -198,13 +199,7 @@ for part in $parts; do
     stop_recorder
     unset PLIMSY_PRODUCT_SETTINGS
     fresh_data unrated
-    start
-    wait_for_menu
-    settle
-    click playBtn
-    wait_for saveBtn
-    settle
-    stroke 400
+    stroke_on_a_new_page
     click backButton
     wait_for dialog:saveDialog:0
     click dialog:saveDialog:0
