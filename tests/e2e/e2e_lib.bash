@@ -3,7 +3,8 @@
 # `exe`, may define `say` (a line of progress) and `fail` (which says what went wrong and exits
 # non-zero; else the ones below), then sources this file.
 # The program's standard output goes to "$work/out", its process id is in `pid`, its window's
-# id in `wid`; screenshots go to the folder `shots`, a local recording server is `recorder`.
+# id in `wid`; screenshots go to the folder `shots`; `recorder` is the local recording server's
+# program, for a script that starts one.
 
 # Exits with a message unless every file given is a program that can run.
 e2e_need_programs() {  # FILE...
@@ -39,8 +40,7 @@ e2e_run_in_screen() {  # WxH [ARG...]
 }
 
 # Makes the work folder `work` (which also holds the cache folder) and removes it at exit,
-# after killing the program if it still runs and calling e2e_extra_cleanup when the script
-# defines it.
+# after ending the program and the local recording server if they still run.
 e2e_make_work() {  # prefix
   work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
   # The gallery's previews go with the work folder, not into the user's cache.
@@ -52,7 +52,6 @@ e2e_make_work() {  # prefix
 e2e_cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
   stop_recorder
-  if declare -F e2e_extra_cleanup >/dev/null; then e2e_extra_cleanup; fi
   rm -rf "$work"
 }
 
