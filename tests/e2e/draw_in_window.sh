@@ -12,7 +12,17 @@ set -euo pipefail
 
 build=$(cd "${1:?usage: draw_in_window.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
-[ -x "$exe" ] || { echo "draw_in_window: no program at $exe"; exit 1; }
+
+name=draw_in_window
+fail() {
+  echo "$name: FAILED: $*"
+  echo "--- program output"; tail -20 "$work/out" 2>/dev/null || true
+  echo "--- program errors"; cat "$work/err" 2>/dev/null || true
+  exit 1
+}
+# shellcheck source=e2e_lib.bash
+source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe"
 
 if [ -z "${PLIMSY_E2E_INSIDE_XVFB:-}" ]; then
   # Without any display the program says so on one line and fails.
@@ -27,25 +37,12 @@ if [ -z "${PLIMSY_E2E_INSIDE_XVFB:-}" ]; then
   echo "draw_in_window: no display -> \"$message\" (status $status)"
 fi
 
-name=draw_in_window
-fail() {
-  echo "$name: FAILED: $*"
-  echo "--- program output"; tail -20 "$work/out" 2>/dev/null || true
-  echo "--- program errors"; cat "$work/err" 2>/dev/null || true
-  exit 1
-}
-# shellcheck source=e2e_lib.bash
-source "$(dirname "$0")/e2e_lib.bash"
 e2e_enter_xvfb "$build"
 e2e_make_work plimsy-e2e
 seed_earlier_run "$work/data"
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLIMSY_TRACE_INPUT=1 PLIMSY_TRACE_UI=1 \
-  "$exe" --data-dir "$work/data" --trace-latency \
-  --screenshot "$work/own.png" >"$work/out" 2>"$work/err" &
-pid=$!
-
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plimsy$' | head -1) ||
-  fail "no window appeared within 60 s"
+shots=$work
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLIMSY_TRACE_INPUT=1 \
+  start_program --trace-latency --screenshot "$work/own.png"
 [ -n "$wid" ] || fail "no window id"
 wait_for_lines '^ready ' 60
 read -r _ width height < <(grep '^ready ' "$work/out")
@@ -82,12 +79,7 @@ read -r _ kind _ x y <<<"${traced[6]}"
   fail "the last move is \"${traced[6]}\""
 echo "draw_in_window: drag traced as expected"
 
-shot() {  # waits for a few frames, then takes a screenshot into $1
-  sleep 0.5
-  import -window root "$1" || fail "no screenshot"
-}
-
-shot "$work/drawn.png"
+shot drawn
 page=$(pixel "$work/drawn.png" 600 600)
 for x in 400 600 800; do
   c=$(pixel "$work/drawn.png" "$x" 400)
@@ -96,13 +88,13 @@ done
 echo "draw_in_window: a red stroke lies where the mouse went (page colour $page)"
 
 xdotool key --window "$wid" ctrl+z
-shot "$work/undone.png"
+shot undone
 c=$(pixel "$work/undone.png" 600 400)
 near "$c" "$(pixel "$work/undone.png" 600 600)" 16 || fail "after Ctrl+Z the stroke is still there ($c)"
 echo "draw_in_window: Ctrl+Z removed it"
 
 xdotool key --window "$wid" ctrl+y
-shot "$work/redone.png"
+shot redone
 c=$(pixel "$work/redone.png" 600 400)
 is_red "$c" || fail "after Ctrl+Y the stroke did not come back ($c)"
 echo "draw_in_window: Ctrl+Y brought it back"
@@ -121,25 +113,20 @@ for y in 392 400 408; do
   sleep 0.03
   xdotool mouseup 1
 done
-shot "$work/erased.png"
+shot erased
 for x in 500 600 700; do
   c=$(pixel "$work/erased.png" "$x" 400)
   near "$c" "$page" 6 || fail "at ($x, 400) the erased stroke should show the page ($page), is ($c)"
 done
 echo "draw_in_window: the eraser took the stroke away"
 xdotool key --window "$wid" ctrl+z ctrl+z ctrl+z
-shot "$work/unerased.png"
+shot unerased
 c=$(pixel "$work/unerased.png" 600 400)
 is_red "$c" || fail "after undoing the eraser the stroke should be back ($c)"
 echo "draw_in_window: undoing the eraser brought the stroke back"
 
 # A clean end on SIGTERM (SDL turns it into a quit), with the last frame read back.
-kill -TERM "$pid"
-status=0
-timeout 60 tail --pid="$pid" -f /dev/null || fail "the program did not end within 60 s of SIGTERM"
-wait "$pid" || status=$?
-pid=
-[ $status -eq 0 ] || fail "the program ended with status $status"
+stop_program
 [ -s "$work/own.png" ] || fail "the program wrote no screenshot of its own"
 for spot in "600 400" "600 600" "100 100"; do
   read -r x y <<<"$spot"

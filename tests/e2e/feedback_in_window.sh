@@ -11,17 +11,11 @@ set -euo pipefail
 
 build=$(cd "${1:?usage: feedback_in_window.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
-[ -x "$exe" ] || { echo "feedback_in_window: no program at $exe"; exit 1; }
 
 name=feedback_in_window
-fail() {
-  echo "$name: FAILED: $*"
-  echo "--- last interface trace"; last_block 2>/dev/null || true
-  echo "--- program errors"; tail -30 "$work/err" 2>/dev/null || true
-  exit 1
-}
 # shellcheck source=e2e_lib.bash
 source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe"
 e2e_enter_xvfb "$build"
 e2e_make_work plimsy-feedback
 shots=${PLIMSY_E2E_SHOTS:-$work/shots}
@@ -29,50 +23,12 @@ mkdir -p "$shots"
 seed_earlier_run "$work/data"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 
-PLIMSY_TRACE_UI=1 "$exe" --data-dir "$work/data" >"$work/out" 2>"$work/err" &
-pid=$!
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plimsy$' | head -1) ||
-  fail "no window appeared within 60 s"
+start_program
 
-last_block() {
-  awk '/^ui begin$/ { n = 0; delete b; open = 1; next }
-       /^ui end$/ { if (open) { out = ""; for (i = 1; i <= n; i++) out = out b[i] "\n"; last = out }; open = 0; next }
-       open && /^ui / { b[++n] = substr($0, 4) }
-       END { printf "%s", last }' "$work/out"
-}
-# "X Y W H" of a control of the last list (empty when it is not there).
-where() {
-  last_block | awk -v name="$1" '{ n = NF; k = $1; for (i = 2; i <= n - 4; i++) k = k " " $i; if (k == name) print $(n-3), $(n-2), $(n-1), $n }' | tail -1
-}
-showing() { [ -n "$(where "$1")" ]; }
 # The first control of the last list whose name starts with $1.
 first_named() {
   last_block | awk -v prefix="$1" '{ n = NF; k = $1; for (i = 2; i <= n - 4; i++) k = k " " $i; if (index(k, prefix) == 1) { print k; exit } }'
 }
-wait_for() {
-  local waited=0
-  until showing "$1"; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $1"
-    [ "$waited" -ge 600 ] && fail "$1 did not show within 30 s"
-    sleep 0.05
-    waited=$((waited + 1))
-  done
-}
-wait_gone() {
-  local waited=0
-  while showing "$1"; do
-    [ "$waited" -ge 600 ] && fail "$1 did not go within 30 s"
-    sleep 0.05
-    waited=$((waited + 1))
-  done
-}
-click() {
-  wait_for "$1"
-  local x y w h
-  read -r x y w h <<<"$(where "$1")"
-  xdotool mousemove --window "$wid" $((x + w / 2)) $((y + h / 2)) click 1
-}
-shot() { sleep "${2:-0.4}"; import -window root "$shots/$1.png" || fail "no screenshot"; }
 
 # ---- Undo and redo rest until there is something to undo or redo ----
 click playBtn
@@ -152,7 +108,5 @@ wait_for brushesBtn
 showing emptyGalleryNewPage && fail "the empty gallery stayed"
 echo "$name: the delete question, then the empty gallery's Let's draw! started a page"
 
-kill -TERM "$pid"
-timeout 60 tail --pid="$pid" -f /dev/null || fail "the program did not end"
-pid=
+stop_program
 echo "$name: passed"

@@ -12,18 +12,12 @@ set -euo pipefail
 build=$(cd "${1:?usage: gallery_in_window.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
 seeder="$build/examples/example_gallery_page"
-[ -x "$exe" ] || { echo "gallery_in_window: no program at $exe"; exit 1; }
-[ -x "$seeder" ] || { echo "gallery_in_window: no drawings maker at $seeder"; exit 1; }
 
 name=gallery_in_window
-fail() {
-  echo "$name: FAILED: $*"
-  echo "--- last interface trace"; last_block 2>/dev/null || true
-  echo "--- program errors"; tail -20 "$work/err" 2>/dev/null || true
-  exit 1
-}
 # shellcheck source=e2e_lib.bash
 source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe"
+[ -x "$seeder" ] || { echo "gallery_in_window: no drawings maker at $seeder"; exit 1; }
 e2e_enter_xvfb "$build"
 e2e_make_work plimsy-gallery
 previews="$XDG_CACHE_HOME/Plimsy/previews"
@@ -33,42 +27,10 @@ previews="$XDG_CACHE_HOME/Plimsy/previews"
   fail "the drawings could not be made"
 seed_earlier_run "$work/data"
 stem() { echo "Drawing-01-01-2025 10-00-0$1"; }
-
-# The last complete list of the trace: "NAME X Y W H" lines (names may hold blanks).
-last_block() {
-  awk '/^ui begin$/ { n = 0; delete b; open = 1; next }
-       /^ui end$/ { if (open) { out = ""; for (i = 1; i <= n; i++) out = out b[i] "\n"; last = out }; open = 0; next }
-       open && /^ui / { b[++n] = substr($0, 4) }
-       END { printf "%s", last }' "$work/out"
-}
-# "X Y W H" of the control in the last list; nothing when it is not there.
-place() {
-  last_block | awk -v name="$1" '{ n = NF; k = $1; for (i = 2; i <= n - 4; i++) k = k " " $i
-                                   if (k == name) print $(n-3), $(n-2), $(n-1), $n }' | tail -1
-}
-showing() { [ -n "$(place "$1")" ]; }
-wait_for() {
-  for _ in $(seq 600); do showing "$1" && return 0; sleep 0.05; done
-  fail "$1 did not show within 30 s"
-}
-wait_gone() {
-  for _ in $(seq 600); do showing "$1" || return 0; sleep 0.05; done
-  fail "$1 did not go within 30 s"
-}
-click() {
-  wait_for "$1"
-  local x y w h
-  read -r x y w h <<<"$(place "$1")"
-  xdotool mousemove --window "$wid" $((x + w / 2)) $((y + h / 2)) click 1
-}
 errors_with() { grep -c "$1" "$work/err" || true; }
 kept_previews() { find "$previews" -name '*.png' 2>/dev/null | wc -l; }
 
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLIMSY_TRACE_UI=1 \
-  "$exe" --data-dir "$work/data" >"$work/out" 2>"$work/err" &
-pid=$!
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plimsy$' | head -1) ||
-  fail "no window appeared within 60 s"
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy start_program
 click myDrawingsBtn
 wait_for "drawing:$(stem 3)"
 
@@ -83,7 +45,7 @@ for n in 0 1 2 3; do
 done
 sleep 1
 import -window root "$work/gallery.png" || fail "no screenshot"
-read -r x y w h <<<"$(place "drawing:$(stem 3)")"
+read -r x y w h <<<"$(where "drawing:$(stem 3)")"
 inset=14  # the picture's border inside the tile at 1280 x 800 (gallery.json)
 pw=$((w - 2 * inset)) ph=$((h - 2 * inset))
 preview=$(find "$previews" -path "*/d-$(stem 3)/${pw}x${ph}-*.png" | head -1)
@@ -135,7 +97,5 @@ wait_gone "drawing:$(stem 3)"
 [ -z "$(find "$previews" -path "*/d-$(stem 3)*")" ] || fail "its previews stayed behind"
 echo "$name: a deleted drawing's previews go with it"
 
-kill -TERM "$pid"
-wait "$pid" 2>/dev/null || fail "the program did not end cleanly"
-pid=
+stop_program
 echo "$name: passed"

@@ -16,104 +16,41 @@ set -euo pipefail
 
 build=$(cd "${1:?usage: grown_ups_in_window.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
-[ -x "$exe" ] || { echo "grown_ups_in_window: no program at $exe"; exit 1; }
 
 name=grown_ups_in_window
+say() { echo "$name ($shape): $*"; }
+# shellcheck source=e2e_lib.bash
+source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe"
 # The upright pass runs first, in an Xvfb screen of its own; then the wide one (e2e_lib's).
 shape=${PLIMSY_GROWN_UPS_SHAPE:-}
 if [ -z "$shape" ]; then
-  for tool in xvfb-run xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "$name: $tool is missing (scripts/setup.sh test)"; exit 1; }
-  done
-  PLIMSY_GROWN_UPS_SHAPE=800x1280 PLIMSY_E2E_INSIDE_XVFB=1 \
-    xvfb-run -a -s "-screen 0 800x1280x24" "$0" "$@"
+  e2e_need_tools
+  PLIMSY_GROWN_UPS_SHAPE=800x1280 e2e_run_in_screen 800x1280 "$@"
   export PLIMSY_GROWN_UPS_SHAPE=1280x800
   shape=1280x800
 fi
 width=${shape%x*}
 height=${shape#*x}
-
-say() { echo "$name ($shape): $*"; }
-fail() {
-  say "FAILED: $*"
-  echo "--- last interface trace"; last_block 2>/dev/null || true
-  echo "--- program errors"; tail -30 "$work/err" 2>/dev/null || true
-  exit 1
-}
-# shellcheck source=e2e_lib.bash
-source "$(dirname "$0")/e2e_lib.bash"
 e2e_enter_xvfb "$build"
 e2e_make_work plimsy-grown-ups
 shots=${PLIMSY_E2E_SHOTS:-$work/shots}
+shot_prefix="$shape-"
 mkdir -p "$shots" "$work/data"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 export PLIMSY_PICTURES_DIR="$work/pictures" PLIMSY_VIDEOS_DIR="$work/videos"
 
 settings() {  # parentalGate: true or false; then "store" for a build sold in a store
-  local store=""
+  local store=()
   [ "${2:-}" = store ] &&
-    store='"targetStore": "GoogleStore", "ratingAddress": "https://store.example/plimsy",'
-  cat >"$work/product.json" <<EOF
-{
-  $store
-  "probeAddress": "http://127.0.0.1:9/probe",
-  "developmentHost": true,
-  "parentalGate": $1
-}
-EOF
-  export PLIMSY_PRODUCT_SETTINGS="$work/product.json"
+    store=('"targetStore": "GoogleStore"' '"ratingAddress": "https://store.example/plimsy"')
+  offline_settings "${store[@]}" '"developmentHost": true' "\"parentalGate\": $1"
 }
 
 start() {  # [WIDTH HEIGHT] of the window, else the screen's
-  : >"$work/out"
-  PLIMSY_TRACE_UI=1 "$exe" --data-dir "$work/data" --width "${1:-$width}" --height "${2:-$height}" \
-    >"$work/out" 2>"$work/err" &
-  pid=$!
-  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plimsy$' | head -1) ||
-    fail "no window appeared within 60 s"
-}
-stop_program() {
-  kill -TERM "$pid"
-  timeout 60 tail --pid="$pid" -f /dev/null || fail "the program did not end within 60 s of SIGTERM"
-  wait "$pid" || fail "the program ended with status $?"
-  pid=
+  start_program --width "${1:-$width}" --height "${2:-$height}"
 }
 
-# The last complete list of the trace: "NAME X Y W H" lines.
-last_block() {
-  awk '/^ui begin$/ { n = 0; delete b; open = 1; next }
-       /^ui end$/ { if (open) { out = ""; for (i = 1; i <= n; i++) out = out b[i] "\n"; last = out }; open = 0; next }
-       open && /^ui / { b[++n] = substr($0, 4) }
-       END { printf "%s", last }' "$work/out"
-}
-showing() { last_block | awk -v name="$1" '$1 == name { f = 1 } END { exit !f }'; }
-wait_for() {
-  local waited=0
-  until showing "$1"; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $1"
-    [ "$waited" -ge $((${2:-30} * 20)) ] && fail "$1 did not show within ${2:-30} s"
-    sleep 0.05
-    waited=$((waited + 1))
-  done
-}
-wait_gone() {
-  local waited=0
-  while showing "$1"; do
-    [ "$waited" -ge 600 ] && fail "$1 did not go within 30 s"
-    sleep 0.05
-    waited=$((waited + 1))
-  done
-}
-click() {
-  wait_for "$1"
-  local x y w h
-  read -r x y w h < <(last_block | awk -v name="$1" '$1 == name { print $2, $3, $4, $5 }' | tail -1)
-  xdotool mousemove --window "$wid" $((x + w / 2)) $((y + h / 2)) click 1
-}
-shot() {
-  sleep 0.5
-  import -window root "$shots/$shape-$1.png" || fail "no screenshot"
-}
 # Waits until the preferences file holds the text.
 stored() {
   local waited=0
@@ -146,7 +83,7 @@ shot 01-terms-note
 click termsLink
 wait_for fullTerms:close
 shot 02-full-terms
-read -r x y w h < <(last_block | awk '$1 == "fullTerms:text" { print $2, $3, $4, $5 }' | tail -1)
+read -r x y w h <<<"$(where fullTerms:text)"
 [ -n "${h:-}" ] || fail "the full terms are not a scrolling view in the trace"
 xdotool mousemove --window "$wid" $((x + w / 2)) $((y + h / 2))
 for _ in 1 2 3 4 5 6; do xdotool click 5; sleep 0.05; done

@@ -17,9 +17,6 @@ set -euo pipefail
 build=$(cd "${1:?usage: recover_in_window.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
 closer="$build/tests/e2e_close_window"
-for f in "$exe" "$closer"; do
-  [ -x "$f" ] || { echo "recover_in_window: no program at $f"; exit 1; }
-done
 
 name=recover_in_window
 fail() {
@@ -30,25 +27,15 @@ fail() {
 }
 # shellcheck source=e2e_lib.bash
 source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe" "$closer"
 e2e_enter_xvfb "$build"
 e2e_make_work plimsy-recover
 seed_earlier_run "$work/data"
 
-# Clicks the control the interface trace lists last under that name.
-click() {
-  wait_for_lines "^ui $1 " 30
-  local x y w h
-  read -r _ _ x y w h < <(grep "^ui $1 " "$work/out" | tail -1)
-  xdotool mousemove --window "$wid" $((x + w / 2)) $((y + h / 2)) click 1
-}
-
-start() {  # [NAME=VALUE...]: more environment for this run
-  : >"$work/out"
-  env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLIMSY_TRACE_INPUT=1 PLIMSY_TRACE_UI=1 "$@" \
-    "$exe" --data-dir "$work/data" >"$work/out" 2>"$work/err" &
-  pid=$!
-  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plimsy$' | head -1) ||
-    fail "no window appeared within 60 s"
+# Starts the program (more environment as assignments before the call) and waits for its first
+# screen.
+start() {
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLIMSY_TRACE_INPUT=1 start_program
   wait_for_lines '^ready ' 60
   # The start-up ends in the main menu, or in the drawing screen with a recovered drawing.
   wait_for_lines '^ui (playBtn|saveBtn) ' 60
@@ -78,20 +65,11 @@ count() { ls "$work/data" 2>/dev/null | grep -c "^Drawing-.*\\.$1\$" || true; } 
 
 # Waits up to 60 s for the program to end by itself, and checks that it ended cleanly.
 wait_for_end() {
-  timeout 60 tail --pid="$pid" -f /dev/null || fail "the program did not end within 60 s: $1"
-  local status=0
-  wait "$pid" || status=$?
-  pid=
-  [ $status -eq 0 ] || fail "the program ended with status $status: $1"
+  ends_within 60 "$1" || fail "the program did not end within 60 s: $1"
 }
 
 # The drawings the gallery shows now: its "drawing:STEM" controls in the last trace listing.
-gallery_drawings() {
-  awk '/^ui begin$/ { n = 0; delete b; open = 1; next }
-       /^ui end$/ { if (open) { last = ""; for (i = 1; i <= n; i++) last = last b[i] "\n" }; open = 0; next }
-       open && /^ui drawing:/ { b[++n] = $2 }
-       END { printf "%s", last }' "$work/out" | grep -c . || true
-}
+gallery_drawings() { last_block | grep -c '^drawing:' || true; }
 
 # Starts in a fresh data folder (the terms accepted, a rating given on an earlier run).
 fresh_data() {
@@ -150,9 +128,7 @@ start
 [ -e "$work/data/Recovery/recovery.json.damaged" ] || fail "the damaged file was not set aside"
 [ "$(grep -c 'recovery drawing' "$work/out" "$work/err" | awk -F: '{s+=$2} END {print s}')" -ge 1 ] ||
   fail "no line about the damaged recovery file"
-kill -TERM "$pid"
-wait "$pid" 2>/dev/null || fail "the program did not end cleanly after a damaged recovery file"
-pid=
+stop_program 60 "after a damaged recovery file"
 echo "recover_in_window: a damaged recovery file was set aside"
 
 # 4. Close the window with unsaved strokes, answer keep: saved, no recovery file, main menu.
@@ -191,7 +167,7 @@ echo "recover_in_window: throw away at the close left nothing to recover"
 
 # 6. A kill between the two renames of a first save: the page comes back as that drawing.
 fresh_data
-start PLIMSY_TEST_PAUSE_BETWEEN_RENAMES=5
+PLIMSY_TEST_PAUSE_BETWEEN_RENAMES=5 start
 click playBtn
 wait_for_lines '^ui saveBtn ' 30
 sleep 0.5

@@ -11,84 +11,32 @@ set -euo pipefail
 
 build=$(cd "${1:?usage: screen_shapes.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
-[ -x "$exe" ] || { echo "screen_shapes: no program at $exe"; exit 1; }
 
 name=screen_shapes
+say() { echo "$name ($PLIMSY_E2E_SHAPE): $*"; }
+# shellcheck source=e2e_lib.bash
+source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe"
 # One fresh Xvfb per shape; the window fills a screen it does not fit.
 if [ -z "${PLIMSY_E2E_INSIDE_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool import; do
-    command -v "$tool" >/dev/null || { echo "$name: $tool is missing (scripts/setup.sh test)"; exit 1; }
-  done
+  e2e_need_tools
   for shape in ${PLIMSY_E2E_SHAPES:-800x1280 1024x768}; do
-    PLIMSY_E2E_INSIDE_XVFB=1 PLIMSY_E2E_SHAPE=$shape \
-      xvfb-run -a -s "-screen 0 ${shape}x24" "$0" "$@" || exit 1
+    PLIMSY_E2E_SHAPE=$shape e2e_run_in_screen "$shape" "$@" || exit 1
   done
   exit 0
 fi
 
-say() { echo "$name ($PLIMSY_E2E_SHAPE): $*"; }
-fail() {
-  say "FAILED: $*"
-  echo "--- last interface trace"; last_block 2>/dev/null || true
-  echo "--- program errors"; tail -30 "$work/err" 2>/dev/null || true
-  exit 1
-}
-# shellcheck source=e2e_lib.bash
-source "$(dirname "$0")/e2e_lib.bash"
 e2e_make_work plimsy-shapes
 shots=${PLIMSY_E2E_SHOTS:-$work/shots}
+shot_prefix="$PLIMSY_E2E_SHAPE-"
 mkdir -p "$shots"
 seed_earlier_run "$work/data"
-# Offline: the probe at a closed local port, so nothing leaves the machine; the grown-ups'
-# link is kept, for its button to show (it is never pressed).
-echo '{"probeAddress": "http://127.0.0.1:9/", "grownUpsAddress": "http://127.0.0.1:9/grown-ups"}' \
-  >"$work/product.json"
-export PLIMSY_PRODUCT_SETTINGS="$work/product.json"
+# Offline; the grown-ups' link is kept, for its button to show (it is never pressed).
+offline_settings '"grownUpsAddress": "http://127.0.0.1:9/grown-ups"'
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 export PLIMSY_PICTURES_DIR="$work/pictures" PLIMSY_VIDEOS_DIR="$work/videos"
-PLIMSY_TRACE_UI=1 PLIMSY_TRACE_INPUT=1 "$exe" --data-dir "$work/data" >"$work/out" 2>"$work/err" &
-pid=$!
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plimsy$' | head -1) ||
-  fail "no window appeared within 60 s"
+PLIMSY_TRACE_INPUT=1 start_program
 
-# The last complete list of the trace: "NAME X Y W H" lines.
-last_block() {
-  awk '/^ui begin$/ { n = 0; delete b; open = 1; next }
-       /^ui end$/ { if (open) { out = ""; for (i = 1; i <= n; i++) out = out b[i] "\n"; last = out }; open = 0; next }
-       open && /^ui / { b[++n] = substr($0, 4) }
-       END { printf "%s", last }' "$work/out"
-}
-showing() { last_block | awk -v name="$1" '{ k = $1; for (i = 2; i <= NF - 4; i++) k = k " " $i; if (k == name) f = 1 } END { exit !f }'; }
-wait_for() {
-  local waited=0
-  until showing "$1"; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $1"
-    [ "$waited" -ge 600 ] && fail "$1 did not show within 30 s"
-    sleep 0.05
-    waited=$((waited + 1))
-  done
-}
-# Until the list stays the same for a moment (animations over).
-settle() {
-  local before after
-  for _ in $(seq 100); do
-    before=$(last_block)
-    sleep 0.4
-    after=$(last_block)
-    [ "$before" = "$after" ] && ! showing busyGuard && return 0
-  done
-  fail "the screen did not settle"
-}
-click() {
-  wait_for "$1"
-  local x y w h
-  read -r x y w h < <(last_block | awk -v name="$1" '{ k = $1; for (i = 2; i <= NF - 4; i++) k = k " " $i; if (k == name) print $(NF-3), $(NF-2), $(NF-1), $NF }' | tail -1)
-  xdotool mousemove --window "$wid" $((x + w / 2)) $((y + h / 2)) click 1
-}
-shot() {
-  sleep 0.3
-  import -window "$wid" "$shots/$PLIMSY_E2E_SHAPE-$1.png" || fail "no screenshot"
-}
 # Every pair of controls that lie partly on one another; a rectangle wholly inside another (a
 # scroll view's items) and a layer over the whole window are not such a pair.
 overlaps() {
@@ -122,14 +70,14 @@ fi
 [ "$(geometry)" = "$PLIMSY_E2E_SHAPE" ] || fail "the window is $(geometry), not $PLIMSY_E2E_SHAPE"
 
 wait_for playBtn
-settle
+settle 0.4
 check "main menu"
 shot main-menu
 
 click playBtn
 wait_for backButton
 wait_for Palette
-settle
+settle 0.4
 check "drawing screen"
 shot drawing
 
@@ -143,11 +91,9 @@ xdotool mouseup 1
 sleep 0.5
 click replayBtn
 wait_for replayRandom
-settle
+settle 0.4
 check "replay toolbar"
 shot replay
 
-kill -TERM "$pid"
-timeout 60 tail --pid="$pid" -f /dev/null || fail "the program did not end within 60 s of SIGTERM"
-pid=
+stop_program
 say "done"

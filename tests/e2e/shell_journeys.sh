@@ -17,42 +17,26 @@ build=$(cd "${1:?usage: shell_journeys.sh BUILD_DIR}" && pwd)
 exe="$build/src/main/plimsy"
 recorder="$build/tests/e2e_http_recorder"
 closer="$build/tests/e2e_close_window"
-for f in "$exe" "$recorder" "$closer"; do
-  [ -x "$f" ] || { echo "shell_journeys: no program at $f"; exit 1; }
-done
 
 name=shell_journeys
 # shellcheck source=e2e_lib.bash
 source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe" "$recorder" "$closer"
 e2e_enter_xvfb "$build"
 e2e_make_work plimsy-journeys
 shots=${PLIMSY_E2E_SHOTS:-$work/shots}
 mkdir -p "$shots" "$work/data" "$work/pictures"  # the videos folder is made by the app
-server=
-e2e_extra_cleanup() {
-  if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
-    kill -TERM "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
-}
 
-say() { echo "$name: $*"; }
 fail() {
   say "FAILED: $*"
-  echo "--- last interface trace"; last_block 2>/dev/null || true
-  echo "--- program errors"; tail -30 "$work/err" 2>/dev/null || true
+  show_trace_and_errors
   echo "--- requests heard"; cat "$work/requests" 2>/dev/null || true
   exit 1
 }
 
 # ---- The local server, and product settings that send everything to it ----
-"$recorder" "$work/port" "$work/requests" &
-server=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-[ -s "$work/port" ] || fail "the local server did not start"
-port=$(cat "$work/port")
-local="http://127.0.0.1:$port"
-cat >"$work/product.json" <<EOF
+start_recorder
+product_settings <<EOF
 {
   "probeAddress": "$local/probe",
   "drawingFileModuleTag": "Plimsy",
@@ -68,110 +52,21 @@ cat >"$work/product.json" <<EOF
   "parentalGate": true
 }
 EOF
-export PLIMSY_PRODUCT_SETTINGS="$work/product.json"
 export PLIMSY_ANALYTICS_KEY=0123456789abcdef
 export XDG_CACHE_HOME="$work/cache"  # what the start-up fetches, never the real one
 export PLIMSY_PICTURES_DIR="$work/pictures"
 export PLIMSY_VIDEOS_DIR="$work/videos"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 
-# ---- The program and its trace ----
-start() {
-  : >"$work/out"
-  PLIMSY_TRACE_UI=1 PLIMSY_TRACE_INPUT=1 "$exe" --data-dir "$work/data" "$@" >"$work/out" 2>"$work/err" &
-  pid=$!
-  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plimsy$' | head -1) ||
-    fail "no window appeared within 60 s"
-}
+# ---- The program ----
+start() { PLIMSY_TRACE_INPUT=1 start_program "$@"; }
 
-stop_program() {  # a clean end on SIGTERM
-  kill -TERM "$pid"
-  timeout 60 tail --pid="$pid" -f /dev/null || fail "the program did not end within 60 s of SIGTERM"
-  local status=0
-  wait "$pid" || status=$?
-  pid=
-  [ $status -eq 0 ] || fail "the program ended with status $status"
-}
-
-# The last complete list of the trace: "NAME X Y W H" lines.
-last_block() {
-  awk '/^ui begin$/ { n = 0; delete b; open = 1; next }
-       /^ui end$/ { if (open) { out = ""; for (i = 1; i <= n; i++) out = out b[i] "\n"; last = out }; open = 0; next }
-       open && /^ui / { b[++n] = substr($0, 4) }
-       END { printf "%s", last }' "$work/out"
-}
-# Whether the control is in the last list.
-showing() { last_block | awk -v name="$1" '{ n = NF; k = $1; for (i = 2; i <= n - 4; i++) k = k " " $i; if (k == name) f = 1 } END { exit !f }'; }
-
-# Waits up to $2 seconds (default 30) until the control shows.
-wait_for() {
-  local name=$1 seconds=${2:-30} waited=0
-  until showing "$name"; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $name"
-    [ "$waited" -ge $((seconds * 20)) ] && fail "$name did not show within $seconds s"
-    sleep 0.05
-    waited=$((waited + 1))
-  done
-}
-wait_gone() {
-  local name=$1 seconds=${2:-30} waited=0
-  while showing "$name"; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $name to go"
-    [ "$waited" -ge $((seconds * 20)) ] && fail "$name did not go within $seconds s"
-    sleep 0.05
-    waited=$((waited + 1))
-  done
-}
-# Waits until no flow runs (the busy guard is gone) and the list stays the same for a moment.
-settle() {
-  wait_gone busyGuard
-  local before after
-  for _ in $(seq 100); do
-    before=$(last_block)
-    sleep 0.3
-    after=$(last_block)
-    [ "$before" = "$after" ] && ! showing busyGuard && return 0
-  done
-  fail "the screen did not settle"
-}
-
-# Clicks the middle of a control of the last list.
-click() {
-  wait_for "$1"
-  local line
-  line=$(last_block | awk -v name="$1" '{ n = NF; k = $1; for (i = 2; i <= n - 4; i++) k = k " " $i; if (k == name) print $(n-3), $(n-2), $(n-1), $n }' | tail -1)
-  read -r x y w h <<<"$line"
-  xdotool mousemove --window "$wid" $((x + w / 2)) $((y + h / 2)) click 1
-}
-
-fingers_up() { grep -c '^finger up ' "$work/out" || true; }
-# A drag of the mouse through the points "x,y x,y ...", window pixels.
-drag() {
-  local ups first=1
-  ups=$(fingers_up)
-  for p in "$@"; do
-    xdotool mousemove --window "$wid" "${p%,*}" "${p#*,}"
-    if [ $first = 1 ]; then xdotool mousedown 1; first=0; fi
-    sleep 0.02
-  done
-  xdotool mouseup 1
-  for _ in $(seq 200); do [ "$(fingers_up)" -gt "$ups" ] && return 0; sleep 0.05; done
-  fail "the drag never ended on the board"
-}
 wave() {  # a wavy stroke across the board at height $1
   local y=$1 pts=()
   for i in $(seq 0 40); do pts+=("$((250 + i * 14)),$((y + (i % 8 < 4 ? i % 4 : 4 - i % 4) * 12))"); done
   drag "${pts[@]}"
 }
 
-shot() {  # waits for the screen to settle, then takes a screenshot into $shots/$1.png
-  sleep 0.4
-  import -window root "$shots/$1.png" || fail "no screenshot"
-}
-pixel() {  # the colour of pixel (x, y) of a screenshot as "r g b"
-  convert "$shots/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- | tail -1 |
-    sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3/'
-}
 # How many pixels of a screenshot region are the Marker's red.
 red_pixels() {  # shot x y w h
   convert "$shots/$1.png" -crop "$4x$5+$2+$3" +repage -fx 'r > 0.75 && g < 0.3 && b < 0.3' \
@@ -336,7 +231,7 @@ click picker:sunny.png
 wait_for saveBtn
 settle
 shot 12-photo
-read -r r g b <<<"$(pixel 12-photo 640 400)"
+read -r r g b <<<"$(pixel "$shots/12-photo.png" 640 400)"
 [ "$b" -gt 150 ] && [ "$r" -lt 120 ] || fail "the picked photo is not the page (the middle is $r $g $b)"
 say "photo import: the picked picture is the page"
 
@@ -353,9 +248,8 @@ start
 wait_for musicToggle 60
 settle
 shot 14-restarted
-line=$(last_block | awk '$1 == "musicToggle" { print $2, $3, $4, $5 }')
-read -r x y w h <<<"$line"
-read -r r g b <<<"$(pixel 14-restarted $((x + w / 2 - w / 4)) $((y + h / 2 + h / 4)))"
+read -r x y w h <<<"$(where musicToggle)"
+read -r r g b <<<"$(pixel "$shots/14-restarted.png" $((x + w / 2 - w / 4)) $((y + h / 2 + h / 4)))"
 [ $((b - g)) -lt 70 ] || fail "after the restart the music switch shows on ($r $g $b)"
 stop_program
 say "the music stayed off after a restart"

@@ -23,12 +23,8 @@ parts=${2:-silent slow close}
 exe="$build/src/main/plimsy"
 recorder="$build/tests/e2e_http_recorder"
 closer="$build/tests/e2e_close_window"
-for f in "$exe" "$recorder" "$closer"; do
-  [ -x "$f" ] || { echo "startup_in_window: no program at $f"; exit 1; }
-done
 
 name=startup_in_window
-say() { echo "$name: $*"; }
 fail() {
   say "FAILED: $*"
   echo "--- program output"; grep -v '^ui ' "$work/out" 2>/dev/null | tail -20 || true
@@ -38,17 +34,9 @@ fail() {
 }
 # shellcheck source=e2e_lib.bash
 source "$(dirname "$0")/e2e_lib.bash"
+e2e_need_programs "$exe" "$recorder" "$closer"
 e2e_enter_xvfb "$build" "$parts"
 e2e_make_work plimsy-startup
-server=
-e2e_extra_cleanup() { stop_server; }
-stop_server() {
-  if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then
-    kill -TERM "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
-  server=
-}
 
 export XDG_CACHE_HOME="$work/cache"
 export PLIMSY_ANALYTICS_KEY=0123456789abcdef
@@ -59,15 +47,8 @@ analytics_path=/api/v1/analytics/quenvora/event
 # A local server (options as e2e_http_recorder takes them) and product settings that send
 # everything to it; `local` is its address.
 start_server() {
-  stop_server
-  rm -f "$work/port"
-  : >"$work/requests"
-  "$recorder" "$work/port" "$work/requests" "$@" &
-  server=$!
-  for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-  [ -s "$work/port" ] || fail "the local server did not start"
-  local="http://127.0.0.1:$(cat "$work/port")"
-  cat >"$work/product.json" <<EOF
+  start_recorder "$@"
+  product_settings <<EOF
 {
   "probeAddress": "$local/probe",
   "developmentHost": false,
@@ -79,18 +60,13 @@ start_server() {
   "parentalGate": true
 }
 EOF
-  export PLIMSY_PRODUCT_SETTINGS="$work/product.json"
 }
 
 # Starts the program on the data folder and waits for its window; `started` is the launch time
 # in milliseconds.
 start() {
-  : >"$work/out"
   started=$(date +%s%3N)
-  PLIMSY_TRACE_UI=1 PLIMSY_TRACE_INPUT=1 "$exe" --data-dir "$work/data" >"$work/out" 2>"$work/err" &
-  pid=$!
-  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plimsy$' | head -1) ||
-    fail "no window appeared within 60 s"
+  PLIMSY_TRACE_INPUT=1 start_program
 }
 # Waits for the main menu's play button in the trace and sets `menu_ms`, the time since the
 # launch (to within the 20 ms of the polling).
@@ -102,65 +78,20 @@ wait_for_menu() {
   done
   menu_ms=$(($(date +%s%3N) - started))
 }
-# Whether the program ends within $1 seconds (its status must be 0).
-ends_within() {
-  timeout "$1" tail --pid="$pid" -f /dev/null || return 1
-  local status=0
-  wait "$pid" || status=$?
-  pid=
-  [ $status -eq 0 ] || fail "the program ended with status $status"
-}
-stop_program() {
-  kill -TERM "$pid"
-  ends_within 30 || fail "the program did not end within 30 s of SIGTERM"
-}
-
-# The last complete list of the trace, and whether a control is in it.
-last_block() {
-  awk '/^ui begin$/ { n = 0; delete b; open = 1; next }
-       /^ui end$/ { if (open) { out = ""; for (i = 1; i <= n; i++) out = out b[i] "\n"; last = out }; open = 0; next }
-       open && /^ui / { b[++n] = substr($0, 4) }
-       END { printf "%s", last }' "$work/out"
-}
-showing() { last_block | awk -v name="$1" '$1 == name { f = 1 } END { exit !f }'; }
-wait_for() {  # a control, seconds (default 30)
-  local waited=0
-  until showing "$1"; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for $1"
-    [ "$waited" -ge $((${2:-30} * 20)) ] && fail "$1 did not show within ${2:-30} s"
-    sleep 0.05
-    waited=$((waited + 1))
-  done
-}
-click() {
-  wait_for "$1"
-  local x y w h
-  read -r _ x y w h < <(last_block | awk -v name="$1" '$1 == name' | tail -1)
-  xdotool mousemove --window "$wid" $((x + w / 2)) $((y + h / 2)) click 1
-}
-settle() {  # until no flow runs and the list stays the same for a moment
-  local before after
-  for _ in $(seq 100); do
-    before=$(last_block)
-    sleep 0.3
-    after=$(last_block)
-    [ "$before" = "$after" ] && ! showing busyGuard && return 0
-  done
-  fail "the screen did not settle"
-}
-fingers_up() { grep -c '^finger up ' "$work/out" || true; }
 stroke() {  # a stroke across the board at height $1
-  local ups
-  ups=$(fingers_up)
-  xdotool mousemove --window "$wid" 300 "$1"
-  xdotool mousedown 1
-  for x in 380 460 540 620 700 780 860; do
-    xdotool mousemove --window "$wid" "$x" $(($1 + (x % 160) / 4))
-    sleep 0.02
-  done
-  xdotool mouseup 1
-  for _ in $(seq 200); do [ "$(fingers_up)" -gt "$ups" ] && return 0; sleep 0.05; done
-  fail "the stroke never ended on the board"
+  local pts=("300,$1") x
+  for x in 380 460 540 620 700 780 860; do pts+=("$x,$(($1 + (x % 160) / 4))"); done
+  drag "${pts[@]}"
+}
+# Starts the program, plays and draws one stroke on the new page.
+stroke_on_a_new_page() {
+  start
+  wait_for_menu
+  settle
+  click playBtn
+  wait_for saveBtn
+  settle
+  stroke 400
 }
 count() { grep -c "$1" "$work/requests" || true; }
 no_messages() {  # no dialog or message ever showed to the child in this run
@@ -234,7 +165,7 @@ for part in $parts; do
       fail "my drawings shows tiles that are no drawings: $(last_block | grep '^drawing:' | tr '\n' ' ')"
     fi
     no_messages
-    stop_program
+    stop_program 30
     # The next start fetches again; the exposure was reported, so it is not sent again.
     start
     wait_for_menu
@@ -244,20 +175,14 @@ for part in $parts; do
     sleep 0.5
     [ "$(count "^POST $analytics_path")" -eq 1 ] || fail "the exposure event was sent again on the next start"
     no_messages
-    stop_program
+    stop_program 30
     say "slow server: the menu in time, the exposure once, the picture in the cache and no tile"
     ;;
   close)
     # ---- With a store: close with unsaved strokes, keep: kept and closed, no rating ----
     fresh_data unrated
     start_server
-    start
-    wait_for_menu
-    settle
-    click playBtn
-    wait_for saveBtn
-    settle
-    stroke 400
+    stroke_on_a_new_page
     "$closer" "$wid" || fail "the close request could not be sent"
     wait_for dialog:saveDialog:0
     click dialog:saveDialog:0
@@ -271,16 +196,10 @@ for part in $parts; do
     say "store configured: close, keep: kept and closed with no rating question"
 
     # ---- The shipped settings: no store, so a first save asks no rating question ----
-    stop_server
+    stop_recorder
     unset PLIMSY_PRODUCT_SETTINGS
     fresh_data unrated
-    start
-    wait_for_menu
-    settle
-    click playBtn
-    wait_for saveBtn
-    settle
-    stroke 400
+    stroke_on_a_new_page
     click backButton
     wait_for dialog:saveDialog:0
     click dialog:saveDialog:0
@@ -291,7 +210,7 @@ for part in $parts; do
     grep -q '^ui dialog:rateUsDialog' "$work/out" && fail "the rating question showed with the shipped settings"
     [ "$(find "$work/data" -maxdepth 1 -name 'Drawing-*.json' | wc -l)" -eq 1 ] || fail "the drawing was not kept"
     grep -q 'example.com' "$work/err" "$work/out" && fail "the shipped settings sent something to a placeholder host"
-    stop_program
+    stop_program 30
     say "shipped settings: saved, no rating question, nothing sent to a placeholder"
     ;;
   *) fail "unknown part $part" ;;
