@@ -118,7 +118,9 @@ for part in $parts; do
     start
     wait_for_menu
     say "silent server: start to menu: $menu_ms ms"
-    grep -q '^HEAD /probe' "$work/requests" || fail "the start-up never reached the silent server"
+    # The probe is sent beside the menu, so it may reach the server a moment after the menu shows.
+    e2e_poll 10 "the probe" "the start-up never reached the silent server" \
+      grep -q '^HEAD /probe' "$work/requests"
     [ "$menu_ms" -le 2500 ] || fail "the main menu came $menu_ms ms after the launch (at most 2500)"
     settle
     import -window root "$work/silent-menu.png" || fail "no screenshot"
