@@ -119,6 +119,7 @@ Task<bool> AppController::SaveDrawingAsync(float delay) {
     if (boardController) boardController->IsDirty = false;
     PlayKeepMoment();
   } else {
+    keptSnapshot_.reset();  // nothing was kept: no picture flies, none is held
     // The strokes stay on the board, still unsaved, and the child is told.
     platform::LogWarning("the drawing \"" + Utilities::ShortQuote(stem, 80) +
                          "\" could not be kept in " + platform::DataFolder());
@@ -164,6 +165,7 @@ Task<std::string> AppController::CaptureThumbnailAsync() {
 
   platform::Image shot;
   std::string png;
+  keptSnapshot_.reset();  // a picture of an earlier save that was not kept never flies
   if (platform::Engine::Current().mainCamera().CaptureScreen(shot)) {
     // The keep moment's snapshot: half size is sharp enough for a card that shrinks at once.
     platform::Image half = shot;
@@ -266,6 +268,12 @@ Task<void> AppController::OpenDrawingAsync(std::string jsonPath, std::string ste
     std::error_code ec;
     return !std::filesystem::exists(path, ec);
   };
+  if (!gone(jsonPath)) {
+    // Opening replaces the page: unsaved strokes are asked about first.
+    auto ask = AskIfDirtyAndSaveIfConfirmed();
+    if (!co_await ask || !self || !drawingScene) co_return;
+  }
+  // Looked at again after the question, which may stay open for as long as the child likes.
   if (gone(jsonPath)) {
     platform::LogWarning("the drawing " + Utilities::ShortQuote(jsonPath, 120) +
                          " could not be opened: its file is gone");
@@ -273,9 +281,6 @@ Task<void> AppController::OpenDrawingAsync(std::string jsonPath, std::string ste
     co_await tell;
     co_return;
   }
-  // Opening replaces the page: unsaved strokes are asked about first.
-  auto ask = AskIfDirtyAndSaveIfConfirmed();
-  if (!co_await ask || !self || !drawingScene) co_return;
   if (loaderController) loaderController->Show(false, true, true, false, true);
   // The stem becomes current at the moment the drawing replaces the page, never before (a
   // drawing that cannot be read leaves the page and its stem as they were).

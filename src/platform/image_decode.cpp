@@ -155,10 +155,25 @@ struct JpegState {
   std::string message;
   std::vector<uint8_t> row;
   std::unique_ptr<RowSink> sink;
+  bool cmyk = false;          // a print picture: decoded as CMYK, made RGBA row by row
+  bool invertedCmyk = false;  // as Adobe's programs write it (each ink stored inverted)
 };
 
+// One CMYK row made RGBA in place (4 bytes a pixel either way).
+void CmykRowToRgba(uint8_t* row, int width, bool inverted) {
+  for (int x = 0; x < width; ++x) {
+    uint8_t* p = row + static_cast<size_t>(x) * 4;
+    int c = p[0], m = p[1], y = p[2], k = p[3];
+    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    p[0] = static_cast<uint8_t>(c * k / 255);
+    p[1] = static_cast<uint8_t>(m * k / 255);
+    p[2] = static_cast<uint8_t>(y * k / 255);
+    p[3] = 255;
+  }
+}
+
 extern "C" [[noreturn]] void JpegError(j_common_ptr info) {
-  auto* s = reinterpret_cast<JpegState*>(info->err);
+  auto* s = static_cast<JpegState*>(info->client_data);
   char text[JMSG_LENGTH_MAX] = {};
   (*info->err->format_message)(info, text);
   s->message = info->err->msg_code == JERR_NO_BACKING_STORE
@@ -175,6 +190,7 @@ std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, int maxSize, std
   JpegState* s = state.get();
   auto info = std::make_unique<jpeg_decompress_struct>();
   info->err = jpeg_std_error(&s->manager);
+  info->client_data = s;
   s->manager.error_exit = JpegError;
   s->manager.output_message = JpegMessage;
   jpeg_create_decompress(info.get());
@@ -196,7 +212,9 @@ std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, int maxSize, std
   FitWithin(w, h, maxSize);
   // The library scales by 1/8, 1/4 or 1/2 while it decodes: the largest reduction that still
   // leaves at least the target size, then the area filter does the rest.
-  info->out_color_space = JCS_EXT_RGBA;
+  s->cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+  s->invertedCmyk = info->saw_Adobe_marker;
+  info->out_color_space = s->cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   info->scale_num = 1;
   for (unsigned denom : {8u, 4u, 2u, 1u}) {
     info->scale_denom = denom;
@@ -214,6 +232,7 @@ std::optional<Image> DecodeJpeg(std::span<const uint8_t> bytes, int maxSize, std
     int y = static_cast<int>(info->output_scanline);
     JSAMPROW rows[1] = {s->row.data()};
     if (jpeg_read_scanlines(info.get(), rows, 1) != 1) ERREXIT(info.get(), JERR_INPUT_EOF);
+    if (s->cmyk) CmykRowToRgba(s->row.data(), width, s->invertedCmyk);
     s->sink->Add(y, s->row.data());
   }
   jpeg_finish_decompress(info.get());

@@ -8,12 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -39,6 +44,43 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
+}
+
+// A print shop's JPEG: four inks, stored inverted with an Adobe marker as Photoshop writes them.
+std::vector<uint8_t> EncodeCmykJpeg(const Image& image) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = static_cast<JDIMENSION>(image.width);
+  info.image_height = static_cast<JDIMENSION>(image.height);
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  info.write_Adobe_marker = TRUE;
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(image.width) * 4);
+  while (info.next_scanline < info.image_height) {
+    const uint8_t* in = &image.rgba[static_cast<size_t>(info.next_scanline) * image.width * 4];
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* p = in + static_cast<size_t>(x) * 4;
+      const int k = std::max({p[0], p[1], p[2]});  // inverted: 255 - black ink
+      uint8_t* q = &row[static_cast<size_t>(x) * 4];
+      for (int i = 0; i < 3; ++i) q[i] = static_cast<uint8_t>(k ? p[i] * 255 / k : 0);
+      q[3] = static_cast<uint8_t>(k);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> bytes(out, out + size);
+  std::free(out);
+  return bytes;
 }
 
 std::vector<uint8_t> EncodeJpeg(const Image& image) {
@@ -197,6 +239,25 @@ TEST(ImageCodec, DecodingRowByRowMatchesDecodingWholeThenResampling) {
     std::optional<Image> rows = DecodeImageWithin(c.bytes, c.maxSize, &error);
     ASSERT_TRUE(rows) << c.name << ": " << error;
     EXPECT_TRUE(ImagesEqual(ResampleImage(*whole, w, h), *rows, c.tolerance)) << c.name;
+  }
+}
+
+// A print shop's JPEG (CMYK, as Photoshop writes it) comes out in the colours it shows, whole
+// and reduced. (SDL_image's own decoder reads its inks as red, green, blue and alpha.)
+TEST(ImageCodec, ACmykJpegIsDecodedInItsColours) {
+  Image photo(160, 96);
+  for (int y = 0; y < photo.height; ++y)
+    for (int x = 0; x < photo.width; ++x)
+      photo.SetPixel(x, y, {0.5f + 0.4f * std::sin(x / 30.0f), y / 96.0f, 0.4f, 1});
+  const std::vector<uint8_t> jpeg = EncodeCmykJpeg(photo);
+  ASSERT_FALSE(jpeg.empty());
+  for (int maxSize : {0, 40}) {
+    std::string error;
+    std::optional<Image> decoded = DecodeImageWithin(jpeg, maxSize, &error);
+    ASSERT_TRUE(decoded) << maxSize << ": " << error;
+    int w = photo.width, h = photo.height;
+    FitWithin(w, h, maxSize);
+    EXPECT_TRUE(ImagesEqual(ResampleImage(photo, w, h), *decoded, 8)) << maxSize;
   }
 }
 
