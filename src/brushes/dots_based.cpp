@@ -80,6 +80,7 @@ void DotsBased::SetBrushColorsAsset() {
 
 void DotsBased::InitializeNewStroke(const std::shared_ptr<StrokeCommand>& cmd) {
   DrawableBased::InitializeNewStroke(cmd);
+  descriptorStroke_ = nullptr;  // a new stroke, possibly where a freed one was
   const DotsDrawerAsset* a = dotsDrawerAsset.get();
   if (a && a->useMultiDots && a->DotsImagesChangeOnEachStroke)
     initializedRectangleIndex = a->GetRandomRectangleIndex(cmd->Id());
@@ -140,10 +141,21 @@ float DotsBased::GetDotSize(const ProccessPointCommand& cmd, float previousDotSi
   return d < a->maxDotSize ? d : a->maxDotSize;
 }
 
+ColorDescriptorRef DotsBased::CurrentStrokeDescriptor() {
+  const StrokeCommand* stroke = CurrentStrokeCommand().get();
+  if (!stroke) return nullptr;
+  if (stroke != descriptorStroke_ || !(stroke->StrokeColor() == descriptorColor_)) {
+    descriptorStroke_ = stroke;
+    descriptorColor_ = stroke->StrokeColor();
+    strokeDescriptor_ = StrokeDescriptorFor(*stroke);
+  }
+  return strokeDescriptor_;
+}
+
 int DotsBased::GetDotRectangleIndex(Vector3 currentPosition) {
   const DotsDrawerAsset& a = *dotsDrawerAsset;
   if (a.useColors && a.ChangeColorAtStrokeLevel && CurrentStrokeCommand()) {
-    ColorDescriptorRef d = StrokeDescriptorFor(*CurrentStrokeCommand());
+    ColorDescriptorRef d = CurrentStrokeDescriptor();
     if (d && d->hasDotRepresentation) return d->rectangleIndex;
   }
   if (!a.useMultiDots) return a.DotRectangleIndex;
@@ -159,7 +171,7 @@ Color DotsBased::GetDotColor() {
     const StrokeCommand& stroke = *CurrentStrokeCommand();
     // An image that represents the colour itself is drawn untinted.
     if (a.ChangeColorAtStrokeLevel) {
-      ColorDescriptorRef d = StrokeDescriptorFor(stroke);
+      ColorDescriptorRef d = CurrentStrokeDescriptor();
       if (!d || !d->hasDotRepresentation) return StrokeColorFor(stroke);
     } else {
       Color c = a.GetRandomColor(stroke.Id());

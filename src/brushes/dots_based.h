@@ -88,6 +88,14 @@ class DotsBased : public DrawableBased<DrawableStroke<platform::DotSet>, platfor
   float lastDotSize = 0;
   int initializedRectangleIndex = 0;
 
+ private:
+  // StrokeDescriptorFor of the current stroke, found once a stroke (and again should its colour
+  // change) rather than at every dot: it looks through the palette.
+  ColorDescriptorRef CurrentStrokeDescriptor();
+  const StrokeCommand* descriptorStroke_ = nullptr;
+  Color descriptorColor_{};
+  ColorDescriptorRef strokeDescriptor_;
+
  protected:
   void SetBrushColorsAsset() override;
   void InitializeNewStroke(const std::shared_ptr<StrokeCommand>& cmd) override;
