@@ -143,8 +143,16 @@ std::optional<size_t> TextAfterJsonValue(std::string_view text) {
     }
   }
   if (i >= text.size()) return std::nullopt;
+  const size_t end = i + 1;
   for (++i; i < text.size(); ++i)
-    if (!blank(text[i])) return i;
+    if (!blank(text[i])) {
+      // Brackets that balance are not yet a document: only a value that parses on its own has
+      // text after it (else the document's own fault is the one to tell).
+      simdjson::dom::parser parser;
+      simdjson::padded_string alone(text.substr(0, end));
+      if (parser.parse(alone).error() != simdjson::SUCCESS) return std::nullopt;
+      return i;
+    }
   return std::nullopt;
 }
 

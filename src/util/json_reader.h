@@ -16,10 +16,11 @@
 
 namespace plimsy {
 
-// Where the first JSON value of `text` ends when it is an object or an array whose brackets
-// close (strings and their escapes skipped), and non-blank text follows it: the offset of that
-// text. Empty otherwise. simdjson reports text after a complete document as a document that
-// "ended early" at its first byte; this tells the two apart.
+// Where the first JSON value of `text` ends when it is an object or an array that is valid
+// JSON on its own, and non-blank text follows it: the offset of that text. Empty otherwise
+// (brackets that balance around a broken value are no complete document). simdjson reports text
+// after a complete document as a document that "ended early" at its first byte; this tells the
+// two apart.
 std::optional<size_t> TextAfterJsonValue(std::string_view text);
 
 // "<file>: <field>: <message>"

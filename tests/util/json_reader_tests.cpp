@@ -23,6 +23,9 @@ TEST(JsonDocument, TextAfterTheDocumentIsToldApartFromADocumentCutShort) {
       {"a bracket inside a string", R"({"a":"]}"} 5)", "has more text after its end (at byte 11)"},
       {"a document cut short", R"({"a":[1,)", "is not valid JSON"},
       {"a missing colon", R"({"a" 1})", "is not valid JSON"},
+      // Brackets that balance around a broken value, then more text: the value is the fault.
+      {"a broken value before more text", R"({"a": } x)", "is not valid JSON"},
+      {"mismatched brackets before more text", R"({] x)", "is not valid JSON"},
   };
   for (const Case& c : cases) {
     try {
