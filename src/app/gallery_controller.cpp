@@ -40,6 +40,13 @@ std::set<std::string>& Undrawable() {
   return drawings;
 }
 
+// Drawings whose sharp picture could not be made in this run (a full cache folder fails them as
+// surely as a damaged drawing), kept apart so a missing thumbnail is still drawn for them.
+std::set<std::string>& Unpreviewable() {
+  static std::set<std::string> drawings;
+  return drawings;
+}
+
 std::string UndrawableKey(const std::string& drawing) {
   std::error_code ec;
   const auto time = std::filesystem::last_write_time(drawing, ec);
@@ -148,7 +155,15 @@ std::string GalleryController::Folder() const {
 }
 
 std::string GalleryController::PreviewFolder() const {
-  return previewFolder.empty() ? GalleryPreviews::FolderFor(Folder()) : previewFolder;
+  if (!previewFolder.empty()) return previewFolder;
+  // Asked for every tile on the frame loop: the folder's absolute path and hash are made once
+  // for each folder listed.
+  const std::string listed = Folder();
+  if (listed != previewFolderOf_) {
+    previewFolderOf_ = listed;
+    previewFolderFor_ = GalleryPreviews::FolderFor(listed);
+  }
+  return previewFolderFor_;
 }
 
 bool GalleryController::IsShown() const {
@@ -357,9 +372,9 @@ std::optional<PreviewRequest> GalleryController::PreviewFor(const DrawingItem& i
 
 void GalleryController::DrawPreview(DrawingItem& item) {
   std::optional<PreviewRequest> request = PreviewFor(item);
-  if (!request || !platform::Exists(request->drawing) ||
-      Undrawable().count(UndrawableKey(request->drawing)))
-    return;
+  if (!request || !platform::Exists(request->drawing)) return;
+  const std::string key = UndrawableKey(request->drawing);
+  if (Undrawable().count(key) || Unpreviewable().count(key)) return;
   loader_->DrawPreview(item.DrawingFileName(), *request);
 }
 
@@ -386,7 +401,7 @@ bool GalleryController::Receive(ThumbnailResult& result) {
     }
     if (!result.wanted) return false;
     if (!result.picture) {
-      Undrawable().insert(UndrawableKey(result.drawing));
+      Unpreviewable().insert(UndrawableKey(result.drawing));
       platform::LogWarning("no sharp picture for \"" +
                            Utilities::ShortQuote(FileName(result.drawing), 80) +
                            "\": " + result.error);

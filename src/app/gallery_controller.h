@@ -175,6 +175,7 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
   void Update() override;
 
  private:
+  mutable std::string previewFolderOf_, previewFolderFor_;  // PreviewFolder's last answer
   void RefreshPictures();
   void RequestPicture(DrawingItem& item);
   // True when it gave a tile its picture.
