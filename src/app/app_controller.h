@@ -99,7 +99,7 @@ class AppController : public platform::Component {
   AppController() = default;
   AppController(const AppController& other) = default;
 
-  static constexpr const char* kIsMutedKey = "IsMuted";
+  static constexpr const char* kIsMutedKey = GrownUpsSettings::kMusicMutedKey;  // "IsMuted"
 
   // ---- Settings ----
   bool showDebugWindow = false;

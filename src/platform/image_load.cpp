@@ -191,31 +191,29 @@ std::optional<Image> LoadImageFile(const std::string& path, int maxSize, std::st
 }
 
 Task<std::optional<Image>> LoadImageAsync(std::string path, int maxSize, std::string* error) {
-  std::string why;
-  std::optional<Image> image;
+  using Loaded = std::pair<std::optional<Image>, std::string>;  // the picture, else why not
+  Loaded loaded;
   if (Scheduler::Current()) {
     // The worker keeps its own copies: this task may be destroyed while it runs.
-    std::function<std::optional<Image>()> load = [path, maxSize,
-                                                  out = std::make_shared<std::string>()] {
-      std::optional<Image> loaded = LoadImageFile(path, maxSize, out.get());
-      if (!loaded) throw std::runtime_error(*out);
-      return loaded;
+    std::function<Loaded()> load = [path, maxSize] {
+      Loaded out;
+      out.first = LoadImageFile(path, maxSize, &out.second);
+      return out;
     };
     auto work = RunOnWorkerAsync(std::move(load));
     try {
-      image = co_await work;
+      loaded = co_await work;
     } catch (const std::exception& e) {
-      image.reset();
-      why = e.what();
+      loaded = {std::nullopt, e.what()};
     }
   } else {
-    image = LoadImageFile(path, maxSize, &why);
+    loaded.first = LoadImageFile(path, maxSize, &loaded.second);
   }
-  if (!image) {
-    LogWarning("cannot load the image " + path + ": " + why);
-    if (error) *error = std::move(why);
+  if (!loaded.first) {
+    LogWarning("cannot load the image " + path + ": " + loaded.second);
+    if (error) *error = std::move(loaded.second);
   }
-  co_return std::move(image);
+  co_return std::move(loaded.first);
 }
 
 }  // namespace plimsy::platform
