@@ -137,8 +137,10 @@ size_t RemoveStaleOutputTemporaries(const std::string& folder,
 
 void TidyExportFolders() {
   const auto before = std::chrono::system_clock::now() - kStaleOutputTemporaryAge;
-  for (const std::string& folder : {platform::VideosFolder(), platform::PicturesFolder()})
-    if (!folder.empty()) RemoveStaleOutputTemporaries(folder, before);
+  const std::string videos = platform::VideosFolder(), pictures = platform::PicturesFolder();
+  if (!videos.empty()) RemoveStaleOutputTemporaries(videos, before);
+  // One folder for both (a desktop that keeps them together) is looked through once.
+  if (!pictures.empty() && pictures != videos) RemoveStaleOutputTemporaries(pictures, before);
 }
 
 }  // namespace plimsy
