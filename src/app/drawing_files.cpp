@@ -204,15 +204,26 @@ std::vector<platform::FileInfo> ListDrawings(const std::string& folder) {
   return listed;
 }
 
+platform::Image DrawScaledPicture(const std::string& drawing, const std::string& path,
+                                  int drawWidth, int drawHeight, int width, int height,
+                                  const std::string& what, bool makeFolder) {
+  platform::Image picture = RenderDrawing(drawing, drawWidth, drawHeight);
+  Utilities::ScaleTo(platform::PrefilterForResize(picture, width, height), width, height);
+  std::vector<uint8_t> png = platform::EncodePng(picture);
+  if (png.empty()) throw std::runtime_error("the " + what + " cannot be encoded");
+  if (makeFolder) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    if (ec) throw std::runtime_error("the " + what + "'s folder cannot be made: " + ec.message());
+  }
+  if (!platform::WriteFileAtomic(path, png))
+    throw std::runtime_error("the " + what + " cannot be written");
+  return picture;
+}
+
 platform::Image DrawThumbnail(const std::string& drawing, const std::string& thumbnail, int width,
                               int height) {
-  platform::Image picture = RenderDrawing(drawing, width, height);
-  Utilities::ScaleTo(platform::PrefilterForResize(picture, 100, 100), 100, 100);
-  std::vector<uint8_t> png = platform::EncodePng(picture);
-  if (png.empty()) throw std::runtime_error("the thumbnail cannot be encoded");
-  if (!platform::WriteFileAtomic(thumbnail, png))
-    throw std::runtime_error("the thumbnail cannot be written");
-  return picture;
+  return DrawScaledPicture(drawing, thumbnail, width, height, 100, 100, "thumbnail");
 }
 
 void TidyDataFolder(const std::string& folder) {

@@ -85,6 +85,15 @@ std::vector<platform::FileInfo> ListDrawings(const std::string& folder);
 platform::Image DrawThumbnail(const std::string& drawing, const std::string& thumbnail,
                               int width = 640, int height = 400);
 
+// The pipeline behind DrawThumbnail and the gallery's previews: draws a drawing file off screen
+// at drawWidth x drawHeight, area-averages and resamples it to width x height, writes it as a
+// PNG to `path` (atomically; first making the folder it goes in when `makeFolder`) and returns
+// it. `what` names the picture in the errors ("the thumbnail cannot be written"). Blocks and
+// throws like DrawThumbnail.
+platform::Image DrawScaledPicture(const std::string& drawing, const std::string& path,
+                                  int drawWidth, int drawHeight, int width, int height,
+                                  const std::string& what, bool makeFolder = false);
+
 // The drawing file of the newest drawing in the folder (the gallery's order), if any.
 std::optional<std::string> NewestDrawing(const std::string& folder);
 

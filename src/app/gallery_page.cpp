@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "app/shell_widgets.h"
 #include "interface/animated.h"
 #include "interface/design_fields.h"
 #include "interface/ui_place.h"
@@ -300,26 +301,9 @@ GalleryPage BuildGalleryPage(GameObject* parent, InterfaceBuilder& builder,
     GameObject* o =
         Element(middle, "emptyGalleryNewPage",
                 {.position = {0, -block / 2 + h / 2}, .size = {d.empty.newPageWidth, h}});
-    auto* face = o->AddComponent<ui::Image>();
-    face->color = d.empty.newPageColor;
-    face->cornerRadius = h / 2;
-    face->shadowColor = {0.2f, 0.1f, 0.35f, 0.35f};
-    face->shadowBlur = 14;
-    face->shadowOffset = {0, -6};
-    auto* button = o->AddComponent<ui::Button>();
-    button->targetGraphic = face;
-    button->colors.pressedColor = builder.design().pressedColor;
-    const float icon = h * 0.86f;
-    GameObject* iconObject =
-        Element(o, "Icon", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {h * 0.07f, 0}, {icon, icon}});
-    auto* iconImage = iconObject->AddComponent<ui::Image>();
-    iconImage->sprite = builder.SpriteOf(d.empty.newPageButton);
-    iconImage->preserveAspect = true;
-    iconImage->raycastTarget = false;
-    GameObject* label = Element(
-        o, "Label", {{0, 0}, {1, 1}, {0, 0.5f}, {icon + h * 0.1f, 2}, {-(icon + h * 0.25f), 0}});
-    builder.Label(label, d.empty.newPageText, static_cast<int>(h * 0.36f))->color = {1, 1, 1, 1};
-    out.emptyGalleryNewPage = button;
+    out.emptyGalleryNewPage =
+        BuildPill(o, builder, h, d.empty.newPageColor, d.empty.newPageButton, d.empty.newPageText,
+                  static_cast<int>(h * 0.36f), ui::HorizontalWrapMode::Wrap);
   }
   out.backFromEmptyMyCreation =
       BackButton(emptySafe, "backFromEmptyMyCreation", d.empty.backButton, d, builder);

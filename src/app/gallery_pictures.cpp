@@ -179,30 +179,45 @@ void ThumbnailLoader::Decode(const std::string& thumbnail, std::optional<Preview
   });
 }
 
-void ThumbnailLoader::DrawPreview(const std::string& thumbnail, const PreviewRequest& preview) {
-  if (previews_.count(thumbnail)) return;
+void ThumbnailLoader::PostDraw(std::map<std::string, Flag>& requests, ThumbnailResult result,
+                               std::function<void(ThumbnailResult&)> locate,
+                               std::function<platform::Image(const ThumbnailResult&)> draw) {
+  if (requests.count(result.thumbnail)) return;
   Flag cancelled = std::make_shared<std::atomic<bool>>(false);
-  previews_[thumbnail] = cancelled;
+  requests[result.thumbnail] = cancelled;
   std::shared_ptr<Inbox> inbox = inbox_;
-  Workers::Instance().Post(Workers::kDraw, cancelled, [inbox, cancelled, thumbnail, preview] {
-    ThumbnailResult result;
-    result.kind = ThumbnailResult::Kind::Preview;
-    result.thumbnail = thumbnail;
-    result.drawing = preview.drawing;
-    result.preview =
-        GalleryPreviews::PathFor(preview.folder, preview.drawing, preview.width, preview.height);
-    if (!cancelled->load()) {
-      try {
-        result.picture =
-            GalleryPreviews::Draw(preview.drawing, result.preview, preview.width, preview.height);
-      } catch (const std::exception& e) {
-        result.error = e.what();
-      }
-    }
-    // Handed back even when cancelled, like a drawn thumbnail: a preview kept for a drawing
-    // deleted meanwhile is removed by the gallery.
-    inbox->Put(std::move(result), cancelled);
-  });
+  Workers::Instance().Post(Workers::kDraw, cancelled,
+                           [inbox, cancelled, result = std::move(result),
+                            locate = std::move(locate), draw = std::move(draw)]() mutable {
+                             if (locate) locate(result);
+                             if (!cancelled->load()) {
+                               try {
+                                 result.picture = draw(result);
+                               } catch (const std::exception& e) {
+                                 result.error = e.what();
+                               }
+                             }
+                             // Handed back even when cancelled: a thumbnail or preview written
+                             // for a drawing deleted meanwhile must not stay behind, and only
+                             // the frame loop knows (see the gallery).
+                             inbox->Put(std::move(result), cancelled);
+                           });
+}
+
+void ThumbnailLoader::DrawPreview(const std::string& thumbnail, const PreviewRequest& preview) {
+  ThumbnailResult result;
+  result.kind = ThumbnailResult::Kind::Preview;
+  result.thumbnail = thumbnail;
+  result.drawing = preview.drawing;
+  PostDraw(
+      previews_, std::move(result),
+      [preview](ThumbnailResult& r) {
+        r.preview = GalleryPreviews::PathFor(preview.folder, preview.drawing, preview.width,
+                                             preview.height);
+      },
+      [preview](const ThumbnailResult& r) {
+        return GalleryPreviews::Draw(preview.drawing, r.preview, preview.width, preview.height);
+      });
 }
 
 void ThumbnailLoader::Tidy(const std::string& previewFolder, const std::string& dataFolder) {
@@ -214,27 +229,13 @@ void ThumbnailLoader::Tidy(const std::string& previewFolder, const std::string& 
 
 void ThumbnailLoader::Draw(const std::string& drawing, const std::string& thumbnail, int width,
                            int height) {
-  if (draws_.count(thumbnail)) return;
-  Flag cancelled = std::make_shared<std::atomic<bool>>(false);
-  draws_[thumbnail] = cancelled;
-  std::shared_ptr<Inbox> inbox = inbox_;
-  Workers::Instance().Post(
-      Workers::kDraw, cancelled, [inbox, cancelled, drawing, thumbnail, width, height] {
-        ThumbnailResult result;
-        result.kind = ThumbnailResult::Kind::Drawn;
-        result.thumbnail = thumbnail;
-        result.drawing = drawing;
-        if (!cancelled->load()) {
-          try {
-            result.picture = DrawingFiles::DrawThumbnail(drawing, thumbnail, width, height);
-          } catch (const std::exception& e) {
-            result.error = e.what();
-          }
-        }
-        // Handed back even when cancelled: a thumbnail written for a drawing deleted meanwhile
-        // must not stay behind, and only the frame loop knows (see the gallery).
-        inbox->Put(std::move(result), cancelled);
-      });
+  ThumbnailResult result;
+  result.kind = ThumbnailResult::Kind::Drawn;
+  result.thumbnail = thumbnail;
+  result.drawing = drawing;
+  PostDraw(draws_, std::move(result), {}, [width, height](const ThumbnailResult& r) {
+    return DrawingFiles::DrawThumbnail(r.drawing, r.thumbnail, width, height);
+  });
 }
 
 void ThumbnailLoader::Cancel(const std::string& thumbnail) {

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -105,6 +106,14 @@ class ThumbnailLoader {
   using Flag = std::shared_ptr<std::atomic<bool>>;
   std::shared_ptr<Inbox> inbox_;
   std::map<std::string, Flag> decodes_, draws_, previews_;  // by thumbnail path
+
+  // Draw and DrawPreview: posts `result` (its kind, thumbnail and drawing set) to the draw
+  // worker, once for its thumbnail in `requests`. There `locate` (if any) completes it, then
+  // `draw` makes its picture unless the request was cancelled meanwhile; it is handed back
+  // even when cancelled.
+  void PostDraw(std::map<std::string, Flag>& requests, ThumbnailResult result,
+                std::function<void(ThumbnailResult&)> locate,
+                std::function<platform::Image(const ThumbnailResult&)> draw);
 };
 
 // Waits (blocking, at most `seconds`) until no job of any loader is waiting or running on the

@@ -87,16 +87,10 @@ platform::Image Draw(const std::string& drawing, const std::string& preview, int
   int drawWidth = width * 2, drawHeight = height * 2;
   platform::FitWithin(drawWidth, drawHeight, 2048);
   if (drawWidth < width || drawHeight < height) drawWidth = width, drawHeight = height;
-  platform::Image picture = DrawingFiles::RenderDrawing(drawing, drawWidth, drawHeight);
-  Utilities::ScaleTo(platform::PrefilterForResize(picture, width, height), width, height);
-  std::vector<uint8_t> png = platform::EncodePng(picture);
-  if (png.empty()) throw std::runtime_error("the preview cannot be encoded");
+  platform::Image picture = DrawingFiles::DrawScaledPicture(
+      drawing, preview, drawWidth, drawHeight, width, height, "preview", /*makeFolder=*/true);
   const std::filesystem::path folder = std::filesystem::path(preview).parent_path();
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) throw std::runtime_error("the preview's folder cannot be made: " + ec.message());
-  if (!platform::WriteFileAtomic(preview, png))
-    throw std::runtime_error("the preview cannot be written");
   // The previews of earlier versions of this drawing are of no use any more; other sizes of
   // this version (the other orientation) are kept.
   const std::string version = preview.substr(preview.find('-', preview.find_last_of('/')));

@@ -209,36 +209,8 @@ class ScreenBuilder {
       }
       case ShellKind::Pill: {
         rt->sizeDelta = {e.width, e.size};
-        auto* face = o->AddComponent<ui::Image>();
-        face->color = e.color;
-        face->cornerRadius = e.size / 2;
-        face->shadowColor = {0.2f, 0.1f, 0.35f, 0.35f};
-        face->shadowBlur = 14;
-        face->shadowOffset = {0, -6};
-        auto* button = o->AddComponent<ui::Button>();
-        button->targetGraphic = face;
-        button->colors.pressedColor = design.pressedColor;
-        const float icon = e.size * 0.86f;
-        GameObject* iconObject = ui::CreateUiObject("Icon", o);
-        ui::RectTransform* irt = RectOf(iconObject);
-        irt->anchorMin = irt->anchorMax = {0, 0.5f};
-        irt->pivot = {0, 0.5f};
-        irt->anchoredPosition = {e.size * 0.07f, 0};
-        irt->sizeDelta = {icon, icon};
-        auto* iconImage = iconObject->AddComponent<ui::Image>();
-        iconImage->sprite = shell_.builder->SpriteOf(e.icon);
-        iconImage->preserveAspect = true;
-        iconImage->raycastTarget = false;
-        GameObject* label = ui::CreateUiObject("Label", o);
-        ui::RectTransform* lrt = RectOf(label);
-        lrt->anchorMin = {0, 0};
-        lrt->anchorMax = {1, 1};
-        lrt->pivot = {0, 0.5f};
-        lrt->anchoredPosition = {icon + e.size * 0.1f, 2};
-        lrt->sizeDelta = {-(icon + e.size * 0.25f), 0};
-        ui::Text* text = shell_.builder->Label(label, e.text, e.fontSize);
-        text->color = {1, 1, 1, 1};
-        text->horizontalOverflow = ui::HorizontalWrapMode::Overflow;  // one line, as it fits
+        BuildPill(o, *shell_.builder, e.size, e.color, e.icon, e.text, e.fontSize,
+                  ui::HorizontalWrapMode::Overflow);  // one line, as it fits
         break;
       }
       case ShellKind::Toggle: {
@@ -497,7 +469,8 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   if (ui::Button* link = terms->termsLinkButton.Get()) link->gameObject().SetName("termsLink");
   if (ui::Button* close = terms->fullTermsCloseButton.Get())
     close->gameObject().SetName("fullTerms:close");
-  for (auto [selectable, traceName] : std::initializer_list<std::pair<ui::Selectable*, const char*>>{
+  for (auto [selectable, traceName] :
+       std::initializer_list<std::pair<ui::Selectable*, const char*>>{
            {grownUps->musicToggle.Get(), "grownups:music"},
            {grownUps->soundsToggle.Get(), "grownups:sounds"},
            {grownUps->ratingToggle.Get(), "grownups:rating"},

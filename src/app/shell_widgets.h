@@ -9,16 +9,21 @@
 //                      not fit between its place and its parent's far edges (less a margin)
 //                      first closes its gaps, then shrinks its buttons (never below
 //                      kMinTouchTarget), then wraps into balanced lines at full size;
-//   CoverFit           sizes a picture to cover its parent keeping the picture's shape.
+//   CoverFit           sizes a picture to cover its parent keeping the picture's shape;
+//   BuildPill          makes an element a bright pill button: a picture, then its words.
 // Main thread only; drivers run in the UI layout (platform/ui.h).
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/engine.h"
 #include "platform/ui.h"
 
 namespace plimsy {
+
+class InterfaceBuilder;
+struct PictureRef;
 
 // Whether the screen is held upright (taller than wide).
 inline bool IsUpright(const platform::ui::UiLayoutContext& context) {
@@ -89,5 +94,12 @@ class CoverFit : public platform::Component, public platform::ui::UiLayoutDriver
   void DriveSelf(const platform::ui::UiLayoutContext& context,
                  platform::ui::RectValues& values) const override;
 };
+
+// Makes `o` (already placed, `height` units tall) a pill button: its face in `color` with a
+// soft shadow, `icon` at its left end and white words beside it; `overflow` says whether the
+// words wrap or keep to one line.
+platform::ui::Button* BuildPill(platform::GameObject* o, InterfaceBuilder& builder, float height,
+                                Color color, const PictureRef& icon, std::string text, int fontSize,
+                                platform::ui::HorizontalWrapMode overflow);
 
 }  // namespace plimsy
