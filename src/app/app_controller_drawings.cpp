@@ -84,19 +84,10 @@ Task<bool> AppController::SaveDrawingAsync(float delay) {
   const std::string base = platform::JoinPath(platform::DataFolder(), stem);
   // The page's text is made now: strokes drawn while the files are written belong to the next
   // save.
-  std::string text;
-  bool made = false, written = false;
-  if (commandsRecorder) {
-    try {
-      text = WriteDrawingJson(commandsRecorder->recordedCommands().CapturedCommands(),
-                              SerializableRecordedCommands::ModuleTag());
-      made = true;
-    } catch (const std::exception& e) {
-      platform::LogWarning("drawing file \"" + Utilities::ShortQuote(base + ".json", 120) +
-                           "\" not saved: " + e.what());
-    }
-  }
-  if (made) {
+  std::optional<std::string> text;
+  bool written = false;
+  if (commandsRecorder) text = commandsRecorder->recordedCommands().DrawingText(base + ".json");
+  if (text) {
     auto capture = CaptureThumbnailAsync();
     std::string png = co_await capture;
     if (!self) co_return false;
@@ -107,7 +98,7 @@ Task<bool> AppController::SaveDrawingAsync(float delay) {
       co_await named;
       if (!self) co_return false;
     }
-    std::vector<platform::FileWrite> files{{base + ".json", std::move(text)}};
+    std::vector<platform::FileWrite> files{{base + ".json", std::move(*text)}};
     if (!png.empty()) files.push_back({base + ".png", std::move(png)});
     if (loaderController) loaderController->Show(false, true, true, false, false);
     auto write = platform::WriteFilesAtomicAsync(std::move(files));
@@ -172,10 +163,7 @@ Task<std::string> AppController::CaptureThumbnailAsync() {
     const int w = std::max(1, shot.width / 2), h = std::max(1, shot.height / 2);
     Utilities::ScaleTo(platform::PrefilterForResize(half, w, h), w, h);
     keptSnapshot_ = platform::Texture::Create(std::move(half), "kept drawing");
-    // Averaged over areas first, so small details blend instead of aliasing.
-    Utilities::ScaleTo(platform::PrefilterForResize(shot, 100, 100), 100, 100);
-    std::vector<uint8_t> bytes = platform::EncodePng(shot);
-    png.assign(bytes.begin(), bytes.end());
+    png = DrawingFiles::ThumbnailPng(shot);
   } else {
     platform::LogWarning("no thumbnail: the screen cannot be read back");
   }

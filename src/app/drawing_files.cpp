@@ -49,31 +49,30 @@ std::string FreeStem(const std::string& folder, std::time_t when) {
   }
 }
 
+std::string ThumbnailPng(platform::Image& shot) {
+  // Averaged over areas first, so small details blend instead of aliasing.
+  Utilities::ScaleTo(platform::PrefilterForResize(shot, 100, 100), 100, 100);
+  std::vector<uint8_t> png = platform::EncodePng(shot);
+  return std::string(png.begin(), png.end());
+}
+
 platform::Task<bool> SaveAsync(DrawingScene& scene, std::string folder, std::string stem) {
   std::string base = platform::JoinPath(folder, stem);
   // The file's text is made now; the thumbnail is the screen at the end of this very frame,
   // so a new page or more strokes during the write never end up in this drawing's thumbnail.
-  std::string text;
-  try {
-    text = WriteDrawingJson(scene.recorder->recordedCommands().CapturedCommands(),
-                            SerializableRecordedCommands::ModuleTag());
-  } catch (const std::exception& e) {
-    platform::LogWarning("drawing file \"" + Utilities::ShortQuote(base + ".json", 120) +
-                         "\" not saved: " + e.what());
-    co_return false;
-  }
+  std::optional<std::string> text = scene.recorder->recordedCommands().DrawingText(base + ".json");
+  if (!text) co_return false;
   co_await platform::EndOfFrame();
   platform::Image shot;
   if (!platform::Engine::Current().mainCamera().CaptureScreen(shot)) {
     platform::LogWarning("no thumbnail for \"" + stem + "\": the screen cannot be read");
     co_return false;
   }
-  Utilities::ScaleTo(platform::PrefilterForResize(shot, 100, 100), 100, 100);
-  std::vector<uint8_t> png = platform::EncodePng(shot);
+  std::string png = ThumbnailPng(shot);
   if (png.empty()) co_return false;
   // Both files made first, then put in place back to back.
-  std::vector<platform::FileWrite> files{{base + ".json", std::move(text)},
-                                         {base + ".png", std::string(png.begin(), png.end())}};
+  std::vector<platform::FileWrite> files{{base + ".json", std::move(*text)},
+                                         {base + ".png", std::move(png)}};
   auto write = platform::WriteFilesAtomicAsync(std::move(files));
   co_return co_await write;
 }

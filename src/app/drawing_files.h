@@ -24,6 +24,10 @@ std::string NewStem(std::time_t when);
 // " 3", ..., so a second drawing saved in the same second never replaces the first.
 std::string FreeStem(const std::string& folder, std::time_t when);
 
+// A thumbnail file's bytes made from a screenshot: `shot` area-averaged down to 100 x 100 (in
+// place), encoded as PNG; empty when it cannot be encoded.
+std::string ThumbnailPng(platform::Image& shot);
+
 // Saves the page under folder/stem: the drawing file and its thumbnail (the screen captured at
 // the end of this frame, resampled to 100 x 100) are both made first, then put in place back
 // to back (platform::WriteFilesAtomicAsync). True when both were written.

@@ -77,17 +77,21 @@ void SerializableRecordedCommands::RemoveUndoneCommands() {
   });
 }
 
-platform::Task<bool> SerializableRecordedCommands::SerializeRecordedCommandsAsync(
-    std::string path) const {
-  std::string text;
+std::optional<std::string> SerializableRecordedCommands::DrawingText(const std::string& path) const {
   try {
-    text = WriteDrawingJson(capturedCommands_, ModuleTag());
+    return WriteDrawingJson(capturedCommands_, ModuleTag());
   } catch (const std::exception& e) {
     platform::LogWarning("drawing file \"" + Utilities::ShortQuote(path, 120) +
                          "\" not saved: " + e.what());
-    return platform::FromResult(false);
+    return std::nullopt;
   }
-  return WriteTextAsync(std::move(path), std::move(text));
+}
+
+platform::Task<bool> SerializableRecordedCommands::SerializeRecordedCommandsAsync(
+    std::string path) const {
+  std::optional<std::string> text = DrawingText(path);
+  if (!text) return platform::FromResult(false);
+  return WriteTextAsync(std::move(path), std::move(*text));
 }
 
 platform::Task<SerializableRecordedCommands> SerializableRecordedCommands::LoadAsync(

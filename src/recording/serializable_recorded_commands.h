@@ -21,6 +21,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ class SerializableRecordedCommands {
   void RemoveUndoneCommands();
   // Drops every command from `index` on (nothing when the list is shorter).
   void RemoveCommandsFrom(std::size_t index);
+
+  // The list as a drawing file's text; nothing, with one warning line naming `path` (where it
+  // was to be written), when it cannot be made.
+  std::optional<std::string> DrawingText(const std::string& path) const;
 
   // Writes the list as a drawing file at path (see above). True when written.
   platform::Task<bool> SerializeRecordedCommandsAsync(std::string path) const;
