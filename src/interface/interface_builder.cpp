@@ -214,13 +214,12 @@ DialogController* InterfaceBuilder::Dialog(GameObject* parent, const std::string
     GameObject* slot = Element(
         panel, "Subject", {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -top}, {d.subject.x, d.subject.y}});
     GameObject* card = Element(slot, "Card", {.size = d.subject});
-    auto* cardImage = card->AddComponent<ui::Image>();
-    cardImage->color = {0.95f, 0.94f, 1, 1};
-    cardImage->cornerRadius = 20;
-    cardImage->shadowColor = {0.16f, 0.1f, 0.36f, 0.3f};
-    cardImage->shadowBlur = 14;
-    cardImage->shadowOffset = {0, -5};
-    cardImage->raycastTarget = false;
+    RoundedPanel(card, {.color = {0.95f, 0.94f, 1, 1},
+                        .cornerRadius = 20,
+                        .shadowColor = {0.16f, 0.1f, 0.36f, 0.3f},
+                        .shadowBlur = 14,
+                        .shadowOffset = {0, -5}})
+        ->raycastTarget = false;
     GameObject* picture =
         Element(card, "Subject Picture", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-16, -16}});
     subjectPicture = picture->AddComponent<ui::Image>();
@@ -373,13 +372,13 @@ BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
   target->color = {1, 1, 1, 0};
   GameObject* markObject =
       Element(tile, "Selected", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {4, 4}});
-  auto* mark = markObject->AddComponent<ui::Image>();
-  mark->color = d.selectedColor;
-  mark->cornerRadius = d.buttonSize * 0.3f;
-  mark->shadowColor = {d.selectedColor.r * 0.5f, d.selectedColor.g * 0.4f, d.selectedColor.b * 0.6f,
-                       0.45f};
-  mark->shadowBlur = 12;
-  mark->shadowOffset = {0, -4};
+  ui::Image* mark = RoundedPanel(
+      markObject, {.color = d.selectedColor,
+                   .cornerRadius = d.buttonSize * 0.3f,
+                   .shadowColor = {d.selectedColor.r * 0.5f, d.selectedColor.g * 0.4f,
+                                   d.selectedColor.b * 0.6f, 0.45f},
+                   .shadowBlur = 12,
+                   .shadowOffset = {0, -4}});
   mark->raycastTarget = false;
   mark->SetEnabled(false);
   GameObject* face = Element(tile, "Tile", kStretch);
@@ -426,12 +425,11 @@ BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
     auto* b = o->AddComponent<ui::Button>();
     const float disc = std::min(hintWidth * 0.7f, d.buttonSize * 0.6f);
     GameObject* discObject = Element(o, "Disc", {.size = {disc, disc}});
-    auto* discImage = discObject->AddComponent<ui::Image>();
-    discImage->color = d.hintColor;
-    discImage->cornerRadius = disc / 2;
-    discImage->shadowColor = {0.1f, 0.08f, 0.3f, 0.35f};
-    discImage->shadowBlur = 10;
-    discImage->shadowOffset = {0, -3};
+    ui::Image* discImage = RoundedPanel(discObject, {.color = d.hintColor,
+                                                     .cornerRadius = disc / 2,
+                                                     .shadowColor = {0.1f, 0.08f, 0.3f, 0.35f},
+                                                     .shadowBlur = 10,
+                                                     .shadowOffset = {0, -3}});
     discImage->raycastTarget = false;
     b->targetGraphic = discImage;
     b->colors.pressedColor = design_.pressedColor;
@@ -555,11 +553,10 @@ ColorsPaletteController* InterfaceBuilder::Palette(GameObject* parent) {
 KeepFlight* InterfaceBuilder::KeepFlightLayer(GameObject* parent) {
   GameObject* root = Element(parent, "Keep Flight", kStretch);
   GameObject* cardObject = Element(root, "Card", {.size = {100, 100}});
-  auto* card = cardObject->AddComponent<ui::Image>();
-  card->cornerRadius = 22;
-  card->shadowColor = {0.12f, 0.08f, 0.3f, 0.4f};
-  card->shadowBlur = 22;
-  card->shadowOffset = {0, -8};
+  ui::Image* card = RoundedPanel(cardObject, {.cornerRadius = 22,
+                                              .shadowColor = {0.12f, 0.08f, 0.3f, 0.4f},
+                                              .shadowBlur = 22,
+                                              .shadowOffset = {0, -8}});
   card->raycastTarget = false;
   GameObject* shot =
       Element(cardObject, "Snapshot", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {-18, -18}});
