@@ -81,30 +81,19 @@ class ClearOfRightStrip : public platform::Component, public ui::UiLayoutDriver 
 };
 
 // A fade from clear to `colour` across a `size` (units) picture, towards its right end (else
-// its left), whose outer corners are rounded by `radius` like the panel it lies on.
-std::shared_ptr<platform::Texture> EdgeFade(Color colour, bool towardsRight, Vector2 size,
-                                            float radius) {
+// its left).
+std::shared_ptr<platform::Texture> EdgeFade(Color colour, bool towardsRight, Vector2 size) {
   constexpr float kPixelsPerUnit = 2;
   const int w = std::max(1, static_cast<int>(std::lround(size.x * kPixelsPerUnit)));
   const int h = std::max(1, static_cast<int>(std::lround(size.y * kPixelsPerUnit)));
-  const float r = std::min({radius * kPixelsPerUnit, static_cast<float>(w), h / 2.0f});
   platform::Image image(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-      float t = px / static_cast<float>(w);
+      float t = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
       if (!towardsRight) t = 1 - t;
       // Eased, so the fade is soft where it starts and solid at the edge.
       const float a = std::clamp(t * 1.6f, 0.0f, 1.0f);
-      float coverage = 1;
-      const float fromEdge = towardsRight ? static_cast<float>(w) - px : px;
-      const float fromEnd = std::min(py, static_cast<float>(h) - py);
-      if (fromEdge < r && fromEnd < r) {
-        const float dx = r - fromEdge, dy = r - fromEnd;
-        coverage = std::clamp(r - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
-      }
-      image.SetPixel(x, y,
-                     {colour.r, colour.g, colour.b, colour.a * a * a * (3 - 2 * a) * coverage});
+      image.SetPixel(x, y, {colour.r, colour.g, colour.b, colour.a * a * a * (3 - 2 * a)});
     }
   return platform::Texture::Create(std::move(image), towardsRight ? "fade right" : "fade left");
 }
@@ -420,7 +409,7 @@ BrushesPanelController* InterfaceBuilder::BrushesPanel(GameObject* parent,
                                       {},
                                       {fadeWidth, -d.padding}});
     Decoration(fadeObject,
-               Sprite::Create(EdgeFade(d.panel.color, right, {fadeWidth, height}, 0)))
+               Sprite::Create(EdgeFade(d.panel.color, right, {fadeWidth, height})))
         ->preserveAspect = false;
     auto* b = o->AddComponent<ui::Button>();
     const float disc = std::min(hintWidth * 0.7f, d.buttonSize * 0.6f);
