@@ -21,13 +21,12 @@
 #include "brushes/mandala.h"
 #include "brushes/meshed_corners.h"
 #include "brushes/polyline_brushes.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/lines/line_mesh_cache.h"
-#include "platform/world_renderer.h"
+#include "os/camera.h"
+#include "os/engine.h"
+#include "os/files.h"
+#include "render/lines/line_mesh_cache.h"
+#include "render/world_renderer.h"
 #include "recording/drawing_json.h"
-#include "util/utilities.h"
 
 namespace plimsy {
 namespace {

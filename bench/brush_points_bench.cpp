@@ -28,9 +28,8 @@
 #include "brushes/meshed_corners.h"
 #include "brushes/polyline_brushes.h"
 #include "commands/commands.h"
-#include "platform/engine.h"
-#include "platform/lines/line_mesh_cache.h"
-#include "util/utilities.h"
+#include "os/engine.h"
+#include "render/lines/line_mesh_cache.h"
 
 #include "allocation_counter.h"
 

@@ -25,7 +25,7 @@
 
 #include "commands/commands.h"
 #include "recording/drawing_json.h"
-#include "util/utilities.h"
+#include "util/ids.h"
 
 #include "allocation_counter.h"
 

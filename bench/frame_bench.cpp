@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/sdl_engine.h"
-#include "platform/sprite_stretch.h"
-#include "platform/sprites.h"
-#include "platform/ui.h"
-#include "platform/world_renderer.h"
+#include "os/engine.h"
+#include "os/sdl_engine.h"
+#include "render/sprite_stretch.h"
+#include "render/sprites.h"
+#include "ui/ui.h"
+#include "render/world_renderer.h"
 
 namespace {
 

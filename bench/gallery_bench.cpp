@@ -35,14 +35,14 @@
 #include "app/gallery_page.h"
 #include "app/gallery_previews.h"
 #include "board/drawing_scene.h"
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/images.h"
-#include "platform/input.h"
-#include "platform/tasks.h"
-#include "platform/texture.h"
-#include "platform/ui.h"
-#include "platform/world_renderer.h"
+#include "os/engine.h"
+#include "os/files.h"
+#include "os/images.h"
+#include "os/input.h"
+#include "os/tasks.h"
+#include "os/texture.h"
+#include "ui/ui.h"
+#include "render/world_renderer.h"
 
 using namespace plimsy;
 using namespace plimsy::platform;

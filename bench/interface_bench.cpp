@@ -17,10 +17,10 @@
 
 #include "board/drawing_scene.h"
 #include "interface/interface_builder.h"
-#include "platform/engine.h"
-#include "platform/tasks.h"
-#include "platform/ui.h"
-#include "platform/world_renderer.h"
+#include "os/engine.h"
+#include "os/tasks.h"
+#include "ui/ui.h"
+#include "render/world_renderer.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/lines.h"
-#include "platform/lines/polyline_mesh.h"
-#include "platform/world_renderer.h"
+#include "os/engine.h"
+#include "render/lines.h"
+#include "render/lines/polyline_mesh.h"
+#include "render/world_renderer.h"
 
 using namespace plimsy;
 using namespace plimsy::platform;

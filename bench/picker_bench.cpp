@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/gallery.h"
-#include "platform/images.h"
-#include "platform/ui.h"
+#include "os/engine.h"
+#include "os/files.h"
+#include "ui/photo_picker.h"
+#include "os/images.h"
+#include "ui/ui.h"
 
 using namespace plimsy;
 using namespace plimsy::platform;

@@ -19,9 +19,9 @@
 
 #include "app/recovery.h"
 #include "board/drawing_scene.h"
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "util/utilities.h"
+#include "os/engine.h"
+#include "os/files.h"
+#include "util/ids.h"
 
 namespace plimsy {
 namespace {

@@ -27,15 +27,15 @@
 #include "app/shell_builder.h"
 #include "bench_inputs.h"
 #include "board/drawing_scene.h"
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/online_services.h"
-#include "platform/prefs.h"
-#include "platform/product_settings.h"
-#include "platform/ui.h"
-#include "platform/world_renderer.h"
+#include "os/engine.h"
+#include "os/files.h"
+#include "os/input.h"
+#include "os/log.h"
+#include "services/online_services.h"
+#include "os/prefs.h"
+#include "services/product_settings.h"
+#include "ui/ui.h"
+#include "render/world_renderer.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ void Frames(benchmark::State& state, App& app) {
 void BM_DrawingScreenFrameWithItsControls(benchmark::State& state) {
   DataFolder data;
   App app(true);
-  platform::ProductSettings::Override("probeAddress", "http://127.0.0.1:9/");
+  ProductSettings::Override("probeAddress", "http://127.0.0.1:9/");
   if (!app.StepUntil([&] { return app.shell->app->IsStartedUp(); })) {
     state.SkipWithError("the start-up did not end");
     return;
@@ -162,7 +162,7 @@ void BM_DrawingScreenFrameWithItsControls(benchmark::State& state) {
   app.shell->canvas->gameObject().SetActive(true);
   for (int i = 0; i < 60; ++i) app.Step();  // the palette's and toolbar's pictures settle
   Frames(state, app);
-  platform::ProductSettings::ResetOverrides();
+  ProductSettings::ResetOverrides();
 }
 BENCHMARK(BM_DrawingScreenFrameWithItsControls)
     ->Arg(0)
@@ -243,11 +243,11 @@ void BM_StartToMainMenu(benchmark::State& state) {
   if (network != Network::Offline) server = std::make_unique<LocalServer>(network);
   for (auto _ : state) {
     DataFolder data;
-    platform::OnlineServices::Shutdown();
-    platform::ProductSettings::Override(
+    OnlineServices::Shutdown();
+    ProductSettings::Override(
         "probeAddress", server ? server->Url("/probe")
                                : "http://127.0.0.1:" + std::to_string(ClosedLocalPort()) + "/");
-    platform::ProductSettings::Override("remoteConfigAddress",
+    ProductSettings::Override("remoteConfigAddress",
                                         server ? server->Url("/config") : "");
     const auto start = Clock::now();
     App app(true);
@@ -263,7 +263,7 @@ void BM_StartToMainMenu(benchmark::State& state) {
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
-  platform::ProductSettings::ResetOverrides();
+  ProductSettings::ResetOverrides();
   static const char* kLabels[] = {"offline", "online, local server", "probe never answers",
                                   "configuration never answers"};
   state.SetLabel(kLabels[state.range(0)]);

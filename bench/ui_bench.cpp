@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/images.h"
-#include "platform/texture.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "os/engine.h"
+#include "os/images.h"
+#include "os/texture.h"
+#include "ui/tween.h"
+#include "ui/ui.h"
 
 namespace {
 

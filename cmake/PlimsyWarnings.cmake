@@ -15,15 +15,33 @@ function(plimsy_target_warnings target)
   endif()
 endfunction()
 
-# plimsy_library(name folder): one static library per source folder; sources are every .cpp in
-# the folder tree (excluding nested library folders listed in EXCLUDE).
+# plimsy_library(name LEVEL n [USES lib...]): the static library of the source folder this is
+# called from, built from every .cpp in that folder tree. It sees its own headers and those of
+# the libraries it uses (and of theirs), nothing else: its include root is a folder of its own
+# in the build tree holding one link, to its source folder, so `#include "app/x.h"` from a
+# library that does not use app/ fails to compile. Every library it uses must have a lower
+# level; configuring stops otherwise, so the level table in src/README.md cannot be broken.
+set(PLIMSY_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include_roots)
 function(plimsy_library name)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "LEVEL" "USES" ${ARGN})
+  if(NOT DEFINED ARG_LEVEL)
+    message(FATAL_ERROR "plimsy_library(${name}): LEVEL is missing")
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(ex ${ARG_EXCLUDE})
-    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
-  endforeach()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(root ${PLIMSY_INCLUDE_ROOTS}/${folder})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${name} PUBLIC ${root})
+  foreach(used ${ARG_USES})
+    get_target_property(used_level ${used} PLIMSY_LEVEL)
+    if(NOT used_level LESS ARG_LEVEL)
+      message(FATAL_ERROR "plimsy_library(${name}): level ${ARG_LEVEL} cannot use ${used} "
+                          "(level ${used_level}); a library uses only lower levels")
+    endif()
+  endforeach()
+  target_link_libraries(${name} PUBLIC ${ARG_USES})
+  set_target_properties(${name} PROPERTIES PLIMSY_LEVEL ${ARG_LEVEL})
   plimsy_target_warnings(${name})
 endfunction()

@@ -19,15 +19,14 @@
 #include "app/drawing_files.h"
 #include "app/gallery_page.h"
 #include "board/drawing_scene.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/images.h"
-#include "platform/input.h"
-#include "platform/tasks.h"
-#include "platform/ui.h"
-#include "platform/world_renderer.h"
-#include "util/utilities.h"
+#include "os/camera.h"
+#include "os/engine.h"
+#include "os/files.h"
+#include "os/images.h"
+#include "os/input.h"
+#include "os/tasks.h"
+#include "ui/ui.h"
+#include "render/world_renderer.h"
 
 using namespace plimsy;
 using namespace plimsy::platform;

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/images.h"
-#include "platform/lines.h"
-#include "platform/sprites.h"
+#include "os/camera.h"
+#include "os/engine.h"
+#include "os/files.h"
+#include "os/images.h"
+#include "render/lines.h"
+#include "render/sprites.h"
 
 using namespace plimsy;
 using namespace plimsy::platform;

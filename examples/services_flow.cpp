@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/prefs.h"
-#include "platform/product_settings.h"
-#include "platform/sdl_engine.h"
-#include "platform/tasks.h"
-#include "platform/ui.h"
-#include "platform/url.h"
+#include "os/engine.h"
+#include "os/files.h"
+#include "os/prefs.h"
+#include "services/product_settings.h"
+#include "os/sdl_engine.h"
+#include "os/tasks.h"
+#include "ui/ui.h"
+#include "os/url.h"
 #include "services/crash_reporting_controller.h"
 #include "services/rate_us_controller.h"
 #include "services/services_ui.h"
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   ServicesLook look = ServicesLook::Load(ServicesLook::DefaultPath());
   ServicesPictures pictures;
   auto* rateUs = platform::GameObject::Create("Rate us")->AddComponent<RateUsController>();
-  rateUs->ratingURL = platform::ProductSettings::GetString("ratingAddress");
+  rateUs->ratingURL = ProductSettings::GetString("ratingAddress");
   rateUs->rateUsDialog = BuildRateUsDialog(root, look, pictures);
   rateUs->feedBackForm = BuildFeedbackForm(root, look, pictures);
   rateUs->parentalGate = BuildParentalGate(root, look, pictures);

@@ -12,12 +12,11 @@
 #include <string_view>
 
 #include "board/drawing_scene.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/world_renderer.h"
+#include "os/engine.h"
+#include "os/input.h"
+#include "os/log.h"
+#include "render/world_renderer.h"
 #include "recording/drawing_json.h"
-#include "util/utilities.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/files.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/online_services.h"
-#include "platform/prefs.h"
-#include "util/utilities.h"
+#include "os/files.h"
+#include "os/input.h"
+#include "os/log.h"
+#include "services/online_services.h"
+#include "os/prefs.h"
+#include "services/connectivity.h"
 
 namespace plimsy {
 
@@ -146,9 +146,9 @@ Task<void> AppController::WaitForAgreementAsync() {
 
 Task<void> AppController::InitializeOnlineServicesAsync() {
   try {
-    platform::InitializationOptions options;
+    InitializationOptions options;
     options.SetEnvironmentName(environment);
-    auto init = platform::OnlineServices::InitializeAsync(std::move(options));
+    auto init = OnlineServices::InitializeAsync(std::move(options));
     co_await init;
   } catch (const std::exception& e) {
     platform::LogError(std::string("the online services could not start: ") + e.what());
@@ -156,7 +156,7 @@ Task<void> AppController::InitializeOnlineServicesAsync() {
 }
 
 Task<bool> AppController::InitializeRemoteConfig() {
-  platform::AuthenticationService& auth = platform::AuthenticationService::Instance();
+  AuthenticationService& auth = AuthenticationService::Instance();
   if (auth.IsSignedIn()) co_return false;
   try {
     auto signIn = auth.SignInAnonymouslyAsync();

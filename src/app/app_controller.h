@@ -6,7 +6,7 @@
 // its 100 x 100 thumbnail, then the keep moment: the page's snapshot flies into the keep
 // button with a sound), opening from the gallery or the command line, and importing a photo
 // as the page background (app_controller_drawings.cpp).
-// Main thread only. Handlers are fire-and-forget (platform/tasks.h); an error escaping one is
+// Main thread only. Handlers are fire-and-forget (os/tasks.h); an error escaping one is
 // logged and the interface stays where the handler stopped.
 //
 // Start-up (StartUpAsync, from Start; every step waits for the one before, except 5 and 6):
@@ -79,11 +79,11 @@
 #include "interface/dialog_controller.h"
 #include "interface/keep_flight.h"
 #include "interface/loader_controller.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/images.h"
-#include "platform/tasks.h"
-#include "platform/ui.h"
+#include "os/audio.h"
+#include "os/engine.h"
+#include "os/images.h"
+#include "os/tasks.h"
+#include "ui/ui.h"
 #include "recording/commands_recorder.h"
 #include "services/grown_ups_page.h"
 #include "services/parental_gate.h"

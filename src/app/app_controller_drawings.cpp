@@ -10,14 +10,14 @@
 
 #include "app/app_controller.h"
 #include "app/drawing_files.h"
-#include "platform/camera.h"
-#include "platform/files.h"
-#include "platform/gallery.h"
-#include "platform/images.h"
-#include "platform/log.h"
+#include "os/camera.h"
+#include "os/files.h"
+#include "ui/photo_picker.h"
+#include "os/images.h"
+#include "os/log.h"
 #include "recording/drawing_json.h"
 #include "recording/serializable_recorded_commands.h"
-#include "util/utilities.h"
+#include "util/text.h"
 
 namespace plimsy {
 
@@ -161,7 +161,7 @@ Task<std::string> AppController::CaptureThumbnailAsync() {
     // The keep moment's snapshot: half size is sharp enough for a card that shrinks at once.
     platform::Image half = shot;
     const int w = std::max(1, shot.width / 2), h = std::max(1, shot.height / 2);
-    Utilities::ScaleTo(platform::PrefilterForResize(half, w, h), w, h);
+    platform::ScaleTo(platform::PrefilterForResize(half, w, h), w, h);
     keptSnapshot_ = platform::Texture::Create(std::move(half), "kept drawing");
     png = DrawingFiles::ThumbnailPng(shot);
   } else {

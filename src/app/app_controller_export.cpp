@@ -15,11 +15,11 @@
 #include "app/app_controller.h"
 #include "app/drawing_files.h"
 #include "app/export_job.h"
-#include "platform/files.h"
-#include "platform/gallery.h"
-#include "platform/log.h"
-#include "platform/tween.h"
-#include "util/utilities.h"
+#include "os/files.h"
+#include "ui/photo_picker.h"
+#include "os/log.h"
+#include "ui/tween.h"
+#include "util/text.h"
 
 namespace plimsy {
 

@@ -35,8 +35,8 @@
 #include "brushes/brush_drawer_factory.h"
 #include "interface/interface_builder.h"
 #include "interface/interface_design.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "os/engine.h"
+#include "ui/ui.h"
 
 namespace plimsy {
 

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "platform/gallery.h"
-#include "platform/log.h"
+#include "ui/photo_picker.h"
+#include "os/log.h"
 
 namespace plimsy {
 

@@ -4,7 +4,6 @@
 #include <set>
 #include <system_error>
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,14 +13,14 @@
 #include <string_view>
 
 #include "export/offscreen_drawing.h"
-#include "platform/camera.h"
-#include "platform/files.h"
-#include "platform/images.h"
-#include "platform/log.h"
-#include "platform/world_renderer.h"
+#include "os/camera.h"
+#include "os/files.h"
+#include "os/images.h"
+#include "os/log.h"
+#include "render/world_renderer.h"
 #include "recording/drawing_json.h"
 #include "recording/serializable_recorded_commands.h"
-#include "util/utilities.h"
+#include "util/random.h"
 
 namespace plimsy::DrawingFiles {
 
@@ -51,7 +50,7 @@ std::string FreeStem(const std::string& folder, std::time_t when) {
 
 std::string ThumbnailPng(platform::Image& shot) {
   // Averaged over areas first, so small details blend instead of aliasing.
-  Utilities::ScaleTo(platform::PrefilterForResize(shot, 100, 100), 100, 100);
+  platform::ScaleTo(platform::PrefilterForResize(shot, 100, 100), 100, 100);
   std::vector<uint8_t> png = platform::EncodePng(shot);
   return std::string(png.begin(), png.end());
 }
@@ -207,7 +206,7 @@ platform::Image DrawScaledPicture(const std::string& drawing, const std::string&
                                   int drawWidth, int drawHeight, int width, int height,
                                   const std::string& what, bool makeFolder) {
   platform::Image picture = RenderDrawing(drawing, drawWidth, drawHeight);
-  Utilities::ScaleTo(platform::PrefilterForResize(picture, width, height), width, height);
+  platform::ScaleTo(platform::PrefilterForResize(picture, width, height), width, height);
   std::vector<uint8_t> png = platform::EncodePng(picture);
   if (png.empty()) throw std::runtime_error("the " + what + " cannot be encoded");
   if (makeFolder) {

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/files.h"
+#include "os/files.h"
 
 namespace plimsy {
 

@@ -9,7 +9,7 @@
 // viewport's top edge, stretched across), so the scroll view scrolls over all of them.
 //
 // Only the tiles near the viewport are active: in every late update (step 5 of
-// platform/engine.h, after the scroll view has moved the content) the rows within
+// os/engine.h, after the scroll view has moved the content) the rows within
 // `activeMargin` viewport heights above and below the visible part are activated and all others
 // deactivated. Inactive tiles keep their cells (a tile's cell follows its place among its
 // siblings, inactive ones included, destroyed ones not), are not laid out or drawn, take no
@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "os/engine.h"
+#include "ui/ui.h"
 
 namespace plimsy {
 

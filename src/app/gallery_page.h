@@ -32,8 +32,8 @@
 #include "app/gallery_controller.h"
 #include "interface/interface_builder.h"
 #include "interface/interface_design.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "ui/tween.h"
+#include "ui/ui.h"
 
 namespace plimsy {
 

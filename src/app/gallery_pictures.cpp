@@ -12,8 +12,8 @@
 
 #include "app/drawing_files.h"
 #include "app/gallery_previews.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "os/files.h"
+#include "os/log.h"
 
 namespace plimsy {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/drawing_files.h"
-#include "platform/files.h"
-#include "platform/log.h"
-#include "util/utilities.h"
+#include "os/files.h"
+#include "os/log.h"
+#include "util/text.h"
 
 namespace plimsy::GalleryPreviews {
 

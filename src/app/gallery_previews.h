@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/images.h"
+#include "os/images.h"
 
 namespace plimsy::GalleryPreviews {
 

@@ -11,12 +11,12 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/files.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/worker.h"
+#include "os/files.h"
+#include "os/input.h"
+#include "os/log.h"
+#include "os/worker.h"
 #include "recording/drawing_json.h"
-#include "util/utilities.h"
+#include "util/text.h"
 
 namespace plimsy {
 

@@ -1,6 +1,5 @@
 #include "app/shell_builder.h"
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <exception>
@@ -12,12 +11,12 @@
 #include "app/gallery_page.h"
 #include "app/shell_widgets.h"
 #include "board/texture_library.h"
-#include "platform/audio.h"
-#include "platform/gallery.h"
-#include "platform/log.h"
-#include "platform/product_settings.h"
-#include "platform/sdl_engine.h"
-#include "platform/tween.h"
+#include "os/audio.h"
+#include "ui/photo_picker.h"
+#include "os/log.h"
+#include "services/product_settings.h"
+#include "os/sdl_engine.h"
+#include "ui/tween.h"
 #include "services/crash_reporting_controller.h"
 #include "services/our_analytics.h"
 #include "services/services_ui.h"
@@ -305,30 +304,6 @@ void Wire(ui::Button* button, platform::Ref<T> target, void (T::*handler)()) {
   });
 }
 
-// The window to full screen (the desktop's size) and back, at once; nothing without a window.
-// Back from full screen the window gets its windowed size again (`windowed`, kept at each entry;
-// for a window that started full screen, three quarters of the display): without a window
-// manager (a kiosk, a bare X server) nothing else would shrink it.
-void SetWindowFullscreen(bool on, SDL_Point& windowed) {
-  SDL_Window* window = platform::SdlWindow(platform::Engine::Current());
-  if (!window) return;
-  const bool was = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-  if (on && !was) SDL_GetWindowSize(window, &windowed.x, &windowed.y);
-  if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-    platform::LogWarning(std::string("the window's full screen did not change: ") +
-                         SDL_GetError());
-    return;
-  }
-  if (on || !was) return;
-  if (windowed.x <= 0 || windowed.y <= 0) {
-    SDL_Rect display{0, 0, 1280, 800};
-    SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display);
-    windowed = {display.w * 3 / 4, display.h * 3 / 4};
-  }
-  SDL_SetWindowSize(window, windowed.x, windowed.y);
-  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-}
-
 }  // namespace
 
 Shell::Shell() = default;
@@ -516,14 +491,14 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   auto* analytics = services->AddComponent<OurAnalytics>();
   auto* remote = services->AddComponent<RemoteConfigController>();
   const TargetStore store =
-      TargetStoreFromName(platform::ProductSettings::GetString("targetStore"));
+      TargetStoreFromName(ProductSettings::GetString("targetStore"));
   remote->targetStore = store;
-  remote->defaultCrossPromoJson = platform::ProductSettings::GetString("defaultCrossPromoJson");
+  remote->defaultCrossPromoJson = ProductSettings::GetString("defaultCrossPromoJson");
   remote->ourAnalytics = analytics;
   auto* rateUs = services->AddComponent<RateUsController>();
   // A build in no store has no page to rate on, whatever address the settings hold.
   if (store != TargetStore::None)
-    rateUs->ratingURL = platform::ProductSettings::GetString("ratingAddress");
+    rateUs->ratingURL = ProductSettings::GetString("ratingAddress");
   grownUps->canAskForRating = [rateUs = platform::Ref<RateUsController>(rateUs)] {
     return rateUs && rateUs->HasStorePage();
   };
@@ -676,7 +651,7 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   // The grown-ups' page, behind the sum: its switches change the sound, the rating question and
   // the window at once; the web button is there only when the product names a page.
   grownUps->parentalGate = gate;
-  grownUps->webAddress = platform::ProductSettings::GetString("grownUpsAddress");
+  grownUps->webAddress = ProductSettings::GetString("grownUpsAddress");
   grownUps->onMusicChanged = [appRef](bool on) {
     if (!appRef) return;
     appRef->SwitchMusicStatus(on);
@@ -685,13 +660,12 @@ std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& optio
   grownUps->onSoundsChanged = [appRef](bool) {
     if (appRef) appRef->ShowSoundSwitch();
   };
-  grownUps->onFullscreenChanged = [windowed = std::make_shared<SDL_Point>()](bool on) {
-    SetWindowFullscreen(on, *windowed);
+  grownUps->onFullscreenChanged = [](bool on) {
+    platform::SetWindowFullscreen(platform::Engine::Current(), on);
   };
   grownUps->isFullscreen = [] {
-    SDL_Window* window = platform::SdlWindow(platform::Engine::Current());
-    return window ? (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0
-                  : GrownUpsSettings::FullscreenOn();
+    return platform::WindowFullscreen(platform::Engine::Current())
+        .value_or(GrownUpsSettings::FullscreenOn());
   };
   if (ui::Button* parents = s.Button("parentsBtn")) {
     Ref<GrownUpsPageController> pageRef(grownUps);

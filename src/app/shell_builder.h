@@ -34,8 +34,8 @@
 #include "board/drawing_scene.h"
 #include "interface/brushes_panel_controller.h"
 #include "interface/interface_builder.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "os/engine.h"
+#include "ui/ui.h"
 
 namespace plimsy {
 

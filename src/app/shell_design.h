@@ -20,11 +20,11 @@
 #include "brushes/brush_catalog.h"
 #include "interface/animated.h"
 #include "interface/interface_design.h"
-#include "platform/math.h"
+#include "util/math.h"
 
 namespace plimsy {
 
-// Where an element sits in its parent (platform/ui.h): anchor (both anchors at one point),
+// Where an element sits in its parent (ui/ui.h): anchor (both anchors at one point),
 // pivot and anchored position.
 struct ShellPlace {
   Vector2 anchor{0.5f, 0.5f};

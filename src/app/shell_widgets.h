@@ -11,14 +11,14 @@
 //                      kMinTouchTarget), then wraps into balanced lines at full size;
 //   CoverFit           sizes a picture to cover its parent keeping the picture's shape;
 //   BuildPill          makes an element a bright pill button: a picture, then its words.
-// Main thread only; drivers run in the UI layout (platform/ui.h).
+// Main thread only; drivers run in the UI layout (ui/ui.h).
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "os/engine.h"
+#include "ui/ui.h"
 
 namespace plimsy {
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <exception>
 
-#include "platform/camera.h"
-#include "platform/crash_reporting.h"
-#include "platform/log.h"
-#include "platform/ui.h"
+#include "os/camera.h"
+#include "os/crash_reporting.h"
+#include "os/log.h"
+#include "ui/ui.h"
 #include "util/recycling_allocator.h"
-#include "util/utilities.h"
+#include "util/ids.h"
 
 namespace plimsy {
 

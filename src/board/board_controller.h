@@ -32,11 +32,11 @@
 #include "board/touch_gestures.h"
 #include "brushes/brush_drawer_factory.h"
 #include "commands/commands.h"
-#include "platform/engine.h"
-#include "platform/event.h"
-#include "platform/input.h"
-#include "platform/sprites.h"
-#include "platform/tasks.h"
+#include "os/engine.h"
+#include "util/event.h"
+#include "os/input.h"
+#include "render/sprites.h"
+#include "os/tasks.h"
 #include "recording/commands_recorder.h"
 
 namespace plimsy {
@@ -65,7 +65,7 @@ class BoardController : public platform::Component, public ReplayBoard {
   // Where a replayed page (an opened drawing, a replay) may load its background picture from:
   // files inside these folders only, so a drawing from elsewhere cannot pull any picture of
   // the machine into view. Empty: the data folder and the user's pictures folder (the picture
-  // gallery's, platform/gallery.h).
+  // gallery's, ui/photo_picker.h).
   std::vector<std::string> backgroundFolders;
   // The data folder's subfolder that holds the copies of imported photos.
   static constexpr const char* kImportedPicturesFolder = "Backgrounds";

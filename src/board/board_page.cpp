@@ -7,13 +7,14 @@
 #include <system_error>
 
 #include "board/board_controller.h"
-#include "platform/files.h"
-#include "platform/gallery.h"
-#include "platform/images.h"
-#include "platform/log.h"
-#include "platform/sprite_stretch.h"
-#include "platform/texture.h"
-#include "util/utilities.h"
+#include "os/files.h"
+#include "ui/photo_picker.h"
+#include "os/images.h"
+#include "os/log.h"
+#include "render/sprite_stretch.h"
+#include "os/texture.h"
+#include "util/ids.h"
+#include "util/text.h"
 
 namespace plimsy {
 

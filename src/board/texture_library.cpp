@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/images.h"
-#include "platform/log.h"
+#include "os/images.h"
+#include "os/log.h"
 
 #ifndef PLIMSY_GENERATED_DIR
 #define PLIMSY_GENERATED_DIR "generated"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/texture.h"
+#include "os/texture.h"
 
 namespace plimsy {
 

@@ -20,7 +20,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/math.h"
+#include "util/math.h"
 
 namespace plimsy {
 

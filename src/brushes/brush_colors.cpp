@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "util/utilities.h"
+#include "util/random.h"
+#include "util/math.h"
 
 namespace plimsy {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/images.h"
-#include "platform/math.h"
-#include "platform/texture.h"
+#include "os/images.h"
+#include "util/math.h"
+#include "os/texture.h"
 
 namespace plimsy {
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/log.h"
-#include "util/utilities.h"
+#include "os/log.h"
+#include "util/random.h"
 
 namespace plimsy {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "brushes/brush_drawer_base.h"
-#include "platform/engine.h"
-#include "platform/event.h"
-#include "platform/sprites.h"
+#include "os/engine.h"
+#include "util/event.h"
+#include "render/sprites.h"
 
 namespace plimsy {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "brushes/brush_drawer_base.h"
-#include "platform/engine.h"
-#include "platform/sprites.h"
+#include "os/engine.h"
+#include "render/sprites.h"
 
 namespace plimsy {
 

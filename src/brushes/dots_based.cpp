@@ -2,7 +2,8 @@
 
 #include <bit>
 
-#include "util/utilities.h"
+#include "util/random.h"
+#include "util/math.h"
 
 namespace plimsy {
 

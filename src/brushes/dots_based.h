@@ -17,7 +17,7 @@
 
 #include "brushes/brush_colors.h"
 #include "brushes/strokes.h"
-#include "platform/lines.h"
+#include "render/lines.h"
 
 namespace plimsy {
 

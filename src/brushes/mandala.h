@@ -13,7 +13,7 @@
 
 #include "brushes/polyline_brushes.h"
 #include "brushes/strokes.h"
-#include "platform/lines.h"
+#include "render/lines.h"
 
 namespace plimsy {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "brushes/strokes.h"
-#include "platform/lines.h"
-#include "platform/texture.h"
+#include "render/lines.h"
+#include "os/texture.h"
 
 namespace plimsy {
 
@@ -32,7 +32,7 @@ struct MeshedCornersAsset {
   // Opacity of the outer line (its colour's alpha is multiplied by it): below 1 a wide outer
   // line lets the chords on it show as a web.
   float outerLineAlpha = 1;
-  // Draw the outer line along a smooth curve through the drawn points (platform/lines.h).
+  // Draw the outer line along a smooth curve through the drawn points (render/lines.h).
   bool smooth = false;
 
   float GetOuterLineWidth(float speed, float pressure) const {

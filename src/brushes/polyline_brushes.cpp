@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/crash_reporting.h"
+#include "os/crash_reporting.h"
 
 namespace plimsy {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "brushes/strokes.h"
-#include "platform/lines.h"
+#include "render/lines.h"
 
 namespace plimsy {
 
@@ -24,7 +24,7 @@ struct PolylineAsset {
   float feather = 0.5f;
   float minWidth = 0.1f;
   float maxWidth = 0.2f;
-  // Draw the stroke along a smooth curve through its points (platform/lines.h): a fast stroke
+  // Draw the stroke along a smooth curve through its points (render/lines.h): a fast stroke
   // has no corners. Off unless the designer data turns it on.
   bool smooth = false;
 

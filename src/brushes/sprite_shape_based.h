@@ -15,7 +15,7 @@
 
 #include "brushes/brush_colors.h"
 #include "brushes/strokes.h"
-#include "platform/sprites.h"
+#include "render/sprites.h"
 
 namespace plimsy {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/input.h"
+#include "os/input.h"
 
 namespace plimsy {
 

@@ -1,9 +1,9 @@
 // brushes/sprites_based.h: the sprite-stamp brush. It stamps the sprite once per drawn point,
 // sized by the drawing speed, with a designer-chosen sprite and material. The application's
 // eraser is such a brush: it stamps with the eraser material (which shows the page background
-// in place of what lies under the stamp, platform/sprites.h).
+// in place of what lies under the stamp, render/sprites.h).
 // Main thread only. A stroke is one scene object named "Eraser Sprite", a child of the drawer's
-// object, whose sprite trail (platform/sprites.h) holds one stamp per drawn point: a stamp costs
+// object, whose sprite trail (render/sprites.h) holds one stamp per drawn point: a stamp costs
 // a few bytes and the renderer one item per stroke, where an object per stamp cost kilobytes
 // and an item per stamp every frame. The object stays visible until deactivated, so the stroke
 // record (ComponentsListStroke, with this one element) switches it off on undo, on again on
@@ -20,8 +20,8 @@
 #include <string>
 
 #include "brushes/strokes.h"
-#include "platform/lines.h"
-#include "platform/sprites.h"
+#include "render/lines.h"
+#include "render/sprites.h"
 
 namespace plimsy {
 

@@ -19,8 +19,8 @@
 
 #include "brushes/brush_drawer_base.h"
 #include "commands/commands.h"
-#include "platform/engine.h"
-#include "platform/lines.h"
+#include "os/engine.h"
+#include "render/lines.h"
 
 namespace plimsy {
 

@@ -1,6 +1,8 @@
 #include "commands/commands.h"
 
-#include "util/utilities.h"
+#include "util/ids.h"
+#include "util/text.h"
+#include "util/math.h"
 
 namespace plimsy {
 

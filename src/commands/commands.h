@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/math.h"
+#include "util/math.h"
 
 namespace plimsy {
 

@@ -12,7 +12,7 @@
 
 #include "export/drawing_export.h"
 #include "export/offscreen_drawing.h"
-#include "platform/log.h"
+#include "os/log.h"
 
 namespace plimsy {
 

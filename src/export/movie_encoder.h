@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/images.h"
+#include "os/images.h"
 
 namespace plimsy {
 

@@ -5,12 +5,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/camera.h"
-#include "platform/files.h"
-#include "platform/world_renderer.h"
+#include "os/camera.h"
+#include "os/files.h"
+#include "render/world_renderer.h"
 #include "recording/serializable_recorded_commands.h"
 #include "util/json_reader.h"
-#include "util/utilities.h"
+#include "util/text.h"
 
 namespace plimsy {
 

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/gallery.h"
-#include "platform/log.h"
+#include "os/files.h"
+#include "ui/photo_picker.h"
+#include "os/log.h"
 
 namespace plimsy {
 

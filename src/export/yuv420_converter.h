@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/images.h"
+#include "os/images.h"
 
 namespace plimsy {
 

@@ -1,6 +1,6 @@
 // interface/animated.h: a reusable slide-and-scale animation for panels (the colour palette
 // slides with it, dialogs pop with it), played from designer settings.
-// Main thread only. The tweens run in step 5 of the frame (platform/tween.h).
+// Main thread only. The tweens run in step 5 of the frame (ui/tween.h).
 //
 // Playing settings S starts both animations at once, each after its own delay:
 //   position (S.animatePosition, needs a RectTransform): the anchored x (Horizontal) or y
@@ -24,8 +24,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "os/engine.h"
+#include "ui/tween.h"
 
 namespace plimsy {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui.h"
+#include "ui/ui.h"
 
 namespace plimsy {
 

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/engine.h"
+#include "os/engine.h"
 
 namespace plimsy {
 

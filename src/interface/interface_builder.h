@@ -37,8 +37,8 @@
 #include "interface/interface_design.h"
 #include "interface/keep_flight.h"
 #include "interface/loader_controller.h"
-#include "platform/sprites.h"
-#include "platform/ui.h"
+#include "render/sprites.h"
+#include "ui/ui.h"
 
 namespace plimsy {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "interface/design_fields.h"
-#include "platform/tween.h"
+#include "ui/tween.h"
 #include "util/json_reader.h"
 
 namespace plimsy {

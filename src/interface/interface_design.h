@@ -17,8 +17,8 @@
 
 #include "brushes/brush_catalog.h"
 #include "interface/animated.h"
-#include "platform/math.h"
-#include "platform/texture.h"
+#include "util/math.h"
+#include "os/texture.h"
 
 namespace plimsy {
 

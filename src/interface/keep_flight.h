@@ -12,11 +12,11 @@
 
 #include <memory>
 
-#include "platform/engine.h"
-#include "platform/event.h"
-#include "platform/texture.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "os/engine.h"
+#include "util/event.h"
+#include "os/texture.h"
+#include "ui/tween.h"
+#include "ui/ui.h"
 
 namespace plimsy {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/log.h"
+#include "os/log.h"
 
 namespace plimsy {
 

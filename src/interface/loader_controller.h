@@ -2,7 +2,7 @@
 // over `speed` seconds and starts again, until hidden) and/or a progress bar, over a
 // half-transparent blocking layer, shown while the gallery is built, a drawing is opened, a
 // thumbnail is written or remote pictures are downloaded.
-// Main thread only. The spinner is a tween (platform/tween.h, step 5 of the frame).
+// Main thread only. The spinner is a tween (ui/tween.h, step 5 of the frame).
 //
 // The component lives on an object that stays active; `mainPanel` is the overlay (its own
 // Image is the overlay's background) and `blockPanel` the full-screen layer behind it. Both
@@ -14,9 +14,9 @@
 #pragma once
 
 #include "interface/copied_refs.h"
-#include "platform/engine.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "os/engine.h"
+#include "ui/tween.h"
+#include "ui/ui.h"
 
 namespace plimsy {
 

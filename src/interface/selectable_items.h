@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "interface/copied_refs.h"
-#include "platform/engine.h"
-#include "platform/event.h"
-#include "platform/log.h"
-#include "platform/ui.h"
+#include "os/engine.h"
+#include "util/event.h"
+#include "os/log.h"
+#include "ui/ui.h"
 
 namespace plimsy {
 

@@ -1,7 +1,7 @@
 // interface/ui_helpers.h: small components of the shell's screens: SafeAreaMover (keeps an
 // element clear of a notch or a system bar), TextSetter (a number with a caption, for a
 // slider's value) and ImageSwitcher (one of two pictures by a bool, for a toggle).
-// The page background's stretch is platform::SpriteStretch (platform/sprite_stretch.h).
+// The page background's stretch is platform::SpriteStretch (render/sprite_stretch.h).
 // Main thread only.
 #pragma once
 
@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "interface/copied_refs.h"
-#include "platform/engine.h"
-#include "platform/sprites.h"
-#include "platform/ui.h"
+#include "os/engine.h"
+#include "render/sprites.h"
+#include "ui/ui.h"
 
 namespace plimsy {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/ui.h"
+#include "ui/ui.h"
 
 namespace plimsy {
 

@@ -1,6 +1,6 @@
 // The Plimsy program: the drawing application in its window, and its command-line uses
-// (app/application.h lists them).
-#include "app/application.h"
+// (main/command_line.h lists them).
+#include "main/command_line.h"
 
 int main(int argc, char** argv) {
   return plimsy::RunPlimsy(argc, argv);

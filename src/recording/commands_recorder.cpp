@@ -2,9 +2,9 @@
 
 #include <unordered_set>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "util/utilities.h"
+#include "os/engine.h"
+#include "os/log.h"
+#include "util/ids.h"
 
 namespace plimsy {
 

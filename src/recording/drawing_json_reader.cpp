@@ -2,7 +2,7 @@
 #include "recording/drawing_json.h"
 #include "recording/drawing_json_names.h"
 
-#include "platform/json_text.h"
+#include "util/json_text.h"
 #include "util/json_reader.h"
 
 // simdjson's inlined iterator code trips -Wnull-dereference at -O2 and above (a false positive in

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/json_text.h"
+#include "util/json_text.h"
 #include "recording/drawing_json.h"
 #include "recording/drawing_json_names.h"
 

@@ -7,10 +7,10 @@
 #include <unordered_set>
 #include <utility>
 
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/worker.h"
-#include "util/utilities.h"
+#include "os/files.h"
+#include "os/log.h"
+#include "os/worker.h"
+#include "util/text.h"
 
 namespace plimsy {
 

@@ -1,11 +1,11 @@
 #include "services/authorization_tracking_controller.h"
 
-#include "platform/tracking.h"
+#include "services/tracking.h"
 
 namespace plimsy {
 
 void AuthorizationTrackingController::RequestAuthorizationTracking() {
-  platform::RequestTrackingAuthorization();
+  RequestTrackingAuthorization();
 }
 
 }  // namespace plimsy

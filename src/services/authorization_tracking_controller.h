@@ -1,8 +1,8 @@
 // services/authorization_tracking_controller.h: the tracking-authorisation request. On this
-// product's platforms it only writes a warning (platform/tracking.h); nothing calls it.
+// product's platforms it only writes a warning (services/tracking.h); nothing calls it.
 #pragma once
 
-#include "platform/engine.h"
+#include "os/engine.h"
 
 namespace plimsy {
 

@@ -1,9 +1,9 @@
 #include "services/grown_ups_page.h"
 
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/product_settings.h"
-#include "platform/url.h"
+#include "os/log.h"
+#include "os/prefs.h"
+#include "services/product_settings.h"
+#include "os/url.h"
 
 #ifndef PLIMSY_VERSION
 #define PLIMSY_VERSION "0"
@@ -93,7 +93,7 @@ platform::Task<bool> GrownUpsPageController::OpenAsync() {
     platform::LogWarning("The grown-ups' page has no panel");
     co_return false;
   }
-  if (platform::ProductSettings::GetBool("parentalGate")) {
+  if (ProductSettings::GetBool("parentalGate")) {
     ParentalGateController* gate = parentalGate.Get();
     if (!gate) {
       platform::LogWarning("No grown-up check is set up; the grown-ups' page stays closed");

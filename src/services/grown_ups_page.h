@@ -16,9 +16,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/tasks.h"
-#include "platform/ui.h"
+#include "os/engine.h"
+#include "os/tasks.h"
+#include "ui/ui.h"
 #include "services/parental_gate.h"
 #include "services/terms_and_condition_controller.h"
 

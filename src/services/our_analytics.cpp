@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/crypto.h"
-#include "platform/http.h"
-#include "platform/json_text.h"
-#include "platform/log.h"
-#include "platform/product_settings.h"
+#include "os/crypto.h"
+#include "os/http.h"
+#include "util/json_text.h"
+#include "os/log.h"
+#include "services/product_settings.h"
 
 namespace plimsy {
 namespace {
@@ -70,7 +70,6 @@ std::string OurAnalytics::BuildPayload(std::string_view EventName,
 void OurAnalytics::Configure() {
   if (configured_) return;
   configured_ = true;
-  using platform::ProductSettings;
   std::string endpoint = ProductSettings::GetString("analyticsEndpoint");
   while (!endpoint.empty() && endpoint.back() == '/') endpoint.pop_back();
   const char* fromEnvironment = std::getenv("PLIMSY_ANALYTICS_KEY");

@@ -1,8 +1,8 @@
 #include "services/parental_gate.h"
 
-#include "platform/log.h"
-#include "platform/product_settings.h"
-#include "platform/url.h"
+#include "os/log.h"
+#include "services/product_settings.h"
+#include "os/url.h"
 
 namespace plimsy {
 
@@ -130,7 +130,7 @@ void ParentalGateController::OnDestroy() {
 
 platform::Task<bool> OpenOutsideAsync(std::string url, ParentalGateController* gate) {
   if (!platform::IsWebAddress(url)) co_return platform::OpenURL(url);  // refuses, one line
-  if (platform::ProductSettings::GetBool("parentalGate")) {
+  if (ProductSettings::GetBool("parentalGate")) {
     if (!gate) {
       platform::LogWarning("No grown-up check is set up; nothing outside the app is opened");
       co_return false;

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/tasks.h"
-#include "platform/ui.h"
+#include "os/engine.h"
+#include "os/tasks.h"
+#include "ui/ui.h"
 
 namespace plimsy {
 

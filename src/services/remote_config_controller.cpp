@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "platform/files.h"
-#include "platform/http.h"
-#include "platform/images.h"
-#include "platform/log.h"
-#include "platform/online_services.h"
-#include "platform/prefs.h"
-#include "platform/url.h"
+#include "os/files.h"
+#include "os/http.h"
+#include "os/images.h"
+#include "os/log.h"
+#include "services/online_services.h"
+#include "os/prefs.h"
+#include "os/url.h"
 
 namespace plimsy {
 namespace {
@@ -78,21 +78,21 @@ std::optional<CrossPromoRequest> RemoteConfigController::ParseCrossPromo(std::st
 platform::Task<bool> RemoteConfigController::FetchValues(TargetStore store) {
   auto completed = std::make_shared<bool>(false);
   targetStore = store;
-  platform::RemoteConfigService& service = platform::RemoteConfigService::Instance();
-  service.FetchConfigs(platform::UserAttributes{}, platform::AppAttributes{});
+  RemoteConfigService& service = RemoteConfigService::Instance();
+  service.FetchConfigs(UserAttributes{}, AppAttributes{});
   platform::Ref<RemoteConfigController> self(this);
   // Removed however this routine ends (also when it is destroyed while waiting).
   struct Subscription {
-    platform::Event<platform::ConfigOrigin>& event;
+    platform::Event<ConfigOrigin>& event;
     uint64_t id;
     ~Subscription() { event.RemoveListener(id); }
   } subscription{service.onFetchCompleted,
-                 service.onFetchCompleted.AddListener([self, completed](platform::ConfigOrigin o) {
+                 service.onFetchCompleted.AddListener([self, completed](ConfigOrigin o) {
                    if (RemoteConfigController* c = self.Get())
-                     c->weAreUsingCashedValues = o != platform::ConfigOrigin::Default;
+                     c->weAreUsingCashedValues = o != ConfigOrigin::Default;
                    *completed = true;
                  })};
-  // The service always answers (platform/online_services.h), at worst with the default origin.
+  // The service always answers (services/online_services.h), at worst with the default origin.
   // Built in its own statement: g++ 12 miscompiles a capturing lambda inside co_await.
   platform::ConditionAwaiter answered = platform::WaitUntil([completed] { return *completed; });
   co_await answered;
@@ -103,7 +103,7 @@ platform::Task<bool> RemoteConfigController::FetchValues(TargetStore store) {
 
 void RemoteConfigController::CreateReuqestsFromCashedJsons() {
   if (!weAreUsingCashedValues || targetStore == TargetStore::None) return;
-  std::string json = platform::RemoteConfigService::Instance().GetJson(CrossPromoKey(), "{}");
+  std::string json = RemoteConfigService::Instance().GetJson(CrossPromoKey(), "{}");
   if (IsJsonNull(json)) json = defaultCrossPromoJson;
   crossPromo_Request = ParseCrossPromo(json);
   if (!crossPromo_Request && !json.empty())
@@ -112,7 +112,7 @@ void RemoteConfigController::CreateReuqestsFromCashedJsons() {
 
 void RemoteConfigController::LogIfWeHaveReceivedEvents() {
   if (!weAreUsingCashedValues || targetStore == TargetStore::None) return;
-  other_event = platform::RemoteConfigService::Instance().GetString(OtherEventKey(), "");
+  other_event = RemoteConfigService::Instance().GetString(OtherEventKey(), "");
   platform::PreferenceStore& prefs = platform::Prefs();
   if (prefs.HasKey(kOtherEventPreference) && prefs.GetString(kOtherEventPreference) == other_event)
     return;

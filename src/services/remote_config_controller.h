@@ -1,5 +1,5 @@
 // services/remote_config_controller.h: the remote configuration of A/B tests. At start-up it
-// fetches the configuration (platform/online_services.h), parses the cross-promotion
+// fetches the configuration (services/online_services.h), parses the cross-promotion
 // descriptor of the build's store flavour, and reports the user's exposure to the current
 // "other" A/B event the first time each event name arrives. Main thread only.
 //
@@ -27,8 +27,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/engine.h"
-#include "platform/tasks.h"
+#include "os/engine.h"
+#include "os/tasks.h"
 #include "services/our_analytics.h"
 
 namespace plimsy {
@@ -54,7 +54,7 @@ class RemoteConfigController : public platform::Component {
 
   static constexpr const char* crossPromo_Key = "crossPromo";
   static constexpr const char* kOtherEventPreference = "other_event";
-  // The picture fetched by DownloadSkinsAndApply, in the cache folder (platform/files.h).
+  // The picture fetched by DownloadSkinsAndApply, in the cache folder (os/files.h).
   static constexpr const char* kCrossPromoPictureFile = "cross-promo-picture";
 
   // Scene settings.

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <functional>
 
-#include "platform/images.h"
-#include "platform/log.h"
-#include "platform/ui.h"
+#include "os/images.h"
+#include "os/log.h"
+#include "ui/ui.h"
 #include "util/json_reader.h"
 
 #ifndef PLIMSY_ASSETS_DIR

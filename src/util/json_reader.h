@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/math.h"
+#include "util/math.h"
 
 namespace plimsy {
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "app/shell_support.h"
-#include "platform/audio.h"
-#include "platform/online_services.h"
-#include "platform/test_http_server.h"
-#include "platform/url.h"
+#include "os/audio.h"
+#include "services/online_services.h"
+#include "support/test_http_server.h"
+#include "os/url.h"
 
 namespace plimsy {
 namespace {
@@ -47,7 +47,7 @@ TEST(AppStartUp, FirstLaunchShowsOnlyTheTermsAndSendsNothingUntilTheyAreAccepted
   EXPECT_FALSE(s.shell->scene->board->gameObject().activeSelf());
   EXPECT_FALSE(s.app->backgroundAudio->isPlaying());
   EXPECT_EQ(requests.load(), 0);
-  EXPECT_FALSE(platform::OnlineServices::IsInitialized() && s.app->IsStartedUp());
+  EXPECT_FALSE(OnlineServices::IsInitialized() && s.app->IsStartedUp());
 
   ASSERT_TRUE(s.Tap("acceptButton"));
   // The music starts before the first network step reaches the server.
@@ -81,8 +81,8 @@ TEST(AppStartUp, TheMainMenuShowsItsControlsAndNothingOfTheDrawingScreen) {
 TEST(AppStartUp, OfflineTheMainMenuComesWithoutRemoteValues) {
   ShellApp s;  // the probe's port is closed
   EXPECT_TRUE(s.InMainMenu());
-  EXPECT_EQ(platform::RemoteConfigService::Instance().LastOrigin(),
-            platform::ConfigOrigin::Default);
+  EXPECT_EQ(RemoteConfigService::Instance().LastOrigin(),
+            ConfigOrigin::Default);
 }
 
 TEST(AppStartUp, AnEnvironmentNameTheServicesRefuseIsLoggedAndTheStartGoesOn) {

@@ -13,10 +13,9 @@
 #include "app/recovery.h"
 #include "app/shell_support.h"
 #include "brushes/polyline_brushes.h"
-#include "platform/camera.h"
-#include "platform/images.h"
+#include "os/camera.h"
+#include "os/images.h"
 #include "recording/drawing_json.h"
-#include "util/utilities.h"
 
 namespace plimsy {
 namespace {
@@ -135,7 +134,7 @@ platform::Image BoardAlone(ShellApp& s) {
   EXPECT_TRUE(s.engine->mainCamera().CaptureScreen(shot));
   s.shell->canvas->gameObject().SetActive(true);
   s.Step();
-  Utilities::ScaleTo(platform::PrefilterForResize(shot, 100, 100), 100, 100);
+  platform::ScaleTo(platform::PrefilterForResize(shot, 100, 100), 100, 100);
   return shot;
 }
 

@@ -14,8 +14,8 @@
 #include "app/export_job.h"
 #include "app/shell_support.h"
 #include "export/movie_checks.h"
-#include "platform/files.h"
-#include "platform/gallery.h"
+#include "os/files.h"
+#include "ui/photo_picker.h"
 
 namespace plimsy {
 namespace {

@@ -13,14 +13,14 @@
 #include <string>
 
 #include "app/shell_support.h"
-#include "platform/http.h"
-#include "platform/images.h"
+#include "os/http.h"
+#include "os/images.h"
 #include "services/services_test_support.h"
 
 namespace plimsy {
 namespace {
 
-using platform::ProductSettings;
+
 using testing::ShellApp;
 using testing::ShellAppOptions;
 
@@ -29,7 +29,7 @@ using testing::ShellAppOptions;
 class StartUpNetworkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::OnlineServices::Shutdown();
+    OnlineServices::Shutdown();
     if (const char* v = std::getenv("PLIMSY_ANALYTICS_KEY")) savedKey = v;
     unsetenv("PLIMSY_ANALYTICS_KEY");
     std::vector<uint8_t> png = platform::EncodePng(platform::Image(30, 20, Color{1, 0.5f, 0, 1}));
@@ -53,7 +53,7 @@ class StartUpNetworkTest : public ::testing::Test {
   }
   void TearDown() override {
     Release();
-    platform::OnlineServices::Shutdown();
+    OnlineServices::Shutdown();
     server.Stop();
     if (savedKey)
       setenv("PLIMSY_ANALYTICS_KEY", savedKey->c_str(), 1);
@@ -119,7 +119,7 @@ TEST_F(StartUpNetworkTest, TheMainMenuNeverWaitsForTheNetworkWhichAppliesWhenItA
       heard.clear();
     }
     const size_t eventsBefore = server.Events().size();
-    platform::OnlineServices::Shutdown();  // a new run of the application
+    OnlineServices::Shutdown();  // a new run of the application
     ShellApp s(Settings());
     ASSERT_TRUE(s.StartUp());
     EXPECT_TRUE(s.InMainMenu());

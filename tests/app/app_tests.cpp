@@ -20,16 +20,16 @@
 #include "app/drawing_files.h"
 #include "board/drawing_scene.h"
 #include "brushes/polyline_brushes.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/images.h"
-#include "platform/input.h"
-#include "platform/world_renderer.h"
+#include "os/camera.h"
+#include "os/engine.h"
+#include "os/files.h"
+#include "os/images.h"
+#include "os/input.h"
+#include "render/world_renderer.h"
 #include "recording/drawing_json.h"
 #include "recording/serializable_recorded_commands.h"
 #include "support/test_support.h"
-#include "util/utilities.h"
+#include "util/ids.h"
 
 namespace plimsy {
 namespace {

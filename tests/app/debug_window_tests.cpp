@@ -13,11 +13,11 @@
 
 #include "app/debug_window.h"
 #include "board/drawing_scene.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/tasks.h"
-#include "platform/ui.h"
-#include "platform/world_renderer.h"
+#include "os/engine.h"
+#include "os/input.h"
+#include "os/tasks.h"
+#include "ui/ui.h"
+#include "render/world_renderer.h"
 #include "support/test_support.h"
 #include "util/json_reader.h"
 

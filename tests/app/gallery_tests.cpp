@@ -25,16 +25,16 @@
 #include "board/drawing_scene.h"
 #include "board/texture_library.h"
 #include "export/offscreen_drawing.h"
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/images.h"
-#include "platform/input.h"
-#include "platform/tasks.h"
-#include "platform/ui.h"
-#include "platform/world_renderer.h"
+#include "os/engine.h"
+#include "os/files.h"
+#include "os/images.h"
+#include "os/input.h"
+#include "os/tasks.h"
+#include "ui/ui.h"
+#include "render/world_renderer.h"
 #include "support/test_support.h"
 #include "util/json_reader.h"
-#include "util/utilities.h"
+#include "util/ids.h"
 
 namespace plimsy {
 namespace {
@@ -752,7 +752,7 @@ TEST_F(GalleryDrawingTest, ATileLargerThanItsThumbnailGetsAKeptPreviewOfItsOwnSi
   EXPECT_EQ(sharp.height, height);
   // Sharper than the thumbnail stretched over the same pixels.
   platform::Image stretched = *DecodeThumbnailFile(data.File("wave.png"));
-  Utilities::ScaleTo(stretched, width, height);
+  platform::ScaleTo(stretched, width, height);
   EXPECT_GT(Detail(sharp), 1.5 * Detail(stretched));
   // Kept outside the data folder, which still lists one drawing with its thumbnail as it was.
   const std::vector<std::string> kept = FilesUnder(previews.path());

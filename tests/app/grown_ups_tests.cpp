@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell_support.h"
-#include "platform/url.h"
+#include "os/url.h"
 #include "services/grown_ups_page.h"
 
 namespace plimsy {
@@ -144,7 +144,7 @@ TEST_F(GrownUpsInTheApp, AStoredChoiceOfClicksOffAloneStartsWithMusicAndNoClicks
 }
 
 TEST_F(GrownUpsInTheApp, TheWebButtonIsThereOnlyWhenTheProductNamesAPage) {
-  platform::ProductSettings::Override("grownUpsAddress", "https://help.example/plimsy");
+  ProductSettings::Override("grownUpsAddress", "https://help.example/plimsy");
   ShellApp s;
   OpenThePage(s);
   ASSERT_TRUE(s.Tap("grownups:web"));

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "board/drawing_scene.h"
-#include "platform/files.h"
-#include "platform/input.h"
-#include "platform/worker.h"
-#include "platform/world_renderer.h"
+#include "os/files.h"
+#include "os/input.h"
+#include "os/worker.h"
+#include "render/world_renderer.h"
 #include "recording/drawing_json.h"
 #include "support/test_support.h"
-#include "util/utilities.h"
+#include "util/ids.h"
 
 namespace plimsy {
 namespace {

@@ -10,8 +10,8 @@
 #include "app/shell_widgets.h"
 #include "board/texture_library.h"
 #include "interface/interface_design.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "os/engine.h"
+#include "ui/ui.h"
 #include "util/json_reader.h"
 
 namespace plimsy {

@@ -17,16 +17,16 @@
 #include "app/gallery_previews.h"
 #include "app/shell_builder.h"
 #include "board/drawing_scene.h"
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/gallery.h"
-#include "platform/input.h"
-#include "platform/prefs.h"
-#include "platform/product_settings.h"
-#include "platform/tasks.h"
-#include "platform/test_http_server.h"
-#include "platform/ui.h"
-#include "platform/world_renderer.h"
+#include "os/engine.h"
+#include "os/files.h"
+#include "ui/photo_picker.h"
+#include "os/input.h"
+#include "os/prefs.h"
+#include "services/product_settings.h"
+#include "os/tasks.h"
+#include "support/test_http_server.h"
+#include "ui/ui.h"
+#include "render/world_renderer.h"
 #include "support/test_support.h"
 
 namespace plimsy::testing {
@@ -58,12 +58,12 @@ class ShellApp {
     if (o.muted) platform::Prefs().SetInt("IsMuted", *o.muted);
     if (o.rated) platform::Prefs().SetInt("WasRatedBefore", 1);
     platform::Prefs().Save();
-    platform::ProductSettings::Override("developmentHost", false);
+    ProductSettings::Override("developmentHost", false);
     if (o.inAStore) {
-      platform::ProductSettings::Override("targetStore", "GoogleStore");
-      platform::ProductSettings::Override("ratingAddress", "https://store.example/plimsy");
+      ProductSettings::Override("targetStore", "GoogleStore");
+      ProductSettings::Override("ratingAddress", "https://store.example/plimsy");
     }
-    platform::ProductSettings::Override(
+    ProductSettings::Override(
         "probeAddress", o.probeAddress.empty()
                             ? "http://127.0.0.1:" + std::to_string(ClosedLocalPort()) + "/"
                             : o.probeAddress);
@@ -92,7 +92,7 @@ class ShellApp {
     platform::SetVideosFolderOverride("");
     GalleryPreviews::SetRootOverride("");
     platform::Prefs().UseFolder("");
-    platform::ProductSettings::ResetOverrides();
+    ProductSettings::ResetOverrides();
   }
 
   // One frame of 1/60 s.

@@ -9,12 +9,12 @@
 
 #include "app/drawing_files.h"
 #include "board/drawing_scene.h"
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/images.h"
-#include "platform/texture.h"
-#include "platform/ui.h"
-#include "platform/world_renderer.h"
+#include "os/engine.h"
+#include "os/files.h"
+#include "os/images.h"
+#include "os/texture.h"
+#include "ui/ui.h"
+#include "render/world_renderer.h"
 #include "support/test_support.h"
 
 namespace plimsy {

@@ -10,8 +10,8 @@
 #include "board/board_test_support.h"
 #include "board/scene_support.h"
 #include "board/touch_gestures.h"
-#include "platform/camera.h"
-#include "util/utilities.h"
+#include "os/camera.h"
+#include "util/ids.h"
 
 namespace plimsy {
 namespace {

@@ -11,11 +11,11 @@
 #include "board/board_controller.h"
 #include "brushes/brush_test_support.h"
 #include "brushes/polyline_brushes.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/sprites.h"
-#include "platform/ui.h"
-#include "util/utilities.h"
+#include "os/engine.h"
+#include "os/input.h"
+#include "render/sprites.h"
+#include "ui/ui.h"
+#include "util/ids.h"
 
 namespace plimsy::testing {
 

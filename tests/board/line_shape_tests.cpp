@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "board/scene_support.h"
-#include "platform/camera.h"
-#include "platform/images.h"
+#include "os/camera.h"
+#include "os/images.h"
 
 namespace plimsy {
 namespace {

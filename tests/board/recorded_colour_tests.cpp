@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "board/scene_support.h"
-#include "platform/camera.h"
-#include "platform/images.h"
+#include "os/camera.h"
+#include "os/images.h"
 #include "recording/commands_recorder.h"
-#include "util/utilities.h"
+#include "util/ids.h"
 
 namespace plimsy {
 namespace {

@@ -13,7 +13,7 @@
 #include "brushes/polyline_brushes.h"
 #include "brushes/sprite_shape_based.h"
 #include "brushes/sprites_based.h"
-#include "platform/sprites.h"
+#include "render/sprites.h"
 #include "support/test_support.h"
 
 namespace plimsy {

@@ -2,20 +2,21 @@
 // renderer, and builders of command lists as a drawing file may hold them.
 #pragma once
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/drawing_scene.h"
 #include "brushes/polyline_brushes.h"
 #include "brushes/strokes.h"
-#include "platform/engine.h"
-#include "platform/world_renderer.h"
-#include "util/utilities.h"
+#include "os/engine.h"
+#include "render/world_renderer.h"
+#include "util/ids.h"
 
 namespace plimsy::testing {
 
@@ -34,7 +35,7 @@ class ShippedScene {
     task.Start();
     for (int i = 0; i < maxFrames && !task.IsDone(); ++i) {
       engine.Step(1.0 / 60);
-      if (!task.IsDone() && i > 10) SDL_Delay(1);
+      if (!task.IsDone() && i > 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(task.IsDone());
   }

@@ -10,8 +10,9 @@
 #include "brushes/brush_drawer_base.h"
 #include "brushes/brush_drawer_factory.h"
 #include "brushes/polyline_brushes.h"
-#include "platform/engine.h"
-#include "util/utilities.h"
+#include "os/engine.h"
+#include "util/ids.h"
+#include "util/random.h"
 
 namespace plimsy::testing {
 

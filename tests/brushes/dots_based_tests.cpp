@@ -8,7 +8,7 @@
 #include "brushes/brush_catalog.h"
 #include "brushes/brush_test_support.h"
 #include "brushes/registry_support.h"
-#include "platform/world_renderer.h"
+#include "render/world_renderer.h"
 
 namespace plimsy {
 namespace {

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "brushes/brush_test_support.h"
-#include "platform/crash_reporting.h"
-#include "platform/world_renderer.h"
+#include "os/crash_reporting.h"
+#include "render/world_renderer.h"
 #include "support/test_support.h"
 
 namespace plimsy {

@@ -6,8 +6,8 @@
 
 #include "brushes/brush_test_support.h"
 #include "brushes/registry_support.h"
-#include "platform/input.h"
-#include "platform/world_renderer.h"
+#include "os/input.h"
+#include "render/world_renderer.h"
 
 namespace plimsy {
 namespace {

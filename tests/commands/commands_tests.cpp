@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "util/utilities.h"
+#include "util/ids.h"
 
 namespace plimsy {
 namespace {

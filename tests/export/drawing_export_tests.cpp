@@ -14,7 +14,7 @@
 #include "export/output_file.h"
 #include "export_fixtures.h"
 #include "movie_checks.h"
-#include "util/utilities.h"
+#include "util/ids.h"
 
 namespace plimsy {
 namespace {

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "board/drawing_scene.h"
-#include "platform/engine.h"
-#include "platform/images.h"
-#include "platform/input.h"
-#include "platform/world_renderer.h"
+#include "os/engine.h"
+#include "os/images.h"
+#include "os/input.h"
+#include "render/world_renderer.h"
 #include "support/test_support.h"
 
 namespace plimsy::testing {

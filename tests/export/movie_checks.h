@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/images.h"
+#include "os/images.h"
 
 namespace plimsy::testing {
 

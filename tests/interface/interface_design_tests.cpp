@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/images.h"
+#include "os/images.h"
 #include "util/json_reader.h"
 
 namespace plimsy {

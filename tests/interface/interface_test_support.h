@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/tasks.h"
-#include "platform/ui.h"
+#include "os/engine.h"
+#include "os/input.h"
+#include "os/tasks.h"
+#include "ui/ui.h"
 
 namespace plimsy::testing {
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine.h"
-#include "util/utilities.h"
+#include "os/engine.h"
+#include "util/ids.h"
 
 namespace plimsy {
 namespace {

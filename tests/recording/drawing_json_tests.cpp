@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "util/utilities.h"
+#include "util/ids.h"
 
 namespace plimsy {
 namespace {

@@ -14,9 +14,9 @@
 #include <limits>
 #include <sstream>
 
-#include "platform/engine.h"
+#include "os/engine.h"
 #include "support/test_support.h"
-#include "util/utilities.h"
+#include "util/ids.h"
 
 namespace plimsy {
 namespace {

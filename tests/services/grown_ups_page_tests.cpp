@@ -21,7 +21,7 @@ class GrownUpsPageTest : public testing::ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    platform::ProductSettings::Override("parentalGate", false);
+    ProductSettings::Override("parentalGate", false);
   }
   // The page with the terms panel, the gate and the reader, as the shell builds them.
   void Build() {
@@ -312,7 +312,7 @@ TEST_F(GrownUpsPageTest, TheShippedSettingsNameNoWebPageForGrownUps) {
 }
 
 TEST_F(GrownUpsPageTest, ThePageIsBehindTheSum) {
-  platform::ProductSettings::Override("parentalGate", true);
+  ProductSettings::Override("parentalGate", true);
   Build();
   gate->Seed(5);
   // Refused: the page stays closed.

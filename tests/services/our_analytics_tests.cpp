@@ -8,7 +8,7 @@
 namespace plimsy {
 namespace {
 
-using platform::ProductSettings;
+
 using testing::AnalyticsServer;
 using testing::LogCapture;
 using testing::ReceivedEvent;

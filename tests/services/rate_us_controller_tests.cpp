@@ -14,7 +14,7 @@ class RateUsControllerTest : public testing::ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    platform::ProductSettings::Override("parentalGate", false);
+    ProductSettings::Override("parentalGate", false);
     Start();
   }
   // A new run: fresh controller and dialogs, preferences read again from the file.
@@ -110,7 +110,7 @@ TEST_F(RateUsControllerTest, ADelayWaitsBeforeTheDialogShows) {
 }
 
 TEST_F(RateUsControllerTest, WithTheGateOnTheStorePageWaitsForAGrownUp) {
-  platform::ProductSettings::Override("parentalGate", true);
+  ProductSettings::Override("parentalGate", true);
   platform::Task<void> ask = controller->AskToRateUsAsync(0);
   ask.Start();
   Frames(1);

@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
-#include "platform/ui.h"
+#include "ui/ui.h"
 #include "services/services_test_support.h"
 
 namespace plimsy {
 namespace {
 
-using platform::ProductSettings;
+
 using testing::AnalyticsServer;
 using testing::LogCapture;
 
@@ -44,7 +44,7 @@ class RemoteConfigControllerTest : public testing::ServicesTest {
   }
   // One start of the application up to the end of FetchValues; returns its result.
   bool Run(TargetStore store = TargetStore::GoogleStore) {
-    platform::OnlineServices::Shutdown();
+    OnlineServices::Shutdown();
     platform::Prefs().UseFolder(dir.path());  // read again from the file, as a new process
     auto* analytics = platform::GameObject::Create("analytics")->AddComponent<OurAnalytics>();
     controller = platform::GameObject::Create("remote")->AddComponent<RemoteConfigController>();
@@ -147,7 +147,7 @@ TEST_F(RemoteConfigControllerTest, TheServerDownAfterOneGoodAnswerGivesTheCached
       "remoteConfigAddress",
       ("http://127.0.0.1:" + std::to_string(testing::ClosedLocalPort()) + "/").c_str());
   EXPECT_TRUE(Run());
-  EXPECT_EQ(platform::RemoteConfigService::Instance().LastOrigin(), platform::ConfigOrigin::Cached);
+  EXPECT_EQ(RemoteConfigService::Instance().LastOrigin(), ConfigOrigin::Cached);
   ASSERT_TRUE(controller->crossPromo_Request);
   EXPECT_EQ(controller->crossPromo_Request->key, "K");
   EXPECT_EQ(EventsSeen().size(), 1u) << "the same event name from the cache is not new";

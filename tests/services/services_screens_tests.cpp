@@ -2,7 +2,7 @@
 // drawn on the software renderer, and driven by taps through the real interface.
 #include <gtest/gtest.h>
 
-#include "platform/ui.h"
+#include "ui/ui.h"
 #include "services/parental_gate.h"
 #include "services/services_test_support.h"
 #include "services/services_ui.h"
@@ -225,7 +225,7 @@ TEST_F(ServicesScreensTest, OpeningOutsideGoesThroughTheGateOnlyWhenItIsOn) {
   ParentalGateController* gate = BuildParentalGate(Canvas(), look, pictures);
   Frames(1);
   // Off: exactly the plain opener, at once.
-  platform::ProductSettings::Override("parentalGate", false);
+  ProductSettings::Override("parentalGate", false);
   platform::Task<bool> direct = OpenOutsideAsync("https://store.example/rate", gate);
   direct.Start();
   ASSERT_TRUE(direct.IsDone());
@@ -234,7 +234,7 @@ TEST_F(ServicesScreensTest, OpeningOutsideGoesThroughTheGateOnlyWhenItIsOn) {
   EXPECT_FALSE(gate->IsOpen());
 
   // On: nothing opens until the sum is answered.
-  platform::ProductSettings::Override("parentalGate", true);
+  ProductSettings::Override("parentalGate", true);
   platform::Task<bool> gated = OpenOutsideAsync("https://store.example/rate2", gate);
   gated.Start();
   Frames(2);

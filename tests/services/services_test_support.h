@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/crypto.h"
-#include "platform/engine.h"
-#include "platform/files.h"
-#include "platform/http.h"
-#include "platform/images.h"
-#include "platform/input.h"
-#include "platform/online_services.h"
-#include "platform/prefs.h"
-#include "platform/product_settings.h"
-#include "platform/test_http_server.h"
-#include "platform/ui.h"
-#include "platform/url.h"
+#include "os/camera.h"
+#include "os/crypto.h"
+#include "os/engine.h"
+#include "os/files.h"
+#include "os/http.h"
+#include "os/images.h"
+#include "os/input.h"
+#include "services/online_services.h"
+#include "os/prefs.h"
+#include "services/product_settings.h"
+#include "support/test_http_server.h"
+#include "ui/ui.h"
+#include "os/url.h"
 #include "services/our_analytics.h"
 #include "support/test_support.h"
 
@@ -78,10 +78,10 @@ class ServicesTest : public ::testing::Test {
     platform::SetDataFolderOverride(dir.path());
     platform::SetCacheFolderOverride(dir.File("cache"));
     platform::Prefs().UseFolder(dir.path());
-    platform::OnlineServices::Shutdown();
-    platform::ProductSettings::Override("developmentHost", false);
-    platform::ProductSettings::Override("analyticsPayloadKey", kTestPayloadKey);
-    platform::ProductSettings::Override("analyticsOrigin", "test-runtime");
+    OnlineServices::Shutdown();
+    ProductSettings::Override("developmentHost", false);
+    ProductSettings::Override("analyticsPayloadKey", kTestPayloadKey);
+    ProductSettings::Override("analyticsOrigin", "test-runtime");
     openedUrls = std::make_shared<std::vector<std::string>>();
     auto opened = openedUrls;
     previousOpener = platform::SetUrlOpener([opened](const std::string& url) {
@@ -92,8 +92,8 @@ class ServicesTest : public ::testing::Test {
   void TearDown() override {
     engine.reset();  // closes kept-alive connections, so servers stop at once
     platform::SetUrlOpener(previousOpener);
-    platform::OnlineServices::Shutdown();
-    platform::ProductSettings::ResetOverrides();
+    OnlineServices::Shutdown();
+    ProductSettings::ResetOverrides();
     platform::Prefs().UseFolder({});
     platform::SetDataFolderOverride({});
     platform::SetCacheFolderOverride({});

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/images.h"
-#include "platform/log.h"
+#include "os/images.h"
+#include "os/log.h"
 
 namespace plimsy::testing {
 

@@ -1,4 +1,10 @@
-#include "util/utilities.h"
+#include "util/ids.h"
+#include "util/random.h"
+#include "util/text.h"
+#include "util/math.h"
+#include "os/log.h"
+#include "os/images.h"
+#include "os/texture.h"
 
 #include <gtest/gtest.h>
 

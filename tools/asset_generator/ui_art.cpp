@@ -2,7 +2,7 @@
 // of the shell), tiles for the brush buttons, colour swatches with their shine and selection
 // ring, the loader's spinner ring, rating stars, and the loader's background picture. Every
 // picture carries its own soft shadow, so it can be laid on anything. Panels and bars are plain
-// rounded shapes the interface draws at any size (platform/ui.h), so they need no picture.
+// rounded shapes the interface draws at any size (ui/ui.h), so they need no picture.
 #include <array>
 #include <functional>
 #include <stdexcept>
