@@ -4,7 +4,7 @@
 // image it shows (fixed, in sequence, seeded at random per stroke or per position, or the image
 // belonging to the chosen colour) and its tint (the palette colour, a seeded random palette
 // colour per stroke, or white for images that carry their own colours).
-// Main thread only. The random draws re-seed the one shared generator (util/utilities.h) from
+// Main thread only. The random draws re-seed the one shared generator (util/random.h) from
 // values a replay sees again (the previous dot size, the drawn position, the stroke's id), so a
 // replay repeats sizes, images and colours exactly.
 #pragma once

@@ -1,6 +1,6 @@
 // os/audio.h: sound clips and the sources that play them: the background music, looping,
 // and short effects such as the button click, which may overlap each other.
-// Main thread only. Backends: [x] sdl (SDL2_mixer on the default audio device; platform/sdl/)
+// Main thread only. Backends: [x] sdl (SDL2_mixer on the default audio device; os/sdl/)
 //                              [x] headless (silent: a voice lasts its clip's length on the
 //                                  engine's clock, so waits and isPlaying behave as with sound)
 //

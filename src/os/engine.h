@@ -1,6 +1,6 @@
 // os/engine.h: the frame loop, time, and the scene of objects and components.
-// Main thread only. Backends: [x] sdl (window, event pump, renderer; platform/sdl/)
-//                              [x] headless (stepped by hand with Step(dt); platform/headless/)
+// Main thread only. Backends: [x] sdl (window, event pump, renderer; os/sdl/)
+//                              [x] headless (stepped by hand with Step(dt); os/headless/)
 //
 // The frame, once per RunFrame, in this order (every other file refers to these numbers):
 //   1. pump the platform's events and deliver finger and stylus callbacks (Input);

@@ -1,6 +1,6 @@
 // os/input.h: multi-touch fingers, the stylus, the mouse acting as finger 0, and the
 // mouse wheel.
-// Main thread only. Backends: [x] sdl (SDL touch and mouse events; platform/sdl/)
+// Main thread only. Backends: [x] sdl (SDL touch and mouse events; os/sdl/)
 //                              [x] headless (tests push events with the Push* functions)
 //
 // Backends push raw events as they arrive (step 1 of the frame, os/engine.h); the engine

@@ -36,7 +36,7 @@ namespace plimsy::platform {
 
 enum class LineWidthMode { WorldXY, Pixels };
 
-struct LineMeshCache;  // the tessellated mesh of a drawable (platform/lines/)
+struct LineMeshCache;  // the tessellated mesh of a drawable (render/lines/)
 
 // What every line drawable shares. Any change bumps version(), which the renderer uses to know
 // whether its cached picture of the drawable is still valid.
@@ -76,7 +76,7 @@ class LineDrawable : public std::enable_shared_from_this<LineDrawable> {
   uint64_t id() const { return id_; }
   uint64_t version() const { return version_; }
 
-  // The renderer's cache of this drawable's mesh (owned here, built by platform/lines/).
+  // The renderer's cache of this drawable's mesh (owned here, built by render/lines/).
   LineMeshCache* meshCache() const { return mesh_.get(); }
   LineMeshCache& EnsureMeshCache();
   // Frees the mesh (the renderer does so once the drawable's picture is in its canvas); the

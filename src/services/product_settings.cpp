@@ -59,7 +59,7 @@ const char* StoreName(const Value& v) {
 const std::vector<Definition>& Definitions() {
   static const std::vector<Definition> table = {
       // HTTPS address that answers HEAD with status 200 while the device is online; empty: no
-      // probe is sent, and the network interfaces answer (util/utilities.h).
+      // probe is sent, and the network interfaces answer (services/connectivity.h).
       {"probeAddress", std::string(), WebAddressOrEmpty},
       // The data folder; empty means the platform's default (os/files.h).
       {"dataFolder", std::string()},
