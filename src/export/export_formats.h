@@ -36,19 +36,19 @@ struct ExportFormatRow {
   ExportPixels pixels;
 
   // Movies only (null or empty for the picture).
-  const char* muxer;         // FFmpeg's container
-  const char* encoder;       // FFmpeg's encoder, by name
-  const char* encoderTitle;  // in error lines: "this FFmpeg has no H.264 (libx264) encoder"
-  std::span<const ExportOption> encoderOptions;
-  std::span<const ExportOption> muxerOptions;
-  int keyframeSeconds;      // one keyframe every so many seconds; 0: the encoder's own choice
-  const char* paletteLearn;  // Palette: palettegen's options
-  const char* paletteUse;    // Palette: paletteuse's options
+  const char* muxer = nullptr;         // FFmpeg's container
+  const char* encoder = nullptr;       // FFmpeg's encoder, by name
+  const char* encoderTitle = nullptr;  // in error lines: "this FFmpeg has no H.264 (libx264) ..."
+  std::span<const ExportOption> encoderOptions = {};
+  std::span<const ExportOption> muxerOptions = {};
+  int keyframeSeconds = 0;             // one keyframe every so many seconds; 0: the encoder's
+  const char* paletteLearn = nullptr;  // Palette: palettegen's options
+  const char* paletteUse = nullptr;    // Palette: paletteuse's options
 
   // Rules: an odd width or height is rounded up to even (with a note), and a frame rate above
   // the maximum is lowered to it (with a note; 0: no maximum below the export's own).
-  bool evenSize;
-  int maxFramesPerSecond;
+  bool evenSize = false;
+  int maxFramesPerSecond = 0;
 
   bool IsMovie() const { return pixels != ExportPixels::Picture; }
 };

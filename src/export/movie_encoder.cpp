@@ -91,7 +91,8 @@ class FfmpegMovie : public MovieEncoder {
     encoder_->framerate = AVRational{settings_.framesPerSecond, 1};
     encoder_->sample_aspect_ratio = AVRational{1, 1};
     encoder_->thread_count = settings_.threads;
-    if (row_.keyframeSeconds > 0) encoder_->gop_size = row_.keyframeSeconds * settings_.framesPerSecond;
+    if (row_.keyframeSeconds > 0)
+      encoder_->gop_size = row_.keyframeSeconds * settings_.framesPerSecond;
     if (muxer_->flags & AVFMT_GLOBALHEADER) encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     return true;
   }
@@ -102,8 +103,8 @@ class FfmpegMovie : public MovieEncoder {
     int r = avcodec_open2(encoder_, encoder_->codec, &options);
     av_dict_free(&options);
     if (r < 0) {
-      error = std::string("the ") + row_.encoderTitle + " encoder refused the settings: " +
-              AvError(r);
+      error =
+          std::string("the ") + row_.encoderTitle + " encoder refused the settings: " + AvError(r);
       return false;
     }
     return true;
