@@ -33,12 +33,6 @@ int ProcessorsAvailable() {
   return std::max(1, CPU_COUNT(&set));
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 // Counts frames and reports progress, with the time left once it can be told.
 class ProgressMeter {
  public:
@@ -66,8 +60,8 @@ class ProgressMeter {
 // One export from start to end; each step fails with the line to show.
 class Export {
  public:
-  Export(const ExportSettings& s, ExportFormat format, const ExportProgressCallback& progress,
-         const std::atomic<bool>* cancel)
+  Export(const ExportSettings& s, const ExportFormatRow& format,
+         const ExportProgressCallback& progress, const std::atomic<bool>* cancel)
       : s_(s), format_(format), progress_(progress), cancel_(cancel) {}
 
   ExportResult Run() {
@@ -79,7 +73,7 @@ class Export {
     result_.times.replaySeconds += Now() - start;
     if (!drawing_) return Cancelled() ? Stopped() : Failed(error_);
     if (Cancelled()) return Stopped();
-    if (format_ == ExportFormat::Png) return Picture();
+    if (!format_.IsMovie()) return Picture();
     return Movie();
   }
 
@@ -105,9 +99,7 @@ class Export {
     const double dt = 1.0 / s_.framesPerSecond;
 
     MovieEncoderSettings es;
-    es.format = format_ == ExportFormat::Mp4    ? MovieFormat::Mp4
-                : format_ == ExportFormat::WebM ? MovieFormat::WebM
-                                                : MovieFormat::Gif;
+    es.format = format_.format;
     es.width = s_.width;
     es.height = s_.height;
     es.framesPerSecond = s_.framesPerSecond;
@@ -209,7 +201,7 @@ class Export {
   }
 
   const ExportSettings& s_;
-  ExportFormat format_;
+  const ExportFormatRow& format_;
   const ExportProgressCallback& progress_;
   const std::atomic<bool>* cancel_;
   std::unique_ptr<OffscreenDrawing> drawing_;
@@ -221,19 +213,6 @@ class Export {
 
 }  // namespace
 
-std::optional<ExportFormat> ExportFormatOf(const std::string& outputPath) {
-  size_t slash = outputPath.rfind('/');
-  std::string name = Lower(slash == std::string::npos ? outputPath : outputPath.substr(slash + 1));
-  size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return std::nullopt;
-  std::string ext = name.substr(dot);
-  if (ext == ".mp4") return ExportFormat::Mp4;
-  if (ext == ".webm") return ExportFormat::WebM;
-  if (ext == ".gif") return ExportFormat::Gif;
-  if (ext == ".png") return ExportFormat::Png;
-  return std::nullopt;
-}
-
 std::string CheckPictureSize(int width, int height) {
   int longSide = std::max(width, height), shortSide = std::min(width, height);
   if (shortSide < 1 || longSide > kMaxExportLongSide || shortSide > kMaxExportShortSide)
@@ -243,8 +222,8 @@ std::string CheckPictureSize(int width, int height) {
 
 std::string CheckExportSettings(ExportSettings& s, std::vector<std::string>* notes) {
   if (s.drawingPath.empty()) return "no drawing file";
-  std::optional<ExportFormat> format = ExportFormatOf(s.outputPath);
-  if (!format) return "the output must end in .mp4, .webm, .gif or .png";
+  const ExportFormatRow* format = ExportFormatRowForPath(s.outputPath);
+  if (!format) return "the output must end in " + ExportExtensionsInWords();
   if (std::string size = CheckPictureSize(s.width, s.height); !size.empty()) return size;
   if (s.framesPerSecond < 1 || s.framesPerSecond > kMaxExportFramesPerSecond)
     return "the frame rate must be from 1 to 120 frames per second";
@@ -254,20 +233,23 @@ std::string CheckExportSettings(ExportSettings& s, std::vector<std::string>* not
   if (!std::isfinite(s.holdSeconds) || s.holdSeconds < 0 || s.holdSeconds > kMaxExportHoldSeconds)
     return "the hold must be from 0 to 60 seconds";
   if (s.threads < 0) return "the number of encoder threads cannot be negative";
-  if (*format == ExportFormat::Png) return {};
+  if (!format->IsMovie()) return {};
 
-  if (*format == ExportFormat::Gif && s.framesPerSecond > kMaxGifFramesPerSecond) {
-    s.framesPerSecond = kMaxGifFramesPerSecond;
-    if (notes) notes->push_back("a GIF shows at most 50 frames per second: it is made at 50");
+  if (format->maxFramesPerSecond > 0 && s.framesPerSecond > format->maxFramesPerSecond) {
+    s.framesPerSecond = format->maxFramesPerSecond;
+    const std::string fps = std::to_string(format->maxFramesPerSecond);
+    if (notes)
+      notes->push_back(std::string("a ") + format->codecName + " shows at most " + fps +
+                       " frames per second: it is made at " + fps);
   }
   if (std::llround(s.durationSeconds * s.framesPerSecond) < 2)
     return "the duration must last at least two frames (the empty page and the drawing)";
-  if (*format == ExportFormat::Mp4 && (s.width % 2 || s.height % 2)) {
+  if (format->evenSize && (s.width % 2 || s.height % 2)) {
     s.width += s.width % 2;
     s.height += s.height % 2;
     if (notes)
-      notes->push_back("H.264 needs an even size: the movie is " + std::to_string(s.width) + " x " +
-                       std::to_string(s.height));
+      notes->push_back(std::string(format->codecName) + " needs an even size: the movie is " +
+                       std::to_string(s.width) + " x " + std::to_string(s.height));
   }
   return {};
 }
@@ -280,7 +262,7 @@ ExportResult ExportDrawing(ExportSettings settings, const ExportProgressCallback
     r.error = problem;
     return r;
   }
-  Export run(settings, *ExportFormatOf(settings.outputPath), progress, cancel);
+  Export run(settings, *ExportFormatRowForPath(settings.outputPath), progress, cancel);
   return run.Run();
 }
 

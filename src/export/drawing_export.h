@@ -1,6 +1,6 @@
 // export/drawing_export.h: time-lapse movies and pictures of a drawing, at any size.
 //
-// The format comes from the output's extension (any case):
+// The format comes from the output's extension (any case), one row of export/export_formats.h:
 //   .mp4   H.264, yuv420p, index at the front;   .webm  VP9;
 //   .gif   an animated GIF on one learnt palette, dithered, looping forever;
 //   .png   the finished picture alone, byte for byte what `plimsy render` writes.
@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-namespace plimsy {
+#include "export/export_formats.h"
 
-enum class ExportFormat { Mp4, WebM, Gif, Png };
+namespace plimsy {
 
 struct ExportSettings {
   std::string drawingPath;  // the drawing file (.json)
@@ -43,8 +43,7 @@ struct ExportSettings {
 
 // Limits of the settings (CheckExportSettings refuses anything outside them).
 inline constexpr int kMaxExportLongSide = 7680, kMaxExportShortSide = 4320;
-inline constexpr int kMaxExportFramesPerSecond = 120;
-inline constexpr int kMaxGifFramesPerSecond = 50;  // GIF frames last whole hundredths
+inline constexpr int kMaxExportFramesPerSecond = 120;  // a format's row may allow fewer
 inline constexpr double kMaxExportDurationSeconds = 600, kMaxExportHoldSeconds = 60;
 
 // Why a picture or movie of width x height cannot be made (outside 1 x 1 to 7680 x 4320, either
@@ -52,12 +51,10 @@ inline constexpr double kMaxExportDurationSeconds = 600, kMaxExportHoldSeconds =
 // spare), or an empty string. `plimsy render` and `plimsy export` share it.
 std::string CheckPictureSize(int width, int height);
 
-// The format of an output path by its extension, if it is one of the four.
-std::optional<ExportFormat> ExportFormatOf(const std::string& outputPath);
-
-// Checks the settings and adjusts what the format needs: an odd size is rounded up to even for
-// MP4 and WebM, a GIF above 50 frames per second is made at 50. Each adjustment adds one line to
-// `notes`. Returns what is wrong (the settings cannot be used), or an empty string.
+// Checks the settings and adjusts what the format's row needs (export/export_formats.h): an odd
+// size is rounded up to even for MP4, a GIF above 50 frames per second is made at 50. Each
+// adjustment adds one line to `notes`. Returns what is wrong (the settings cannot be used), or an
+// empty string.
 std::string CheckExportSettings(ExportSettings& settings, std::vector<std::string>* notes);
 
 struct ExportProgress {

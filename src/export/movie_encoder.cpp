@@ -22,19 +22,6 @@ namespace plimsy {
 
 namespace {
 
-// Encoder settings. H.264: x264's "veryfast" preset at constant quality 18; VP9: libvpx's
-// real-time mode at speed 8, constant quality 24. With them a finished 1280 x 800 drawing comes
-// out near 40 dB of PSNR against its picture (most of what is lost is the halved colour
-// resolution of yuv420p, which no quality setting gets back), and a 22-second movie of a
-// 100,000-point drawing is made in about a third of its running time on one core. The
-// time-lapse's frames change little from one to the next, which keeps the files small. One
-// keyframe every five seconds keeps seeking quick.
-constexpr const char* kH264Preset = "veryfast";
-constexpr const char* kH264Crf = "18";
-constexpr const char* kVp9Crf = "24";
-constexpr const char* kVp9Speed = "8";
-constexpr int kKeyframeSeconds = 5;
-
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
   av_strerror(code, text, sizeof text);
@@ -76,18 +63,19 @@ class FfmpegMovie : public MovieEncoder {
   }
 
  protected:
-  explicit FfmpegMovie(const MovieEncoderSettings& s) : settings_(s) {}
+  FfmpegMovie(const MovieEncoderSettings& s, const ExportFormatRow& row)
+      : settings_(s), row_(row) {}
 
-  // Makes the encoder context for `codec` with the settings shared by every format.
-  bool MakeEncoder(const AVCodec* codec, const char* name, AVPixelFormat pixels, const char* muxer,
-                   std::string& error) {
+  // Makes the encoder context for the row's encoder with the settings shared by every format.
+  bool MakeEncoder(AVPixelFormat pixels, std::string& error) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(row_.encoder);
     if (!codec) {
-      error = std::string("this FFmpeg has no ") + name + " encoder";
+      error = std::string("this FFmpeg has no ") + row_.encoderTitle + " encoder";
       return false;
     }
-    muxer_ = av_guess_format(muxer, nullptr, nullptr);
+    muxer_ = av_guess_format(row_.muxer, nullptr, nullptr);
     if (!muxer_) {
-      error = std::string("this FFmpeg cannot write ") + muxer + " files";
+      error = std::string("this FFmpeg cannot write ") + row_.muxer + " files";
       return false;
     }
     encoder_ = avcodec_alloc_context3(codec);
@@ -103,21 +91,29 @@ class FfmpegMovie : public MovieEncoder {
     encoder_->framerate = AVRational{settings_.framesPerSecond, 1};
     encoder_->sample_aspect_ratio = AVRational{1, 1};
     encoder_->thread_count = settings_.threads;
+    if (row_.keyframeSeconds > 0)
+      encoder_->gop_size = row_.keyframeSeconds * settings_.framesPerSecond;
     if (muxer_->flags & AVFMT_GLOBALHEADER) encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     return true;
   }
 
-  bool OpenEncoder(AVDictionary** options, const char* name, std::string& error) {
-    int r = avcodec_open2(encoder_, encoder_->codec, options);
-    av_dict_free(options);
+  // Opens the encoder with the row's options.
+  bool OpenEncoder(std::string& error) {
+    AVDictionary* options = Dictionary(row_.encoderOptions);
+    int r = avcodec_open2(encoder_, encoder_->codec, &options);
+    av_dict_free(&options);
     if (r < 0) {
-      error = std::string("the ") + name + " encoder refused the settings: " + AvError(r);
+      error =
+          std::string("the ") + row_.encoderTitle + " encoder refused the settings: " + AvError(r);
       return false;
     }
     return true;
   }
 
-  bool OpenFile(const std::string& path, AVDictionary** muxerOptions, std::string& error) {
+  // Starts the file at `path` with the row's container options.
+  bool OpenFile(const std::string& path, std::string& error) {
+    AVDictionary* options = Dictionary(row_.muxerOptions);
+    AVDictionary** muxerOptions = &options;
     // "file:" keeps a path that looks like an address (a name with a colon) a plain file.
     std::string url = "file:" + path;
     int r = avformat_alloc_output_context2(&format_, muxer_, nullptr, url.c_str());
@@ -165,6 +161,12 @@ class FfmpegMovie : public MovieEncoder {
     return true;
   }
 
+  static AVDictionary* Dictionary(std::span<const ExportOption> options) {
+    AVDictionary* d = nullptr;
+    for (const ExportOption& o : options) av_dict_set(&d, o.name, o.value, 0);
+    return d;
+  }
+
   static bool Failed(const char* what, int code, std::string& error, AVDictionary** options) {
     if (options) av_dict_free(options);
     error = std::string(what) + ": " + AvError(code);
@@ -172,6 +174,7 @@ class FfmpegMovie : public MovieEncoder {
   }
 
   MovieEncoderSettings settings_;
+  const ExportFormatRow& row_;
   const AVOutputFormat* muxer_ = nullptr;
   AVCodecContext* encoder_ = nullptr;
   AVFormatContext* format_ = nullptr;
@@ -179,36 +182,21 @@ class FfmpegMovie : public MovieEncoder {
   AVPacket* packet_ = nullptr;
 };
 
-// MP4 (H.264) and WebM (VP9): RGBA converted to yuv420p (export/yuv420_converter.h).
+// Yuv420 rows (MP4's H.264, WebM's VP9): RGBA converted to yuv420p
+// (export/yuv420_converter.h).
 class YuvMovie final : public FfmpegMovie {
  public:
-  explicit YuvMovie(const MovieEncoderSettings& s) : FfmpegMovie(s) {}
+  YuvMovie(const MovieEncoderSettings& s, const ExportFormatRow& row) : FfmpegMovie(s, row) {}
   ~YuvMovie() override { av_frame_free(&frame_); }
 
   bool Make(std::string& error) {
-    bool mp4 = settings_.format == MovieFormat::Mp4;
-    const char* name = mp4 ? "H.264 (libx264)" : "VP9 (libvpx-vp9)";
-    if (!MakeEncoder(avcodec_find_encoder_by_name(mp4 ? "libx264" : "libvpx-vp9"), name,
-                     AV_PIX_FMT_YUV420P, mp4 ? "mp4" : "webm", error))
-      return false;
-    encoder_->gop_size = kKeyframeSeconds * settings_.framesPerSecond;
+    if (!MakeEncoder(AV_PIX_FMT_YUV420P, error)) return false;
     encoder_->color_range = AVCOL_RANGE_MPEG;
     encoder_->colorspace = AVCOL_SPC_BT709;
     encoder_->color_primaries = AVCOL_PRI_BT709;
     encoder_->color_trc = AVCOL_TRC_BT709;
     encoder_->chroma_sample_location = AVCHROMA_LOC_CENTER;
-    AVDictionary* options = nullptr;
-    if (mp4) {
-      av_dict_set(&options, "preset", kH264Preset, 0);
-      av_dict_set(&options, "crf", kH264Crf, 0);
-    } else {
-      encoder_->bit_rate = 0;  // constant quality
-      av_dict_set(&options, "crf", kVp9Crf, 0);
-      av_dict_set(&options, "deadline", "realtime", 0);
-      av_dict_set(&options, "cpu-used", kVp9Speed, 0);
-      av_dict_set(&options, "row-mt", "1", 0);
-    }
-    if (!OpenEncoder(&options, name, error)) return false;
+    if (!OpenEncoder(error)) return false;
 
     frame_ = av_frame_alloc();
     if (!frame_) return Failed("cannot make a frame", AVERROR(ENOMEM), error, nullptr);
@@ -223,11 +211,7 @@ class YuvMovie final : public FfmpegMovie {
     return true;
   }
 
-  bool Open(const std::string& path, std::string& error) override {
-    AVDictionary* options = nullptr;
-    if (settings_.format == MovieFormat::Mp4) av_dict_set(&options, "movflags", "+faststart", 0);
-    return OpenFile(path, &options, error);
-  }
+  bool Open(const std::string& path, std::string& error) override { return OpenFile(path, error); }
 
   bool AddFrame(const platform::Image& image, std::string& error) override {
     int r = av_frame_make_writable(frame_);  // the encoder may still hold the previous one
@@ -252,11 +236,11 @@ class YuvMovie final : public FfmpegMovie {
   Yuv420Converter converter_;
 };
 
-// GIF: palettegen over sample frames, then paletteuse on every frame.
-class GifMovie final : public FfmpegMovie {
+// Palette rows (GIF): palettegen over sample frames, then paletteuse on every frame.
+class PaletteMovie final : public FfmpegMovie {
  public:
-  explicit GifMovie(const MovieEncoderSettings& s) : FfmpegMovie(s) {}
-  ~GifMovie() override {
+  PaletteMovie(const MovieEncoderSettings& s, const ExportFormatRow& row) : FfmpegMovie(s, row) {}
+  ~PaletteMovie() override {
     avfilter_graph_free(&paletteGraph_);
     avfilter_graph_free(&mapGraph_);
     av_frame_free(&bgra_);
@@ -265,10 +249,7 @@ class GifMovie final : public FfmpegMovie {
   }
 
   bool Make(std::string& error) {
-    if (!MakeEncoder(avcodec_find_encoder(AV_CODEC_ID_GIF), "GIF", AV_PIX_FMT_PAL8, "gif", error))
-      return false;
-    AVDictionary* options = nullptr;
-    if (!OpenEncoder(&options, "GIF", error)) return false;
+    if (!MakeEncoder(AV_PIX_FMT_PAL8, error) || !OpenEncoder(error)) return false;
     bgra_ = av_frame_alloc();
     palette_ = av_frame_alloc();
     mapped_ = av_frame_alloc();
@@ -285,7 +266,7 @@ class GifMovie final : public FfmpegMovie {
     AVFilterContext* learn = nullptr;
     if (!Source(paletteGraph_, "frames", settings_.width, settings_.height, &paletteSource_,
                 error) ||
-        !Filter(paletteGraph_, "palettegen", "learn", "stats_mode=full", &learn, error) ||
+        !Filter(paletteGraph_, "palettegen", "learn", row_.paletteLearn, &learn, error) ||
         !Sink(paletteGraph_, AV_PIX_FMT_NONE, &paletteSink_, error) ||
         !Link(paletteSource_, 0, learn, 0, error) || !Link(learn, 0, paletteSink_, 0, error))
       return false;
@@ -316,8 +297,7 @@ class GifMovie final : public FfmpegMovie {
     AVFilterContext* use = nullptr;
     if (!Source(mapGraph_, "frames", settings_.width, settings_.height, &mapSource_, error) ||
         !Source(mapGraph_, "palette", palette_->width, palette_->height, &paletteIn, error) ||
-        !Filter(mapGraph_, "paletteuse", "use", "dither=sierra2_4a:diff_mode=rectangle", &use,
-                error) ||
+        !Filter(mapGraph_, "paletteuse", "use", row_.paletteUse, &use, error) ||
         !Sink(mapGraph_, AV_PIX_FMT_PAL8, &mapSink_, error) ||
         !Link(mapSource_, 0, use, 0, error) || !Link(paletteIn, 0, use, 1, error) ||
         !Link(use, 0, mapSink_, 0, error))
@@ -334,9 +314,7 @@ class GifMovie final : public FfmpegMovie {
       error = "the palette was not learnt";
       return false;
     }
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "loop", "0", 0);  // forever
-    return OpenFile(path, &options, error);
+    return OpenFile(path, error);
   }
 
   bool AddFrame(const platform::Image& image, std::string& error) override {
@@ -437,14 +415,23 @@ bool MovieEncoder::FinishPalette(std::string&) {
 std::unique_ptr<MovieEncoder> MovieEncoder::Create(const MovieEncoderSettings& settings,
                                                    std::string& error) {
   QuietenFfmpeg();
-  if (settings.format == MovieFormat::Gif) {
-    auto gif = std::make_unique<GifMovie>(settings);
-    if (!gif->Make(error)) return nullptr;
-    return gif;
+  const ExportFormatRow& row = ExportFormatRowOf(settings.format);
+  switch (row.pixels) {
+    case ExportPixels::Palette: {
+      auto movie = std::make_unique<PaletteMovie>(settings, row);
+      if (!movie->Make(error)) return nullptr;
+      return movie;
+    }
+    case ExportPixels::Yuv420: {
+      auto movie = std::make_unique<YuvMovie>(settings, row);
+      if (!movie->Make(error)) return nullptr;
+      return movie;
+    }
+    case ExportPixels::Picture:
+      break;
   }
-  auto movie = std::make_unique<YuvMovie>(settings);
-  if (!movie->Make(error)) return nullptr;
-  return movie;
+  error = std::string(row.extension) + " is a picture, not a movie";
+  return nullptr;
 }
 
 }  // namespace plimsy

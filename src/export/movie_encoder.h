@@ -1,10 +1,9 @@
 // export/movie_encoder.h: encodes RGBA frames of one size into a movie file with FFmpeg's
-// libraries (the only place in the program that uses them):
-//   MP4   H.264 (libx264), yuv420p, BT.709 limited range, index at the front (faststart);
-//   WebM  VP9 (libvpx-vp9), yuv420p, BT.709 limited range;
-//   GIF   one palette for the whole movie, learnt first from sample frames (palettegen), then
-//         every frame mapped onto it with error-diffusion dithering (paletteuse, sierra2_4a,
-//         only the changed rectangle), looping forever.
+// libraries (the only place in the program that uses them), as the format's row says
+// (export/export_formats.h: container, encoder and its options, pixels):
+//   Yuv420   RGBA converted to yuv420p, BT.709 limited range (MP4: H.264; WebM: VP9);
+//   Palette  one palette for the whole movie, learnt first from sample frames (palettegen), then
+//            every frame mapped onto it (paletteuse) (GIF, looping forever).
 // Frames are streamed: nothing of the movie is kept beyond what the encoder needs in hand.
 // Any thread, one encoder per thread at a time.
 #pragma once
@@ -13,15 +12,14 @@
 #include <memory>
 #include <string>
 
+#include "export/export_formats.h"
 #include "os/images.h"
 
 namespace plimsy {
 
-enum class MovieFormat { Mp4, WebM, Gif };
-
 struct MovieEncoderSettings {
-  MovieFormat format = MovieFormat::Mp4;
-  int width = 1280, height = 800;  // even for MP4 and WebM (yuv420p halves the colour planes)
+  ExportFormat format = ExportFormat::Mp4;  // a movie's row
+  int width = 1280, height = 800;  // as CheckExportSettings leaves them for the format
   int framesPerSecond = 30;
   int threads = 1;  // encoder threads
 };
@@ -34,7 +32,7 @@ class MovieEncoder {
                                               std::string& error);
   virtual ~MovieEncoder() = default;
 
-  // GIF: the palette is learnt from sample frames before Open. Other formats need none.
+  // Palette formats: the palette is learnt from sample frames before Open. Others need none.
   virtual bool NeedsPalette() const { return false; }
   virtual bool AddPaletteSample(const platform::Image& frame, std::string& error);
   virtual bool FinishPalette(std::string& error);

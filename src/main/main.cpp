@@ -1,7 +1,37 @@
 // The Plimsy program: the drawing application in its window, and its command-line uses
-// (main/command_line.h lists them).
-#include "main/command_line.h"
+// (main/commands.h says what each does, main/options.h how each is called).
+#include <SDL.h>
+
+#include <string>
+
+#include "main/commands.h"
+#include "recording/serializable_recorded_commands.h"
+#include "services/product_settings.h"
+
+namespace plimsy {
+
+void ApplyProductSettings() {
+  std::string tag = ProductSettings::GetString("drawingFileModuleTag");
+  if (!tag.empty()) SerializableRecordedCommands::SetModuleTag(tag);
+}
+
+}  // namespace plimsy
 
 int main(int argc, char** argv) {
-  return plimsy::RunPlimsy(argc, argv);
+  using namespace plimsy;
+  const Arguments args(argv + 1, argv + argc);
+  const Arguments rest = args.empty() ? Arguments{} : Arguments(args.begin() + 1, args.end());
+  int status;
+  if (!args.empty() && args[0] == "render") {
+    status = RunRender(rest);
+  } else if (!args.empty() && args[0] == "convert") {
+    status = RunConvert(rest);
+  } else if (!args.empty() && args[0] == "export") {
+    ApplyProductSettings();
+    status = RunExport(rest);
+  } else {
+    status = RunWindow(args);
+  }
+  SDL_Quit();
+  return status;
 }

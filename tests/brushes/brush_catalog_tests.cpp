@@ -15,6 +15,7 @@
 #include "brushes/sprite_shape_based.h"
 #include "brushes/sprites_based.h"
 #include "support/test_support.h"
+#include "util/json_reader.h"
 
 namespace plimsy {
 namespace {
@@ -39,6 +40,24 @@ std::string ReadFile(const std::string& path) {
   return ss.str();
 }
 
+// The brushes' names in the order assets/brushes.json lists them.
+std::vector<std::string> NamesInTheFile(const std::string& assetsDir) {
+  JsonDocument doc = JsonDocument::Parse(ReadFile(assetsDir + "/brushes.json"), "brushes.json");
+  std::vector<std::string> names;
+  for (const JsonValue& brush : doc.Root().Array("brushes"))
+    names.push_back(brush.RequireString("name"));
+  return names;
+}
+
+// The brush of that name in the list (the test fails when there is none).
+const DrawerData& Named(const std::vector<DrawerData>& list, const std::string& name) {
+  for (const DrawerData& d : list)
+    if (d.TemplateName() == name) return d;
+  ADD_FAILURE() << "no brush named " << name;
+  static const DrawerData none;
+  return none;
+}
+
 class CatalogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,13 +71,15 @@ class CatalogTest : public ::testing::Test {
 TEST_F(CatalogTest, TheShippedDesignerDataLoadsInPanelOrder) {
   auto catalog = BrushCatalog::Load(PLIMSY_ASSETS_DIR, AnyTexture, templates);
   const auto& list = catalog->drawers->drawersData;
-  ASSERT_EQ(list.size(), 14u);
-  EXPECT_EQ(list[0].TemplateName(), "Marker");
-  EXPECT_EQ(list[1].TemplateName(), "Chalk");
-  EXPECT_EQ(list[2].TemplateName(), "Rainbow");
-  EXPECT_EQ(list[3].TemplateName(), "Crayon");
-  EXPECT_TRUE(list[0].isDefault);
-  auto* marker = list[0].brushDrawerTemplate->GetComponent<ColoredPolylineAtEachStroke>();
+  std::vector<std::string> names;
+  for (const DrawerData& d : list) names.push_back(d.TemplateName());
+  EXPECT_EQ(names, NamesInTheFile(PLIMSY_ASSETS_DIR)) << "one brush per entry, in the file's order";
+  size_t defaults = 0;
+  for (const DrawerData& d : list) defaults += d.isDefault && !d.isHidden;
+  EXPECT_EQ(defaults, 1u) << "one visible brush is the default";
+  EXPECT_TRUE(Named(list, "Marker").isDefault);
+  auto* marker =
+      Named(list, "Marker").brushDrawerTemplate->GetComponent<ColoredPolylineAtEachStroke>();
   ASSERT_NE(marker, nullptr);
   ASSERT_NE(marker->brushColorsAsset, nullptr);
   const auto& colours = marker->brushColorsAsset->GetAllColors();
@@ -72,8 +93,11 @@ TEST_F(CatalogTest, TheShippedDesignerDataLoadsInPanelOrder) {
                                        {0, 0, 0, 1},
                                        {1, 1, 1, 1}}));
   EXPECT_TRUE(marker->brushColorsAsset->CurrentColorIsSupported());
-  EXPECT_NE(list[2].brushDrawerTemplate->GetComponent<RandomColoreAtEachPointBrush>(), nullptr);
-  auto* crayon = list[3].brushDrawerTemplate->GetComponent<TexturedLineAtEachStroke>();
+  EXPECT_NE(
+      Named(list, "Rainbow").brushDrawerTemplate->GetComponent<RandomColoreAtEachPointBrush>(),
+      nullptr);
+  auto* crayon =
+      Named(list, "Crayon").brushDrawerTemplate->GetComponent<TexturedLineAtEachStroke>();
   ASSERT_NE(crayon, nullptr);
   for (const auto& d : crayon->brushColorsAsset->GetAllColors()) EXPECT_NE(d->texture, nullptr);
 }
@@ -81,31 +105,28 @@ TEST_F(CatalogTest, TheShippedDesignerDataLoadsInPanelOrder) {
 TEST_F(CatalogTest, TheShippedBrushesFollowThePolylineBrushesWithTheirKindsAndSettings) {
   auto catalog = BrushCatalog::Load(PLIMSY_ASSETS_DIR, SizedTexture, templates);
   const auto& list = catalog->drawers->drawersData;
-  ASSERT_EQ(list.size(), 14u);
-  std::vector<std::string> names;
-  for (const auto& d : list) names.push_back(d.TemplateName());
-  EXPECT_EQ(names, (std::vector<std::string>{"Marker", "Chalk", "Rainbow", "Crayon", "Confetti",
-                                             "Bubbles", "Stars", "Flowers", "Web", "Mandala",
-                                             "Paws", "Blob", "Eraser", "Debug"}));
-  auto drawer = [&](size_t i) {
-    return list[i].brushDrawerTemplate->GetComponent<BrushDrawerBase>();
+  auto drawer = [&](const std::string& name) {
+    return Named(list, name).brushDrawerTemplate->GetComponent<BrushDrawerBase>();
   };
-  for (size_t i = 0; i < list.size(); ++i) {
-    ASSERT_NE(drawer(i), nullptr) << names[i];
-    EXPECT_NE(drawer(i)->fillRateAsset, nullptr) << names[i];
-    EXPECT_NE(list[i].drawerIcon, nullptr) << names[i];
-    EXPECT_EQ(list[i].isHidden, names[i] == "Debug") << names[i];
-    EXPECT_EQ(list[i].isEraser, names[i] == "Eraser") << names[i];
+  for (const DrawerData& d : list) {
+    const std::string name = d.TemplateName();
+    BrushDrawerBase* base = d.brushDrawerTemplate->GetComponent<BrushDrawerBase>();
+    ASSERT_NE(base, nullptr) << name;
+    EXPECT_NE(base->fillRateAsset, nullptr) << name;
+    EXPECT_NE(d.drawerIcon, nullptr) << name;
+    EXPECT_EQ(d.isHidden, name == "Debug") << name;
+    EXPECT_EQ(d.isEraser, name == "Eraser") << name;
   }
 
-  auto dotsOf = [&](size_t i) {
-    auto* d = dynamic_cast<DotsBased*>(drawer(i));
-    EXPECT_NE(d, nullptr) << names[i];
+  auto dotsOf = [&](const std::string& name) {
+    auto* d = dynamic_cast<DotsBased*>(drawer(name));
+    EXPECT_NE(d, nullptr) << name;
     auto a = d ? std::dynamic_pointer_cast<DotsDrawerAsset>(d->brushColorsAsset) : nullptr;
-    EXPECT_NE(a, nullptr) << names[i];
+    EXPECT_NE(a, nullptr) << name;
     return a;
   };
-  auto confetti = dotsOf(4), bubbles = dotsOf(5), stars = dotsOf(6), flowers = dotsOf(7);
+  auto confetti = dotsOf("Confetti"), bubbles = dotsOf("Bubbles"), stars = dotsOf("Stars"),
+       flowers = dotsOf("Flowers");
   ASSERT_TRUE(confetti && bubbles && stars && flowers);
   ASSERT_EQ(confetti->dotsAtlas->RectangleCount(), 8);
   EXPECT_EQ(confetti->dotsAtlas->rectangles[5], (Rect{128, 128, 128, 128})) << "row 1, column 1";
@@ -121,24 +142,26 @@ TEST_F(CatalogTest, TheShippedBrushesFollowThePolylineBrushesWithTheirKindsAndSe
   EXPECT_EQ(flowers->dotsAtlas->RectangleCount(), 4);
 
   // Every polyline brush draws smooth curves.
-  for (size_t i : {0u, 1u, 2u, 3u}) {
-    auto* line = dynamic_cast<PolylineBased*>(drawer(i));
-    ASSERT_NE(line, nullptr) << names[i];
-    EXPECT_TRUE(line->polylineAsset->smooth) << names[i];
+  for (const DrawerData& d : list) {
+    auto* line = d.brushDrawerTemplate->GetComponent<PolylineBased>();
+    if (line) {
+      EXPECT_TRUE(line->polylineAsset->smooth) << d.TemplateName();
+    }
   }
-  auto* web = dynamic_cast<MeshedCorners*>(drawer(8));
+  auto* web = dynamic_cast<MeshedCorners*>(drawer("Web"));
   ASSERT_NE(web, nullptr);
   EXPECT_TRUE(web->meshedCornersAsset->smooth);
-  EXPECT_TRUE(dynamic_cast<Mandala*>(drawer(9))->mandalaAsset->smooth);
+  ASSERT_NE(dynamic_cast<Mandala*>(drawer("Mandala")), nullptr);
+  EXPECT_TRUE(dynamic_cast<Mandala*>(drawer("Mandala"))->mandalaAsset->smooth);
   EXPECT_EQ(web->meshedCornersAsset->innerLineTexture->name(), "textures/web_chord");
   EXPECT_LT(web->meshedCornersAsset->outerLineAlpha, 1.0f) << "the chords show on the band";
-  auto* mandala = dynamic_cast<Mandala*>(drawer(9));
+  auto* mandala = dynamic_cast<Mandala*>(drawer("Mandala"));
   ASSERT_NE(mandala, nullptr);
   EXPECT_NE(mandala->brushColorsAsset, nullptr);
   EXPECT_LT(mandala->guideRayColor.r, 0.6f) << "guide rays that show on pale pages";
   EXPECT_GT(mandala->guideRayWidth, 0.02f);
   // Chalk draws with a grain texture of its palette colour.
-  auto* chalk = dynamic_cast<TexturedLineAtEachStroke*>(drawer(1));
+  auto* chalk = dynamic_cast<TexturedLineAtEachStroke*>(drawer("Chalk"));
   ASSERT_NE(chalk, nullptr);
   ASSERT_NE(chalk->brushColorsAsset, nullptr);
   for (const auto& c : chalk->brushColorsAsset->GetAllColors()) {
@@ -148,15 +171,15 @@ TEST_F(CatalogTest, TheShippedBrushesFollowThePolylineBrushesWithTheirKindsAndSe
   // No white among the colours confetti picks by itself.
   for (const auto& c : confetti->GetAllColors())
     EXPECT_FALSE(c->color.r > 0.95f && c->color.g > 0.95f && c->color.b > 0.95f);
-  auto* paws = dynamic_cast<SpritesBased*>(drawer(10));
-  auto* eraser = dynamic_cast<SpritesBased*>(drawer(12));
+  auto* paws = dynamic_cast<SpritesBased*>(drawer("Paws"));
+  auto* eraser = dynamic_cast<SpritesBased*>(drawer("Eraser"));
   ASSERT_TRUE(paws && eraser);
   EXPECT_EQ(paws->spritesBasedAsset->eraserMaterial, platform::SpriteMaterial::Normal);
   EXPECT_EQ(eraser->spritesBasedAsset->eraserMaterial, platform::SpriteMaterial::Eraser);
   EXPECT_EQ(eraser->spritesBasedAsset->sprite->texture->name(), "stamps/eraser");
   EXPECT_TRUE(eraser->showTouchRing);
   EXPECT_FALSE(paws->showTouchRing);
-  auto* blob = dynamic_cast<SpriteShapeBased*>(drawer(11));
+  auto* blob = dynamic_cast<SpriteShapeBased*>(drawer("Blob"));
   ASSERT_NE(blob, nullptr);
   platform::GameObject* shape = blob->spriteShapeBasedAsset->spriteShapeTemplate.Get();
   ASSERT_NE(shape, nullptr);
@@ -167,7 +190,7 @@ TEST_F(CatalogTest, TheShippedBrushesFollowThePolylineBrushesWithTheirKindsAndSe
             "textures/blob_fill");
   EXPECT_GT(shape->GetComponent<platform::SpriteShapeRenderer>()->dotRadius, 0.1f)
       << "a tap of the blob is a round dab";
-  auto* debug = dynamic_cast<DebugBrushRenderer*>(drawer(13));
+  auto* debug = dynamic_cast<DebugBrushRenderer*>(drawer("Debug"));
   ASSERT_NE(debug, nullptr);
   EXPECT_EQ(debug->DrawerAsset, debug->fillRateAsset);
   ASSERT_TRUE(debug->lineTemplate && debug->addedPointTemplate && debug->debugPointTemplate);
@@ -176,8 +199,8 @@ TEST_F(CatalogTest, TheShippedBrushesFollowThePolylineBrushesWithTheirKindsAndSe
                 ->texture->name(),
             "markers/added_point");
   // Templates of parts are not inside the drawer templates (a drawer copy would carry them).
-  for (size_t i = 0; i < list.size(); ++i)
-    EXPECT_EQ(list[i].brushDrawerTemplate->ChildCount(), 0u) << names[i];
+  for (const DrawerData& d : list)
+    EXPECT_EQ(d.brushDrawerTemplate->ChildCount(), 0u) << d.TemplateName();
 }
 
 // Copies the shipped assets into a temporary folder with one textual replacement applied.

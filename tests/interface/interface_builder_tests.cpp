@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "brushes/brush_catalog.h"
 #include "brushes/brush_test_support.h"
 #include "brushes/polyline_brushes.h"
 #include "interface_test_support.h"
@@ -130,6 +131,55 @@ TEST_F(BuiltInterfaceTest, ADragAlongTheBrushesPanelScrollsItAndChoosesNothing) 
   EXPECT_EQ(factory->SelectedBrushDrawer()->name(), "Brush8");
   Frames(20);
   EXPECT_FALSE(panel->gameObject().activeSelf()) << "closed after the choice";
+}
+
+TEST_F(BuiltInterfaceTest, EveryVisibleBrushOfTheCatalogHasAButtonThatMakesItTheBrushInUse) {
+  GameObject* brushTemplates = GameObject::Create("BrushTemplates");
+  brushTemplates->SetActive(false);
+  auto catalog = BrushCatalog::Load(PLIMSY_ASSETS_DIR, GeneratedPicture, brushTemplates);
+  auto* factory = GameObject::Create("Registry")->AddComponent<BrushDrawerFactory>();
+  factory->availableDrawers = catalog->drawers;
+  BrushesPanelController* panel = builder.BrushesPanel(root(), factory);
+  panel->gameObject().SetActive(true);
+  Frames(40);
+  auto* scroll = panel->gameObject().GetComponent<ui::ScrollRect>();
+  ASSERT_TRUE(scroll);
+  auto buttonOf = [&](const std::string& name) -> ToolbarButtom* {
+    for (auto& c : panel->children)
+      if (c->drawerName == name) return c.Get();
+    return nullptr;
+  };
+  size_t visible = 0;
+  for (const DrawerData& d : catalog->drawers->drawersData) visible += !d.isHidden;
+  ASSERT_GT(visible, 1u);
+  EXPECT_EQ(panel->children.size(), visible) << "one button per visible brush, no other";
+
+  size_t index = 0;
+  for (const DrawerData& d : catalog->drawers->drawersData) {
+    const std::string name = d.TemplateName();
+    SCOPED_TRACE(name);
+    ToolbarButtom* button = buttonOf(name);
+    if (d.isHidden) {
+      EXPECT_EQ(button, nullptr) << "a hidden brush has no button";
+      continue;
+    }
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->buttonImage.Get(), nullptr);
+    EXPECT_EQ(button->buttonImage->sprite, d.drawerIcon) << "the button shows the brush's icon";
+    // Scrolled to where its button shows, tapped as a finger does.
+    panel->gameObject().SetActive(true);
+    scroll->SetHorizontalNormalizedPosition(static_cast<float>(index++) /
+                                            static_cast<float>(visible - 1));
+    Frames(20);
+    const Vector2 centre = CentreOf(button->gameObject());
+    ASSERT_TRUE(centre.x > 0 && centre.x < 1280 && centre.y > 0 && centre.y < 800)
+        << "off the screen at " << centre.x << ", " << centre.y;
+    Tap(button->gameObject());
+    ASSERT_NE(factory->SelectedBrushDrawer(), nullptr);
+    EXPECT_EQ(factory->SelectedBrushDrawer()->name(), name);
+    EXPECT_EQ(panel->SelectedItem(), button);
+    Frames(20);  // the panel closes after the choice
+  }
 }
 
 TEST_F(BuiltInterfaceTest, ThePaletteFollowsTheBrushAndATappedSwatchColoursIt) {

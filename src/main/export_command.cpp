@@ -1,9 +1,9 @@
-#include "export/export_command.h"
-
+// plimsy export DRAWING.json OUT [--size WIDTHxHEIGHT] [--fps N] [--duration SECONDS]
+//               [--hold SECONDS] (main/commands.h): the command line's side of an export, its
+// signals, progress bar and lines; the export library does the work (export/drawing_export.h).
 #include <unistd.h>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -11,7 +11,9 @@
 #include <string>
 
 #include "export/drawing_export.h"
+#include "export/export_formats.h"
 #include "export/offscreen_drawing.h"
+#include "main/commands.h"
 #include "os/log.h"
 
 namespace plimsy {
@@ -55,31 +57,6 @@ class StopSignals {
   }, oldTerm_{}, oldFsize_{};
 };
 
-int Usage(const std::string& problem) {
-  std::fprintf(stderr, "plimsy: %s\nusage: %s\n", problem.c_str(), kExportUsage);
-  return 2;
-}
-
-bool ParseInt(std::string_view text, int& out) {
-  long long v = 0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
-  if (v < -1'000'000'000 || v > 1'000'000'000) return false;
-  out = static_cast<int>(v);
-  return true;
-}
-
-bool ParseSeconds(std::string_view text, double& out) {
-  auto r = std::from_chars(text.data(), text.data() + text.size(), out);
-  return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(out);
-}
-
-bool ParseSize(std::string_view text, int& w, int& h) {
-  size_t x = text.find('x');
-  return x != std::string_view::npos && ParseInt(text.substr(0, x), w) &&
-         ParseInt(text.substr(x + 1), h);
-}
-
 std::string Clock(double seconds) {
   long s = std::lround(std::max(0.0, seconds));
   char text[32];
@@ -121,30 +98,13 @@ class ProgressBar {
 
 }  // namespace
 
-int RunExportCommand(const std::vector<std::string_view>& args) {
-  if (args.size() < 2 || args[0].starts_with("--") || args[1].starts_with("--"))
-    return Usage("export needs DRAWING.json and OUT");
+int RunExport(const Arguments& args) {
   ExportSettings s;
-  s.drawingPath = std::string(args[0]);
-  s.outputPath = std::string(args[1]);
-  for (size_t i = 2; i < args.size(); ++i) {
-    std::string_view option = args[i];
-    if (option != "--size" && option != "--fps" && option != "--duration" && option != "--hold")
-      return Usage("unknown option " + QuotedPath(option));
-    if (i + 1 >= args.size()) return Usage(std::string(option) + " needs a value");
-    std::string_view value = args[++i];
-    if (option == "--size" && !ParseSize(value, s.width, s.height))
-      return Usage("--size needs WIDTHxHEIGHT in whole pixels, for example 1280x800");
-    if (option == "--fps" && !ParseInt(value, s.framesPerSecond))
-      return Usage("--fps needs a whole number of frames per second");
-    if (option == "--duration" && !ParseSeconds(value, s.durationSeconds))
-      return Usage("--duration needs a number of seconds");
-    if (option == "--hold" && !ParseSeconds(value, s.holdSeconds))
-      return Usage("--hold needs a number of seconds");
-  }
+  if (OptionsProblem problem = ParseExportOptions(args, s); problem.Any())
+    return Usage(problem, /*exportUsage=*/true);
   std::vector<std::string> notes;
   std::string problem = CheckExportSettings(s, &notes);
-  if (!problem.empty()) return Usage(problem);
+  if (!problem.empty()) return ExportUsage(problem);
   for (const std::string& note : notes) std::fprintf(stderr, "plimsy: %s\n", note.c_str());
 
   platform::SetMinimumLogLevel(platform::LogLevel::Error);
@@ -159,7 +119,7 @@ int RunExportCommand(const std::vector<std::string_view>& args) {
 
   switch (result.outcome) {
     case ExportResult::Outcome::Written:
-      if (ExportFormatOf(s.outputPath) == ExportFormat::Png)
+      if (!ExportFormatRowForPath(s.outputPath)->IsMovie())
         std::fprintf(stderr, "plimsy: wrote %s (%d x %d) in %.1f s\n",
                      QuotedPath(s.outputPath).c_str(), s.width, s.height, seconds);
       else
