@@ -75,10 +75,10 @@ struct Question {
 
 struct OpenCase {
   const char* name;
-  bool inDataFolder;        // else a folder of its own
-  bool goOn;                // the unsaved-strokes question's answer
-  bool removedWhileAsked;   // another program removes the file while the question is open
-  const char* stemAfter;    // "Before": the stem the page had
+  bool inDataFolder;       // else a folder of its own
+  bool goOn;               // the unsaved-strokes question's answer
+  bool removedWhileAsked;  // another program removes the file while the question is open
+  const char* stemAfter;   // "Before": the stem the page had
   bool pageReplaced;
 };
 
@@ -130,11 +130,11 @@ TEST_P(OpenFlowFiles, TheStemFollowsTheDrawingOnThePageAndAGoneFileNeverComesBac
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenFlowFiles,
-    ::testing::Values(
-        OpenCase{"DataFolderDrawingBecomesCurrent", true, true, false, "Mine", true},
-        OpenCase{"DrawingFromElsewhereIsANewDrawing", false, true, false, "", true},
-        OpenCase{"CancelledAtTheQuestion", true, false, false, "Before", false},
-        OpenCase{"RemovedWhileTheQuestionWasOpen", true, true, true, "Before", false}),
+    ::testing::Values(OpenCase{"DataFolderDrawingBecomesCurrent", true, true, false, "Mine", true},
+                      OpenCase{"DrawingFromElsewhereIsANewDrawing", false, true, false, "", true},
+                      OpenCase{"CancelledAtTheQuestion", true, false, false, "Before", false},
+                      OpenCase{"RemovedWhileTheQuestionWasOpen", true, true, true, "Before",
+                               false}),
     [](const ::testing::TestParamInfo<OpenCase>& p) { return std::string(p.param.name); });
 
 // ---- The window's close button ------------------------------------------------------------------

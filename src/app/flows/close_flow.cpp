@@ -25,7 +25,8 @@ bool CloseFlow::Request(std::function<void()> quit) {
 
 Task<void> CloseFlow::CloseAsync(std::function<void()> quit) {
   platform::Ref<CloseFlow> self(this);
-  auto idle = platform::WaitUntil([self] { return !self || !self->p_.isBusy || !self->p_.isBusy(); });
+  auto idle =
+      platform::WaitUntil([self] { return !self || !self->p_.isBusy || !self->p_.isBusy(); });
   co_await idle;
   if (!self) co_return;
   if (p_.busy) p_.busy(+1);

@@ -47,7 +47,7 @@ struct ExportParts {
   // Read when an export starts.
   const ExportChoices& choices;
   platform::Ref<CommandsRecorder> recorder;
-  platform::Ref<LoaderController> loader;  // with its progress bar
+  platform::Ref<LoaderController> loader;               // with its progress bar
   platform::Ref<DialogController> cannotExportMessage;  // one button that closes it
   // The confirmation: a pill with a picture (its child "Icon") and a word (its child "Label").
   platform::Ref<platform::GameObject> confirmation;
@@ -80,9 +80,9 @@ class ExportFlow {
 
   ExportParts p_;
   platform::LifeToken life_;
-  bool exporting_ = false;                // an export runs
-  bool cancelled_ = false;                // and was asked to stop
-  std::shared_ptr<ExportJob> job_;        // its job, once started (shared with the flow)
+  bool exporting_ = false;          // an export runs
+  bool cancelled_ = false;          // and was asked to stop
+  std::shared_ptr<ExportJob> job_;  // its job, once started (shared with the flow)
   std::string lastPath_;
   uint64_t confirmationsShown_ = 0;
 };

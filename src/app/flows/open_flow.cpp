@@ -101,8 +101,7 @@ Task<void> OpenFlow::PathAsync(std::string drawingJson) {
   }
   std::filesystem::path p(drawingJson);
   const bool inDataFolder = std::filesystem::equivalent(
-      p.parent_path().empty() ? std::filesystem::path(".") : p.parent_path(),
-      p_.places.data(), ec);
+      p.parent_path().empty() ? std::filesystem::path(".") : p.parent_path(), p_.places.data(), ec);
   std::string stem = inDataFolder && p.extension() == ".json" ? p.stem().string() : std::string();
   auto open = OpenAsync(std::move(drawingJson), std::move(stem));
   co_await open;

@@ -21,7 +21,8 @@
 //     resurrected: the child is told (cannotOpenMessage) and no later save writes a new
 //     drawing under the old name;
 //   - the recovery starts watching the page only once RecoverAsync is through, whatever it
-//     found; the recovered page owns its recovery file (Adopt), which goes once the page is saved or thrown away.
+//     found; the recovered page owns its recovery file (Adopt), which goes once the page is saved
+//     or thrown away.
 #pragma once
 
 #include <functional>
