@@ -5,16 +5,21 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/flows/close_flow.h"
 #include "app/flows/open_flow.h"
+#include "app/flows/save_flow.h"
 #include "board/drawing_scene.h"
 #include "os/engine.h"
+#include "os/prefs.h"
 #include "os/tasks.h"
 #include "render/world_renderer.h"
 #include "support/test_support.h"
@@ -26,7 +31,11 @@ using platform::Task;
 
 class FlowHarness {
  public:
-  FlowHarness() : engine(640, 400, true) { platform::WorldRenderer::Of(engine); }
+  FlowHarness() : engine(640, 400, true) {
+    platform::Prefs().UseFolder(prefs.path());  // the sound switches are read, never the user's
+    platform::WorldRenderer::Of(engine);
+  }
+  ~FlowHarness() { platform::Prefs().UseFolder(""); }
 
   // Frames (with a little real time for the file worker) until `done` holds.
   bool StepUntil(const std::function<bool()>& done, double maxSeconds = 20) {
@@ -50,6 +59,7 @@ class FlowHarness {
     return StepUntil([&] { return done; });
   }
 
+  testing::TempDir prefs;
   platform::HeadlessEngine engine;
 };
 
@@ -136,6 +146,89 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"RemovedWhileTheQuestionWasOpen", true, true, true, "Before",
                                false}),
     [](const ::testing::TestParamInfo<OpenCase>& p) { return std::string(p.param.name); });
+
+// ---- Saving
+// ---------------------------------------------------------------------------------------
+
+// The drawing files (".json") in `folder`.
+std::vector<std::string> DrawingsIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (entry.path().extension() == ".json") names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// A save's parts with the scene's board and recorder, the files in `data`, and nothing else.
+SaveParts BareSaveParts(std::string& stem, bool& newPageWasCreated, DrawingScene& scene,
+                        std::function<std::string()> data) {
+  return SaveParts{
+      .stem = stem,
+      .newPageWasCreated = newPageWasCreated,
+      .board = scene.board,
+      .recorder = scene.recorder,
+      .recovery = {},
+      .loader = {},
+      .saveDialog = {},
+      .cannotSaveMessage = {},
+      .rateUs = {},
+      .mayAskToRate = {},
+      .overThePage = {},
+      .brushesPanel = {},
+      .palette = {},
+      .keepFlight = {},
+      .keepTarget = {},
+      .clickAudio = {},
+      .keepSound = {},
+      .places = {.data = std::move(data)},
+  };
+}
+
+// Saves once; true when the drawing file was written.
+bool Save(FlowHarness& h, SaveFlow& flow) {
+  bool written = false;
+  auto run = [](SaveFlow& f, bool* w) -> Task<void> {
+    auto task = f.SaveAsync(0);
+    *w = co_await task;
+  };
+  EXPECT_TRUE(h.Run(run(flow, &written)));
+  return written;
+}
+
+TEST(SaveFlow, ANewDrawingGetsAStemItsSecondSaveKeepsAndOneFileWithItsThumbnailInTheDataPlace) {
+  FlowHarness h;
+  std::unique_ptr<DrawingScene> scene = DrawingScene::Build(DrawingScene::DefaultOptions());
+  testing::TempDir data;
+  std::string stem;
+  bool newPageWasCreated = false;
+  SaveFlow flow(BareSaveParts(stem, newPageWasCreated, *scene, [&] { return data.path(); }));
+  for (int save = 1; save <= 2; ++save) {
+    scene->board->IsDirty = true;
+    EXPECT_TRUE(Save(h, flow)) << "save " << save;
+    EXPECT_FALSE(scene->board->IsDirty) << "save " << save;
+    EXPECT_EQ(flow.KeepMomentsPlayed(), static_cast<uint64_t>(save));
+    ASSERT_FALSE(stem.empty());
+    EXPECT_EQ(DrawingsIn(data.path()), std::vector<std::string>{stem + ".json"}) << "save " << save;
+    EXPECT_TRUE(std::filesystem::is_regular_file(data.File(stem + ".png"))) << "save " << save;
+  }
+}
+
+TEST(SaveFlow, ADrawingThatCannotBeKeptStaysUnsavedAndNothingFlies) {
+  FlowHarness h;
+  std::unique_ptr<DrawingScene> scene = DrawingScene::Build(DrawingScene::DefaultOptions());
+  testing::TempDir data;
+  std::filesystem::create_directories(data.File("blocker"));
+  { std::ofstream(data.File("blocker/data")) << "a file where the folder should be"; }
+  std::string stem;
+  bool newPageWasCreated = false;
+  SaveFlow flow(
+      BareSaveParts(stem, newPageWasCreated, *scene, [&] { return data.File("blocker/data"); }));
+  scene->board->IsDirty = true;
+  EXPECT_FALSE(Save(h, flow));
+  EXPECT_TRUE(scene->board->IsDirty);
+  EXPECT_EQ(flow.KeepMomentsPlayed(), 0u);
+  EXPECT_FALSE(flow.IsSaving());
+}
 
 // ---- The window's close button ------------------------------------------------------------------
 
