@@ -218,7 +218,7 @@ class AppController : public platform::Component {
   void OnSaveClicked();
   void OnPhotoClicked();
   // A movie of the page being drawn into the videos folder; the page as a picture into the
-  // pictures folder (app_controller_export.cpp).
+  // pictures folder (ExportFlow).
   void OnMovieClicked();
   void OnSavePictureClicked();
   void OnMyDrawingsClicked();
@@ -226,7 +226,7 @@ class AppController : public platform::Component {
   void OnReplayStopClicked();
   // The window's close button: with unsaved strokes the save dialog asks first, and nothing
   // else does (no rating question after its save); `quit` runs when the window may close
-  // (cancel keeps it open). Returns true when it may close at once.
+  // (cancel keeps it open). Returns true when it may close at once (CloseFlow).
   bool OnCloseRequested(std::function<void()> quit);
   // The board said its page is full: the child is told (once per page).
   void OnPageFull();
