@@ -1,17 +1,9 @@
 #include "app/app_controller.h"
 
-#include <exception>
-#include <filesystem>
-#include <optional>
-#include <system_error>
 #include <utility>
 
-#include "os/files.h"
-#include "os/input.h"
 #include "os/log.h"
-#include "services/online_services.h"
 #include "os/prefs.h"
-#include "services/connectivity.h"
 
 namespace plimsy {
 
@@ -27,8 +19,7 @@ void AppController::Start() {
 
 void AppController::OnDestroy() {
   // A movie being made stops; its thread is joined by whoever lets the job go last.
-  if (exportJob_) exportJob_->Cancel();
-  exportJob_.reset();
+  export_.Reset();
   if (BrushDrawerFactory* factory = brushDrawerFactory.Get())
     factory->onSelectedDrawerChanged.RemoveListener(selectionListener_);
   if (RateUsController* rateUs = rateUsController.Get())
@@ -43,131 +34,20 @@ void AppController::OnDestroy() {
 
 Task<void> AppController::StartUpAsync() {
   platform::Ref<AppController> self(this);
-  platform::Engine& engine = platform::Engine::Current();
-  // 1. Nothing can be drawn, and the board does not update, behind the start-up screens.
-  if (boardController) boardController->gameObject().SetActive(false);
-  // 2. The terms gate.
-  auto agreed = WaitForAgreementAsync();
-  co_await agreed;
-  // 3.
-  PlayMusicIfAllowed();
-  // 4.
-  auto services = InitializeOnlineServicesAsync();
-  co_await services;
-  if (!self) co_return;
-  // 5. and 6. run beside the rest: the main menu never waits for the network.
-  platform::FireAndForget(FetchRemoteConfigAsync(), "the remote configuration");
-  // 7.
-  SetShown(playUI, false);
-  SetShown(mainMenuUI, false);
-  // 8.
-  engine.SetVSync(false);
-  engine.SetTargetFrameRate(60);
-  // 9. Every move the device reports reaches the board.
-  engine.input().SetMergeRedundantMoves(false);
-  // 10.
-  if (galleyController) galleyController->Hide();
-  // 11.
-  if (boardController) boardController->gameObject().SetActive(true);
-  // 12.
-  SetShown(splash, false);
-  EnableMainMenuUI();
-  // 13.
-  WireHandlers();
-  // 14. Its readiness event finds its handler attached.
-  if (rateUsController) rateUsController->Initialize();
+  auto run = Startup().RunAsync();
+  const bool through = co_await run;
+  if (!through || !self) co_return;
   startedUp_ = true;
   platform::LogInfo("the main menu is ready");
 
   if (!openAtStart.empty()) {
     // The drawing asked for comes first; a recovery drawing waits for the next start.
-    if (drawingRecovery) drawingRecovery->watching = true;
+    Opening().WatchFromNowOn();
     std::string path = std::exchange(openAtStart, {});
-    StartFlow(OpenDrawingPathAsync(std::move(path)), "open the drawing given at start");
+    StartFlow(Opening().PathAsync(std::move(path)), "open the drawing given at start");
   } else {
-    StartFlow(RecoverAsync(), "recover the unsaved drawing");
+    StartFlow(Opening().RecoverAsync(), "recover the unsaved drawing");
   }
-}
-
-Task<void> AppController::FetchRemoteConfigAsync() {
-  platform::Ref<AppController> self(this);
-  auto probe = Utilities::IsConnectedToInternetAsync();
-  const bool connected = co_await probe;
-  if (!connected || !self) co_return;
-  auto remote = InitializeRemoteConfig();
-  const bool usable = co_await remote;
-  if (usable && self && remoteConfigController) {
-    auto skins = remoteConfigController->DownloadSkinsAndApply();
-    co_await skins;
-  }
-}
-
-Task<void> AppController::RecoverAsync() {
-  platform::Ref<AppController> self(this);
-  auto find = FindRecoveryAsync(platform::DataFolder());
-  std::optional<RecoveredDrawing> found = co_await find;
-  if (!self) co_return;
-  if (found && drawingScene) {
-    std::string stem = found->stem, path = found->path;
-    std::function<void()> replaced = [self, stem] {
-      if (AppController* app = self.Get()) {
-        app->SetStem(stem);
-        app->newPageWasCreated = true;
-        app->SetPlayMode();
-      }
-    };
-    if (loaderController) loaderController->Show(false, true, true, false, true);
-    try {
-      auto restore = RestoreRecoveryAsync(*drawingScene, std::move(*found), replaced);
-      co_await restore;
-      if (self && drawingRecovery) drawingRecovery->Adopt();
-      platform::LogInfo("the drawing that was not saved is back" +
-                        (stem.empty() ? std::string() : " (\"" + stem + "\")"));
-    } catch (const std::exception& e) {
-      std::error_code ec;
-      std::filesystem::rename(path, path + ".damaged", ec);
-      platform::LogWarning("the recovery drawing could not be re-created and was set aside (" +
-                           std::string(e.what()) + ")");
-      if (self) SetStem({});
-    }
-    if (self && loaderController) loaderController->Hide();
-  }
-  if (self && drawingRecovery) drawingRecovery->watching = true;
-}
-
-Task<void> AppController::WaitForAgreementAsync() {
-  TermsAndConditionController* terms = termsAndConditionController.Get();
-  if (!terms || terms->HasAcceptedAgreement()) co_return;
-  terms->ShowTermsAndConditionsPanel();
-  platform::Ref<TermsAndConditionController> ref(terms);
-  auto accepted = platform::WaitUntil([ref] { return !ref || ref->HasAcceptedAgreement(); });
-  co_await accepted;
-}
-
-Task<void> AppController::InitializeOnlineServicesAsync() {
-  try {
-    InitializationOptions options;
-    options.SetEnvironmentName(environment);
-    auto init = OnlineServices::InitializeAsync(std::move(options));
-    co_await init;
-  } catch (const std::exception& e) {
-    platform::LogError(std::string("the online services could not start: ") + e.what());
-  }
-}
-
-Task<bool> AppController::InitializeRemoteConfig() {
-  AuthenticationService& auth = AuthenticationService::Instance();
-  if (auth.IsSignedIn()) co_return false;
-  try {
-    auto signIn = auth.SignInAnonymouslyAsync();
-    co_await signIn;
-  } catch (const std::exception& e) {
-    platform::LogInfo(std::string("no remote configuration: ") + e.what());
-    co_return false;
-  }
-  if (!remoteConfigController) co_return false;
-  auto fetch = remoteConfigController->FetchValues(targetStore);
-  co_return co_await fetch;
 }
 
 void AppController::EnableMainMenuUI() {
@@ -244,14 +124,6 @@ void AppController::WireHandlers() {
 // ---- Modes
 // ----------------------------------------------------------------------------------------
 
-void AppController::SetShown(const platform::Ref<GameObject>& element, bool shown) {
-  SetShown(element.Get(), shown);
-}
-
-void AppController::SetShown(GameObject* element, bool shown) {
-  if (element && element->activeSelf() != shown) element->SetActive(shown);
-}
-
 void AppController::OpenMainMenu() {
   SetShown(debugWindow, false);
   SetShown(tasksToolbar, false);
@@ -312,12 +184,12 @@ Task<void> AppController::SetReplayModeAsync(bool isReplayMode) {
 Task<void> AppController::PlayAsync(float delay) {
   co_await platform::WaitSeconds(delay);
   SetPlayMode();
-  auto page = CreateNewPageAsync();
+  auto page = Saving().NewPageAsync();
   co_await page;
 }
 
 Task<void> AppController::GoBackAsync() {
-  auto ask = AskIfDirtyAndSaveIfConfirmed();
+  auto ask = Saving().AskIfDirtyAndSaveAsync();
   const bool proceed = co_await ask;
   BoardController* board = boardController.Get();
   if (board && board->IsReplayMode) {
@@ -424,7 +296,7 @@ void AppController::OnBackClicked() {
     return;
   }
   // Back during a save goes back once the save is over.
-  if (!saving_ || backQueued_) return;
+  if (!Saving().IsSaving() || backQueued_) return;
   backQueued_ = true;
   platform::Ref<AppController> self(this);
   auto later = [](platform::Ref<AppController> app) -> Task<void> {
@@ -438,25 +310,25 @@ void AppController::OnBackClicked() {
 }
 
 void AppController::OnNewPageClicked() {
-  StartFlow(CreateNewPageAsync(), "new page");
+  StartFlow(Saving().NewPageAsync(), "new page");
 }
 
 void AppController::OnSaveClicked() {
-  auto save = [](AppController* app) -> Task<void> {
-    auto task = app->SaveDrawingAsync(0);
+  auto save = [](SaveFlow* flow) -> Task<void> {
+    auto task = flow->SaveAsync(0);
     co_await task;
   };
-  StartFlow(save(this), "save");
+  StartFlow(save(&Saving()), "save");
 }
 
 void AppController::OnPhotoClicked() {
-  StartFlow(PhotoImportAsync(), "photo import");
+  StartFlow(PhotoImport().RunAsync(), "photo import");
 }
 
 void AppController::OnMyDrawingsClicked() {
   auto open = [](AppController* app) -> Task<void> {
     // Never a drawing with unsaved strokes left behind for another one.
-    auto ask = app->AskIfDirtyAndSaveIfConfirmed();
+    auto ask = app->Saving().AskIfDirtyAndSaveAsync();
     if (!co_await ask) co_return;
     auto gallery = app->OpenDrawingsPanelAsync(0.1f);
     co_await gallery;
@@ -481,44 +353,7 @@ void AppController::OnReplayStopClicked() {
 }
 
 bool AppController::OnCloseRequested(std::function<void()> quit) {
-  BoardController* board = boardController.Get();
-  // A movie being made stops first; the window then closes as it would have without it.
-  CancelExport();
-  if (!IsBusy() && (!board || !board->IsDirty)) {
-    // Closing at once: the recovery file of a page kept or thrown away in this very frame goes
-    // too (before the process ends).
-    if (drawingRecovery) drawingRecovery->Settle();
-    return true;
-  }
-  if (closing_) return false;
-  closing_ = true;
-  platform::Ref<AppController> self(this);
-  auto close = [](platform::Ref<AppController> app, std::function<void()> then) -> Task<void> {
-    auto idle = platform::WaitUntil([app] { return !app || !app->IsBusy(); });
-    co_await idle;
-    if (!app) co_return;
-    app->Busy(+1);
-    struct Done {
-      platform::Ref<AppController> app;
-      ~Done() {
-        if (AppController* a = app.Get()) {
-          a->Busy(-1);
-          a->closing_ = false;
-        }
-      }
-    } done{app};
-    auto ask = app->AskIfDirtyAndSaveIfConfirmed();
-    if (!co_await ask) co_return;
-    // Kept or thrown away: its recovery file goes now, after any write of it under way, since
-    // no frame comes after the window closes to remove it.
-    if (app && app->drawingRecovery) {
-      auto settle = app->drawingRecovery->SettleAsync();
-      co_await settle;
-    }
-    then();
-  };
-  platform::FireAndForget(close(self, std::move(quit)), "close the window");
-  return false;
+  return Closing().Request(std::move(quit));
 }
 
 void AppController::OnPageFull() {
@@ -536,10 +371,23 @@ void AppController::OnPageFull() {
   platform::FireAndForget(tell(platform::Ref<AppController>(this), message), "page full");
 }
 
-Task<void> AppController::ShowMessageAsync(DialogController* message) {
-  if (!message) co_return;
-  auto shown = message->ShowDialogAsync();
-  co_await shown;
+void AppController::OpenDrawingsPanel(float delay) {
+  platform::FireAndForget(OpenDrawingsPanelAsync(delay), "open the gallery");
+}
+
+Task<void> AppController::OpenDrawingsPanelAsync(float delay) {
+  if (delay > 0) co_await platform::WaitSeconds(delay);
+  GalleryController* gallery = galleyController.Get();
+  if (!gallery) co_return;
+  if (loaderController) loaderController->Show(false, true, true, false, true);
+  gallery->Show();
+  gallery->onItemSelected.RemoveAllListeners();
+  platform::Ref<AppController> self(this);
+  gallery->onItemSelected.AddListener([self](DrawingItem* item) {
+    if (self && item) self->StartFlow(self->Opening().FromGalleryAsync(item), "open a drawing");
+  });
+  SetShown(mainMenu, false);
+  if (loaderController) loaderController->Hide();
 }
 
 }  // namespace plimsy

@@ -1,41 +1,24 @@
-// app/app_controller.h: the one controller of the application shell. It runs the start-up
-// sequence, moves the interface between its modes (main menu, drawing, replay, the gallery of
-// saved drawings), handles back navigation, the music switch and the click sound, hands the
-// selected brush to the colour palette, and owns the flows that bring drawings to the data
-// folder and back: a new page with the unsaved-changes question, saving (the drawing file and
-// its 100 x 100 thumbnail, then the keep moment: the page's snapshot flies into the keep
-// button with a sound), opening from the gallery or the command line, and importing a photo
-// as the page background (app_controller_drawings.cpp).
+// app/app_controller.h: the one controller of the application shell. It moves the interface
+// between its modes (main menu, drawing, replay, the gallery of saved drawings), handles back
+// navigation, the music switch and the click sound, hands the selected brush to the colour
+// palette, and runs one flow at a time. The flows themselves are components of their own in
+// app/flows/, each given only what it works on:
+//   StartupFlow      the start-up sequence, from the splash to the main menu (startup_flow.h);
+//   SaveFlow         saving with its thumbnail and keep moment, the unsaved-changes question,
+//                    a new page (save_flow.h);
+//   OpenFlow         opening from the gallery or the command line, and the drawing a crash or
+//                    a kill left unsaved, at start (open_flow.h);
+//   PhotoImportFlow  a photo as the page's background (photo_import_flow.h);
+//   CloseFlow        the window's close button and the page's recovery file (close_flow.h);
+//   ExportFlow       a movie or a picture of the drawing (export_flow.h).
+// The controller keeps the current drawing's stem and newPageWasCreated, which the flows share.
 // Main thread only. Handlers are fire-and-forget (os/tasks.h); an error escaping one is
 // logged and the interface stays where the handler stopped.
 //
-// Start-up (StartUpAsync, from Start; every step waits for the one before, except 5 and 6):
-//    1. the board's object is deactivated;
-//    2. the terms gate: the panel is shown and the sequence waits, frame by frame, until the
-//       agreement is accepted (no time-out, nothing else runs, nothing is sent);
-//    3. PlayMusicIfAllowed;
-//    4. the online services are initialised with `environment` (a failure is logged);
-//    5. the connectivity probe, started here and run beside the steps after it
-//       (FetchRemoteConfigAsync), so the main menu is on screen at once whatever the network
-//       does (a server that never answers included);
-//    6. then, only when connected: InitializeRemoteConfig, and only if that gave usable values
-//       the remote pictures (RemoteConfigController::DownloadSkinsAndApply), into the cache
-//       folder. What they bring applies when it arrives (the exposure event is sent then, once
-//       per event name); a failure is a log line, never a message to the child;
-//    7. playUI and mainMenuUI hidden;  8. vsync off, 60 frames per second;
-//    9. every pointer move delivered (no merging);  10. the gallery hidden;
-//   11. the board's object active again;
-//   12. EnableMainMenuUI: the main menu shown, the music switch wired, and from now on a click
-//       sound (unless the sounds are off) for every press of any control that does something
-//       (the UI's onControlPressed: buttons, switches, list items, dialog answers, the picker's
-//       tiles);
-//   13. the handlers wired (playBtn, letsPlimsyBtn, backButton, the gallery's back buttons,
-//       the empty gallery's new page, galleryBtn, newPageBtn, the rate-us event, the brush
-//       registry's selection);
-//   14. the rate-us controller's Initialize.
-// Then a drawing named on the command line (openAtStart) is opened, as the gallery opens one;
-// without one, a drawing a crash or a kill left unsaved (app/recovery.h) comes back in the
-// drawing screen, still unsaved. Only then does the recovery start watching the page.
+// Start (StartupFlow::RunAsync): when it is through, IsStartedUp holds; then a drawing named on
+// the command line (openAtStart) is opened, as the gallery opens one; without one, a drawing a
+// crash or a kill left unsaved (app/recovery.h) comes back in the drawing screen, still unsaved.
+// Only then does the recovery start watching the page.
 //
 // Modes (what each operation shows and hides; "-" leaves an element as it is):
 //   element                OpenMainMenu  CloseMainMenu          SetReplayMode(true/false)
@@ -55,13 +38,8 @@
 // double taps and taps during a save do nothing twice; while a flow runs, busyGuard takes every
 // touch. OnBackClicked during a save (the keyboard's Esc) goes back once the save is over.
 //
-// Movies and pictures (app_controller_export.cpp): the movie button (replay toolbar) and the
-// save-picture button (drawing screen) start a flow that writes the page's commands to a
-// drawing file of its own in the data folder, re-draws it on a thread of its own (ExportJob)
-// into the videos or pictures folder under the drawing's stem (a free name: nothing there is
-// ever replaced), with the loader's progress bar while the frame loop runs on, and ends with a
-// confirmation that fades away by itself, or the cannot-export message. Back or closing the
-// window during it cancels it: no file is left.
+// Movies and pictures: the movie button (replay toolbar) and the save-picture button (drawing
+// screen) start the ExportFlow. Back or closing the window during it cancels it: no file is left.
 #pragma once
 
 #include <functional>
@@ -69,7 +47,13 @@
 #include <optional>
 #include <string>
 
-#include "app/export_job.h"
+#include "app/flows/close_flow.h"
+#include "app/flows/export_flow.h"
+#include "app/flows/flow_support.h"
+#include "app/flows/open_flow.h"
+#include "app/flows/photo_import_flow.h"
+#include "app/flows/save_flow.h"
+#include "app/flows/startup_flow.h"
 #include "app/gallery_controller.h"
 #include "app/recovery.h"
 #include "board/board_controller.h"
@@ -169,14 +153,9 @@ class AppController : public platform::Component {
   std::shared_ptr<platform::Sprite> movieSprite, pictureSprite;  // its pictures
 
   // ---- Movies and pictures of the drawing ----
-  struct ExportChoices {
-    int movieShortSide = 800;  // pixels of the shorter side; the screen's shape
-    int framesPerSecond = 30;
-    double movieSeconds = 20;  // the drawing being made
-    double holdSeconds = 2;    // the finished picture
-    int pictureShortSide = 1600;
-  } exportChoices;
-  static constexpr double kConfirmationSeconds = 2.5;
+  using ExportChoices = plimsy::ExportChoices;  // read when an export starts
+  ExportChoices exportChoices;
+  static constexpr double kConfirmationSeconds = ExportFlow::kConfirmationSeconds;
 
   platform::GameObject* ReplayToolbar() const { return replayToolbar_.Get(); }
   void SetReplayToolbar(platform::GameObject* toolbar) { replayToolbar_ = toolbar; }
@@ -215,32 +194,21 @@ class AppController : public platform::Component {
   platform::Task<void> GoBackAsync();
   void GoBackFromMyCreation();
   void OnSelectedBrushChanged(BrushDrawerBase* selectedBrush);
-  platform::Task<void> InitializeOnlineServicesAsync();
-  platform::Task<bool> InitializeRemoteConfig();
   platform::Task<void> SetReplayModeAsync(bool isReplayMode);
 
-  // ---- Saving, opening and the gallery (app_controller_drawings.cpp) ----
+  // ---- Saving and opening (the flows' own operations, app/flows/) ----
+  // SaveFlow::NewPageAsync.
   platform::Task<void> CreateNewPageAsync();
-  // True: go on (saved, discarded, or nothing to save); false: cancelled, or the drawing could
-  // not be kept (the page stays as it is, the child was told).
+  // SaveFlow::AskIfDirtyAndSaveAsync: true to go on (saved, thrown away, or nothing to save).
   platform::Task<bool> AskIfDirtyAndSaveIfConfirmed();
-  // True when the drawing file was written. On failure the page stays unsaved (IsDirty), so
-  // nothing is lost, and the child is told. The drawing file and its thumbnail are both made
-  // before either lands, the recovery file learns the stem, then both are put in place back
-  // to back (platform::WriteFilesAtomicAsync).
+  // SaveFlow::SaveAsync: true when the drawing file was written.
   platform::Task<bool> SaveDrawingAsync(float delay);
-  // The board as a 100 x 100 PNG without the controls over it (they are put back); empty when
-  // the screen cannot be read.
-  platform::Task<std::string> CaptureThumbnailAsync();
   // How many times the keep moment was played (its sound only while the sounds are on).
-  uint64_t KeepMomentsPlayed() const { return keepMoments_; }
-  platform::Task<void> LoadDrawingDataAsync(std::string fileFullPath);
-  // `drawingFile` is a thumbnail's full path; its drawing is the data folder's stem + ".json".
+  uint64_t KeepMomentsPlayed() const;
+  // OpenFlow::ThumbnailsDrawingAsync: `drawingFile` is a thumbnail's full path.
   platform::Task<void> OpenDrawingFileAsync(std::string drawingFile);
-  // Opens any drawing file (the command line's): one in the data folder becomes the current
-  // drawing, one from elsewhere a new drawing that its first save names.
+  // OpenFlow::PathAsync: any drawing file (the command line's).
   platform::Task<void> OpenDrawingPathAsync(std::string drawingJson);
-  platform::Task<void> OpenImageAsync(float delay);
 
   // ---- Fire-and-forget entry points of the controls ----
   // Each starts its flow unless another one runs (see the top of this header).
@@ -250,7 +218,7 @@ class AppController : public platform::Component {
   void OnSaveClicked();
   void OnPhotoClicked();
   // A movie of the page being drawn into the videos folder; the page as a picture into the
-  // pictures folder (app_controller_export.cpp).
+  // pictures folder (ExportFlow).
   void OnMovieClicked();
   void OnSavePictureClicked();
   void OnMyDrawingsClicked();
@@ -258,7 +226,7 @@ class AppController : public platform::Component {
   void OnReplayStopClicked();
   // The window's close button: with unsaved strokes the save dialog asks first, and nothing
   // else does (no rating question after its save); `quit` runs when the window may close
-  // (cancel keeps it open). Returns true when it may close at once.
+  // (cancel keeps it open). Returns true when it may close at once (CloseFlow).
   bool OnCloseRequested(std::function<void()> quit);
   // The board said its page is full: the child is told (once per page).
   void OnPageFull();
@@ -267,7 +235,7 @@ class AppController : public platform::Component {
   // Stops the export that runs, if any: it ends without a file.
   void CancelExport();
   // The file the last export that worked wrote.
-  const std::string& LastExportPath() const { return lastExportPath_; }
+  const std::string& LastExportPath() const;
   void HideExportConfirmation();
 
  protected:
@@ -276,41 +244,29 @@ class AppController : public platform::Component {
 
  private:
   platform::Task<void> StartUpAsync();
-  // Steps 5 and 6 of the start-up, beside the rest.
-  platform::Task<void> FetchRemoteConfigAsync();
-  platform::Task<void> WaitForAgreementAsync();
   void WireHandlers();
   void AddClickSounds();
   // Starts `flow` unless one runs; false when it was ignored.
   bool StartFlow(platform::Task<void> flow, const std::string& name);
   platform::Task<void> RunFlow(platform::Task<void> flow);
-  platform::Task<void> PhotoImportAsync();
   platform::Task<void> OpenDrawingsPanelAsync(float delay);
-  platform::Task<void> RecoverAsync();
-  platform::Task<void> OpenFromGalleryAsync(DrawingItem* item);
-  platform::Task<void> OpenDrawingAsync(std::string jsonPath, std::string stem);
-  platform::Task<void> ShowMessageAsync(DialogController* message);
-  platform::Task<void> ExportAsync(bool movie);
-  void ShowExportConfirmation(bool movie);
   void SetStem(std::string stem) { lastSavedDrawingName_ = std::move(stem); }
-  void PlayKeepMoment();
   void Busy(int change);
-  static void SetShown(const platform::Ref<platform::GameObject>& element, bool shown);
-  static void SetShown(platform::GameObject* element, bool shown);
+  // The flows, each made on first use with what it needs (app/flows/).
+  StartupFlow& Startup();
+  SaveFlow& Saving();
+  OpenFlow& Opening();
+  PhotoImportFlow& PhotoImport();
+  CloseFlow& Closing();
+  ExportFlow& Exports();
+  StartFlowFn FlowStarter();
 
   platform::Ref<platform::GameObject> replayToolbar_;
   bool isMuted_ = false;
   std::string lastSavedDrawingName_;
   bool startedUp_ = false;
   int busy_ = 0;
-  bool saving_ = false;
   bool backQueued_ = false;
-  bool closing_ = false;
-  bool exporting_ = false;                // an export flow runs
-  bool exportCancelled_ = false;          // and was asked to stop
-  std::shared_ptr<ExportJob> exportJob_;  // its export, once started (shared with the flow)
-  std::string lastExportPath_;
-  uint64_t confirmationsShown_ = 0;
   uint64_t pageFullShownFor_ = ~0ull;  // the page generation the page-full message was shown on
   uint64_t selectionListener_ = 0;
   uint64_t rateUsListener_ = 0;
@@ -318,9 +274,12 @@ class AppController : public platform::Component {
   uint64_t newPageListener_ = 0;
   uint64_t clickListener_ = 0;
   uint64_t clicksPlayed_ = 0;
-  uint64_t keepMoments_ = 0;
-  // The page as it was kept, half size, for the keep moment.
-  std::shared_ptr<platform::Texture> keptSnapshot_;
+  FlowSlot<StartupFlow> startup_;
+  FlowSlot<SaveFlow> save_;
+  FlowSlot<OpenFlow> open_;
+  FlowSlot<PhotoImportFlow> photoImport_;
+  FlowSlot<CloseFlow> close_;
+  FlowSlot<ExportFlow> export_;
 };
 
 }  // namespace plimsy

@@ -1,5 +1,5 @@
-// AppController: a movie of the drawing being made, and the finished drawing as a picture, in
-// the child's videos and pictures folders.
+#include "app/flows/export_flow.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -12,13 +12,11 @@
 #include <thread>
 #include <utility>
 
-#include "app/app_controller.h"
 #include "app/drawing_files.h"
-#include "app/export_job.h"
 #include "os/files.h"
-#include "ui/photo_picker.h"
 #include "os/log.h"
 #include "ui/tween.h"
+#include "ui/ui.h"
 #include "util/text.h"
 
 namespace plimsy {
@@ -85,83 +83,76 @@ void SetConfirmationAlpha(GameObject* confirmation, float alpha) {
 
 }  // namespace
 
-bool AppController::IsExporting() const {
-  return exporting_;
+ExportFlow::~ExportFlow() {
+  if (job_) job_->Cancel();
 }
 
-void AppController::CancelExport() {
-  if (!exporting_ || exportCancelled_) return;
+void ExportFlow::Cancel() {
+  if (!exporting_ || cancelled_) return;
   platform::LogInfo("the export was cancelled");
-  exportCancelled_ = true;
-  if (exportJob_) exportJob_->Cancel();
+  cancelled_ = true;
+  if (job_) job_->Cancel();
 }
 
-void AppController::OnMovieClicked() {
-  StartFlow(ExportAsync(true), "make a movie");
-}
-
-void AppController::OnSavePictureClicked() {
-  StartFlow(ExportAsync(false), "save a picture");
-}
-
-Task<void> AppController::ExportAsync(bool movie) {
-  platform::Ref<AppController> self(this);
-  if (!commandsRecorder) co_return;
+Task<void> ExportFlow::RunAsync(bool movie) {
+  platform::Ref<ExportFlow> self(this);
+  if (!p_.recorder) co_return;
   exporting_ = true;
-  exportCancelled_ = false;
+  cancelled_ = false;
   struct Done {
-    platform::Ref<AppController> app;
+    platform::Ref<ExportFlow> flow;
     ~Done() {
-      if (AppController* a = app.Get()) a->exporting_ = false;
+      if (ExportFlow* f = flow.Get()) f->exporting_ = false;
     }
   } done{self};
-  HideExportConfirmation();
+  HideConfirmation();
   platform::Engine& engine = platform::Engine::Current();
-  const std::string folder = movie ? platform::VideosFolder() : platform::PicturesFolder();
+  const std::string folder = movie ? p_.places.videos() : p_.places.pictures();
   // A page never saved has no stem: it gets the one a save at this moment would give it, for
   // this file only (its first save still names the drawing itself).
-  const std::string stem = lastSavedDrawingName_.empty() ? DrawingFiles::NewStem(std::time(nullptr))
-                                                         : lastSavedDrawingName_;
-  if (LoaderController* loader = loaderController.Get()) {
+  const std::string stem = p_.stem.empty() ? DrawingFiles::NewStem(std::time(nullptr)) : p_.stem;
+  if (LoaderController* loader = p_.loader.Get()) {
     loader->Show(true, true, true, false, false);
     if (ui::Slider* bar = loader->progressBar.Get()) bar->SetValueWithoutNotify(0);
   }
   // The page as it is, saved or not, in a drawing file of its own that the export reads (and
   // removes when it is done), so nothing has to be saved first.
-  const std::string drawing = platform::JoinPath(platform::DataFolder(), ExportDrawingName());
-  auto write = commandsRecorder->SerializeReplaysAsync(drawing);
+  const std::string dataFolder = p_.places.data();
+  const std::string drawing = platform::JoinPath(dataFolder, ExportDrawingName());
+  auto write = p_.recorder->SerializeReplaysAsync(drawing);
   const bool written = co_await write;
   if (!self) co_return;
 
   ExportResult result;
   std::string output;
-  if (exportCancelled_) {
+  if (cancelled_) {
     // Stopped while the page was being written: the export never starts.
     std::error_code ec;
     std::filesystem::remove(drawing, ec);
     result.outcome = ExportResult::Outcome::Cancelled;
   } else if (!written) {
-    result.error = "the page could not be written to " + platform::DataFolder();
+    result.error = "the page could not be written to " + p_.places.data();
   } else {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);  // a failure shows when the file is written
     output = FreeFileName(folder, stem, movie ? ".mp4" : ".png");
+    const ExportChoices& choices = p_.choices;
     ExportSettings settings;
     settings.drawingPath = drawing;
     settings.outputPath = output;
     const ExportSize size =
         ExportSizeForScreen(engine.ScreenWidth(), engine.ScreenHeight(),
-                            movie ? exportChoices.movieShortSide : exportChoices.pictureShortSide);
+                            movie ? choices.movieShortSide : choices.pictureShortSide);
     settings.width = size.width;
     settings.height = size.height;
-    settings.framesPerSecond = exportChoices.framesPerSecond;
-    settings.durationSeconds = exportChoices.movieSeconds;
-    settings.holdSeconds = exportChoices.holdSeconds;
+    settings.framesPerSecond = choices.framesPerSecond;
+    settings.durationSeconds = choices.movieSeconds;
+    settings.holdSeconds = choices.holdSeconds;
     // One core stays with the frame loop.
     settings.threads = std::max(1, UsableCores() - 1);
     auto job = std::make_shared<ExportJob>(std::move(settings), /*removeDrawing=*/true);
-    exportJob_ = job;
-    platform::Ref<LoaderController> loader(loaderController.Get());
+    job_ = job;
+    platform::Ref<LoaderController> loader(p_.loader.Get());
     auto finished = platform::WaitUntil([job, loader] {
       if (loader && loader->progressBar)
         loader->progressBar->SetValueWithoutNotify(job->Progress());
@@ -170,36 +161,38 @@ Task<void> AppController::ExportAsync(bool movie) {
     co_await finished;
     result = job->Result();
     if (!self) co_return;
-    if (exportJob_ == job) exportJob_.reset();
+    if (job_ == job) job_.reset();
   }
-  if (loaderController) loaderController->Hide();
+  if (p_.loader) p_.loader->Hide();
   const std::string what = movie ? "movie" : "picture";
   switch (result.outcome) {
     case ExportResult::Outcome::Written:
-      lastExportPath_ = output;
+      lastPath_ = output;
       platform::LogInfo("the " + what + " " + Utilities::ShortQuote(output, 160) + " is made");
-      ShowExportConfirmation(movie);
+      ShowConfirmation(movie);
       break;
     case ExportResult::Outcome::Cancelled:
       platform::LogInfo("no " + what + ": it was cancelled");
       break;
     case ExportResult::Outcome::Failed: {
       platform::LogWarning("the " + what + " could not be made: " + result.error);
-      auto tell = ShowMessageAsync(cannotExportMessage.Get());
-      co_await tell;
+      if (DialogController* message = p_.cannotExportMessage.Get()) {
+        auto tell = message->ShowDialogAsync();
+        co_await tell;
+      }
       break;
     }
   }
 }
 
-void AppController::ShowExportConfirmation(bool movie) {
-  GameObject* confirmation = exportConfirmation.Get();
+void ExportFlow::ShowConfirmation(bool movie) {
+  GameObject* confirmation = p_.confirmation.Get();
   if (!confirmation) return;
   const uint64_t shown = ++confirmationsShown_;
   ConfirmationParts parts = PartsOf(confirmation);
   if (parts.label) parts.label->text = movie ? "Movie saved!" : "Picture saved!";
   if (parts.icon) {
-    const auto& sprite = movie ? movieSprite : pictureSprite;
+    const auto& sprite = movie ? p_.movieSprite : p_.pictureSprite;
     if (sprite) parts.icon->sprite = sprite;
   }
   platform::KillTweens(*confirmation);
@@ -207,24 +200,24 @@ void AppController::ShowExportConfirmation(bool movie) {
   confirmation->SetActive(false);
   confirmation->SetActive(true);  // its pop plays again
   // It stays a moment, then fades away by itself; a tap sends it away at once.
-  auto fade = [](platform::Ref<AppController> app, platform::Ref<GameObject> o,
+  auto fade = [](platform::Ref<ExportFlow> flow, platform::Ref<GameObject> o,
                  uint64_t which) -> Task<void> {
     co_await platform::WaitSeconds(kConfirmationSeconds);
-    if (!app || !o || app->confirmationsShown_ != which || !o->activeSelf()) co_return;
+    if (!flow || !o || flow->confirmationsShown_ != which || !o->activeSelf()) co_return;
     platform::Tween out = platform::TweenFloat(*o, 1, 0, 0.4f, [o](float a) {
       if (o) SetConfirmationAlpha(o.Get(), a);
     });
-    out.OnComplete([app, o, which] {
-      if (app && o && app->confirmationsShown_ == which) o->SetActive(false);
+    out.OnComplete([flow, o, which] {
+      if (flow && o && flow->confirmationsShown_ == which) o->SetActive(false);
     });
   };
-  platform::FireAndForget(fade(platform::Ref<AppController>(this), confirmation, shown),
+  platform::FireAndForget(fade(platform::Ref<ExportFlow>(this), confirmation, shown),
                           "the confirmation");
 }
 
-void AppController::HideExportConfirmation() {
+void ExportFlow::HideConfirmation() {
   ++confirmationsShown_;
-  if (GameObject* confirmation = exportConfirmation.Get()) {
+  if (GameObject* confirmation = p_.confirmation.Get()) {
     platform::KillTweens(*confirmation);
     SetShown(confirmation, false);
   }
