@@ -1,4 +1,4 @@
-// The submitter of the UI's draw list (ui/ui_renderer.h): each call drawn with SDL_Renderer —
+// The submitter of the UI's draw list (ui/ui_renderer.h): each call drawn with SDL_Renderer:
 // rectangles and pictures as rectangle copies and fills (pictures from prepared copies when
 // they can be), triangles with SDL_RenderGeometry, rounded rectangles as the pieces of their
 // meshes (ui/rounded_rect_mesh.h), clips as the renderer's clip rectangle.
