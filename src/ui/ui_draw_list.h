@@ -68,8 +68,10 @@ class UiDrawList {
   }
 
  private:
+  void Add(UiDrawCall call);
   std::vector<UiDrawCall> calls_;
   std::vector<Vector2> points_;
+  FrameDescription described_;  // the calls so far
 };
 
 }  // namespace plimsy::platform::ui
