@@ -5,8 +5,9 @@
 // clipping masks, horizontal, vertical and grid layout groups, blocking panels, ready-made
 // widgets with a look for children, the safe area, the ray-cast of widgets at a screen
 // position, pointer capture and the mouse wheel.
-// Main thread only. Backends: [x] sdl (SDL_Renderer, text through SDL2_ttf with a system font
-//                                      found by fontconfig; ui/sdl/ui_draw.cpp)
+// Main thread only. Backends: [x] sdl (the draw list submitted to SDL_Renderer, text through
+//                                      SDL2_ttf with a system font found by fontconfig;
+//                                      ui/sdl/ui_submit.cpp, ui/sdl/ui_fonts.cpp)
 //                              [x] headless (the same drawing on the software renderer; layout,
 //                                      ray-casts and pointer events need no renderer at all)
 //
@@ -69,7 +70,9 @@ namespace plimsy::platform::ui {
 class Canvas;
 class Graphic;
 class RectTransform;
+class UiDrawList;
 class UiRenderer;
+class UiTextPictures;
 
 // ---- Events ---------------------------------------------------------------------------------
 
@@ -376,10 +379,11 @@ class Canvas : public Component {
 
 // ---- Graphics -------------------------------------------------------------------------------
 
-// What Graphic::Draw receives: the frame's render context and the UI's drawing helpers.
+// What Graphic::Draw receives: the frame's draw list (ui/ui_draw_list.h) to record into, and
+// the fonts that make the pictures of texts (ui/ui_fonts.h).
 struct UiDrawContext {
-  const RenderContext* render = nullptr;
-  UiRenderer* renderer = nullptr;
+  UiDrawList* list = nullptr;
+  UiTextPictures* texts = nullptr;
 };
 
 // A drawn widget on a RectTransform. Its colour multiplies its picture (or is its colour when
@@ -400,8 +404,8 @@ class Graphic : public Component {
   virtual bool HitTest(Vector2 screen, const UiPlacement& placement) const {
     return placement.Contains(screen);
   }
-  // Draws through context.renderer (ui/sdl/ui_draw.cpp) and never straight into the SDL
-  // renderer: the UI pass records these calls to describe the frame before it draws it.
+  // Records what it draws into context.list and never draws itself: the UI pass describes the
+  // frame by that list before it has it drawn.
   virtual void Draw(const UiDrawContext& context, const UiPlacement& placement) const = 0;
 };
 
@@ -473,7 +477,7 @@ class Text : public Graphic {
   void Draw(const UiDrawContext& context, const UiPlacement& placement) const override;
 
  private:
-  friend class UiRenderer;
+  friend class UiTextPictures;
   // The rendered picture of the current text (white; tinted when drawn) and what it shows.
   mutable std::shared_ptr<Texture> rendered_;
   mutable std::string renderedKey_;
@@ -877,8 +881,9 @@ class UiSystem {
   // The controls the trace would list now.
   std::vector<TracedControl> VisibleControls();
 
-  // The UI render pass (registered at kUiPass): Describe lays the canvases out and notes what
-  // their graphics draw (UiRenderer's recording), Draw draws that. Render does both at once
+  // The UI render pass (registered at kUiPass): Describe lays the canvases out, records what
+  // their graphics draw into the draw list and describes the frame by it; Draw has the
+  // renderer submit that list. Render does both at once
   // (public for tools that draw a UI by hand).
   void Describe(const RenderContext& context, FrameDescription& description);
   void Draw(const RenderContext& context);
@@ -904,6 +909,7 @@ class UiSystem {
   uint64_t passId_ = 0;
   uint64_t downId_ = 0, moveId_ = 0, upId_ = 0, wheelId_ = 0;
   std::unique_ptr<UiRenderer> renderer_;
+  std::unique_ptr<UiDrawList> drawList_;  // the frame last described, while renderer_ lives
   std::string fontRegular_, fontBold_;
 
   // The interface trace.

@@ -10,6 +10,7 @@
 
 #include "os/input.h"
 #include "ui/ui.h"
+#include "ui/ui_draw_list.h"
 #include "ui/ui_renderer.h"
 
 namespace plimsy::platform::ui {
@@ -264,9 +265,9 @@ void UiSystem::Render(const RenderContext& context) {
 }
 
 void UiSystem::Draw(const RenderContext& context) {
-  if (!context.renderer || !renderer_ || !renderer_->HasRecording()) return;
+  if (!context.renderer || !renderer_ || !drawList_) return;
   renderer_->BeginFrame(context);
-  renderer_->Replay(context);
+  renderer_->Submit(context, *drawList_);
   if (renderer_->TakeWantsAnotherFrame() && !context.capture) engine_.RequestRedraw();
 }
 
@@ -278,14 +279,16 @@ void UiSystem::Describe(const RenderContext& context, FrameDescription& descript
     return;
   }
   if (!renderer_) renderer_ = std::make_unique<UiRenderer>(fontRegular_, fontBold_);
-  renderer_->BeginRecording();
-  UiDrawContext draw{&context, renderer_.get()};
+  if (!drawList_) drawList_ = std::make_unique<UiDrawList>();
+  UiDrawList& list = *drawList_;
+  list.Clear();
+  UiDrawContext draw{&list, &renderer_->Texts()};
   const Vector2 windowScale = trace ? WindowPixelsPerScreenPixel(engine_) : Vector2{1, 1};
   frameTrace_.clear();
   const Rect screen{0, 0, static_cast<float>(context.width), static_cast<float>(context.height)};
   // Shadows and glyphs may reach a little past an element's rectangle.
   constexpr float kOverhang = 48;
-  std::optional<Rect> applied;  // the renderer's clip rectangle as last set
+  std::optional<Rect> applied;  // the clip rectangle as last set
   Walk(
       [&](GameObject& o, const UiPlacement& p, Canvas&, int, const Rect* clip) {
         if (trace) TraceControl(o, p, clip, windowScale, frameTrace_);
@@ -297,7 +300,7 @@ void UiSystem::Describe(const RenderContext& context, FrameDescription& descript
         bool drew = false;
         ForEachEnabled<Graphic>(o, [&](Graphic& g) {
           if (!drew && wanted != applied) {
-            renderer_->SetClip(context, wanted ? &*wanted : nullptr);
+            list.SetClip(wanted ? &*wanted : nullptr);
             applied = wanted;
           }
           drew = true;
@@ -305,8 +308,8 @@ void UiSystem::Describe(const RenderContext& context, FrameDescription& descript
         });
       },
       true);
-  if (applied) renderer_->SetClip(context, nullptr);
-  renderer_->EndRecording(description);
+  if (applied) list.SetClip(nullptr);
+  list.Describe(description);
   if (trace) EmitTrace(frameTrace_);
 }
 
@@ -375,6 +378,7 @@ void UiSystem::SetFontFiles(std::string regular, std::string bold) {
   fontRegular_ = std::move(regular);
   fontBold_ = std::move(bold);
   renderer_.reset();  // reopens the fonts on the next frame
+  drawList_.reset();
 }
 
 GameObject* UiSystem::CapturedObject() const {

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "os/texture.h"
-#include "ui/ui_renderer.h"
+#include "ui/ui_draw_list.h"
 
 namespace plimsy::platform {
 namespace {
@@ -146,7 +146,7 @@ Image PickerIconPicture(PickerIconShape shape, int size, float strokeWidth) {
 }
 
 void PickerIcon::Draw(const ui::UiDrawContext& context, const ui::UiPlacement& placement) const {
-  if (!context.renderer || !context.render) return;
+  if (!context.list) return;
   const Color c = DrawColor();
   if (c.a <= 0) return;
   const Rect b = placement.ScreenBounds();
@@ -158,8 +158,7 @@ void PickerIcon::Draw(const ui::UiDrawContext& context, const ui::UiPlacement& p
                           std::to_string(size) + "/" + std::to_string(strokeWidth);
   auto picture =
       ShapeCache::Instance().Get(key, [&] { return PickerIconPicture(shape, size, strokeWidth); });
-  context.renderer->DrawRect(*context.render, picture, ToRect({box.x, box.y, size, size}),
-                             {0, 0, 1, 1}, c);
+  context.list->DrawRect(picture, ToRect({box.x, box.y, size, size}), {0, 0, 1, 1}, c);
 }
 
 }  // namespace plimsy::platform
