@@ -33,6 +33,7 @@
 #include "app/shell_design.h"
 #include "board/drawing_scene.h"
 #include "interface/brushes_panel_controller.h"
+#include "interface/element_builder.h"
 #include "interface/interface_builder.h"
 #include "os/engine.h"
 #include "ui/ui.h"
@@ -69,6 +70,9 @@ class Shell {
   // Presses a control as a finger would (its click sound and handlers), when it is showing
   // and interactable; false otherwise.
   bool Press(const std::string& name) const;
+  // The dialog whose buttons carry that trace name (saveDialog, pageFull, rateUsDialog,
+  // deleteDialog, ...), or null.
+  DialogController* Dialog(const std::string& traceName) const;
   // The open dialogs' "no" answer (cancel, keep, not now, close; the reader of the terms and
   // the grown-ups' page close); false when none is open.
   bool DismissOpenDialog() const;
@@ -77,7 +81,10 @@ class Shell {
   std::unique_ptr<ShellDesign> shellDesign;
   std::unique_ptr<InterfaceBuilder> builder;
   std::unique_ptr<ServicesPictures> servicesPictures;
-  std::map<std::string, platform::Ref<platform::GameObject>> elements;
+  // The shell.json elements by name.
+  NamedElements elements;
+  // The dialogs by trace name.
+  std::map<std::string, platform::Ref<DialogController>> dialogs;
   // Each open-able dialog with the index of its "no" answer.
   std::vector<std::pair<platform::Ref<DialogController>, int>> dismissals;
   platform::Ref<ParentalGateController> parentalGate;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/shell_design.h"
-#include "app/shell_widgets.h"
+#include "interface/screen_widgets.h"
 #include "board/texture_library.h"
 #include "interface/interface_design.h"
 #include "os/engine.h"
