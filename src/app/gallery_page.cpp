@@ -315,17 +315,13 @@ GalleryPage BuildGalleryPage(GameObject* parent, InterfaceBuilder& builder,
   // The dialog, in front of the page, with the names the trace prints.
   DialogController* dialog = builder.Dialog(parent, d.deleteDialog);
   dialog->gameObject().SetName("deleteDialog");
-  for (size_t i = 0; i < dialog->buttons.size(); ++i)
-    if (ui::Button* b = dialog->buttons[i].Get())
-      b->gameObject().SetName("dialog:deleteDialog:" + std::to_string(i));
+  NameDialogButtons(dialog, "deleteDialog");
   gallery->deleteDialogController = dialog;
 
   // The message for a delete that failed, in front of the delete dialog.
   DialogController* cannotDelete = builder.Dialog(parent, d.cannotDeleteDialog);
   cannotDelete->gameObject().SetName("cannotDeleteDialog");
-  for (size_t i = 0; i < cannotDelete->buttons.size(); ++i)
-    if (ui::Button* b = cannotDelete->buttons[i].Get())
-      b->gameObject().SetName("dialog:cannotDeleteDialog:" + std::to_string(i));
+  NameDialogButtons(cannotDelete, "cannotDeleteDialog");
   gallery->cannotDeleteDialogController = cannotDelete;
   out.cannotDeleteDialog = cannotDelete;
 

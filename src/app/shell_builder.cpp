@@ -135,14 +135,6 @@ bool ShowBrushInUse(AppController& a, ui::Image& icon) {
   return false;
 }
 
-// Every button of a dialog named for the trace: dialog:NAME:INDEX.
-void NameDialogButtons(DialogController* dialog, const std::string& name) {
-  if (!dialog) return;
-  for (size_t i = 0; i < dialog->buttons.size(); ++i)
-    if (ui::Button* b = dialog->buttons[i].Get())
-      b->gameObject().SetName("dialog:" + name + ":" + std::to_string(i));
-}
-
 // ---- The tables that bind the flows to the elements ----------------------------------------
 // A new dialog is its designer data (interface.json's "dialogs") and one row in kDialogs; a new
 // control of the controller is its designer data (shell.json) and one row in the table of what

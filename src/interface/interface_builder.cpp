@@ -116,6 +116,13 @@ void FitCanvasToScreen(ui::Canvas& canvas, int width, int height) {
   }
 }
 
+void NameDialogButtons(DialogController* dialog, const std::string& traceName) {
+  if (!dialog) return;
+  for (size_t i = 0; i < dialog->buttons.size(); ++i)
+    if (ui::Button* b = dialog->buttons[i].Get())
+      b->gameObject().SetName("dialog:" + traceName + ":" + std::to_string(i));
+}
+
 InterfaceBuilder::InterfaceBuilder(const InterfaceDesign& design, TextureSource pictures)
     : design_(design), pictures_(std::move(pictures)) {}
 

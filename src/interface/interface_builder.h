@@ -46,6 +46,9 @@ namespace plimsy {
 // side or upright), so touch targets keep their size in both orientations.
 void FitCanvasToScreen(platform::ui::Canvas& canvas, int width, int height);
 
+// Names every button of `dialog` for the trace: dialog:<traceName>:<index>.
+void NameDialogButtons(DialogController* dialog, const std::string& traceName);
+
 class InterfaceBuilder {
  public:
   InterfaceBuilder(const InterfaceDesign& design, TextureSource pictures);
