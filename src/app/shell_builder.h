@@ -16,10 +16,12 @@
 //   reader of the full terms).
 // and the components behind them: the AppController with every reference set, the music and
 // click sources, crash reporting, remote configuration, analytics and the rate-us flow. The
+// shell.json screens are made by the element builder (interface/element_builder.h). The
 // controls' bindings that the scene owns (save, my drawings, the brushes panel opener, undo and
 // redo, the replay controls, the movie and save-picture buttons and their confirmation, the
-// grown-ups' button and page) are wired here; the AppController wires its
-// own at the end of its start-up.
+// grown-ups' button and page) are wired here, through tables of element name and what it does
+// (a new dialog is its entry in interface.json and one row in the table of dialogs); the
+// AppController wires its own at the end of its start-up.
 // Controls carry the names the interface trace prints (playBtn, brush:Marker, color:0,
 // dialog:saveDialog:0, acceptButton, termsLink, grownups:music, ...).
 // Main thread only; build after the engine and the drawing scene exist.
