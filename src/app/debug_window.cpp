@@ -7,13 +7,15 @@
 
 #include "interface/animated.h"
 #include "interface/design_fields.h"
-#include "interface/ui_place.h"
+#include "ui/ui_elements.h"
 #include "util/json_reader.h"
 
 namespace plimsy {
 
 using platform::GameObject;
 namespace ui = platform::ui;
+using ui::Element;
+using ui::kStretch;
 
 // ---- The component ----------------------------------------------------------------------------
 
@@ -204,15 +206,11 @@ DebugWindowDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
 
 // ---- Building ---------------------------------------------------------------------------------
 
+// A line of the window's words, on one line, aligned as it says.
 ui::Text* Words(GameObject* o, const std::string& text, int size, Color colour,
                 ui::TextAnchor alignment, ui::FontStyle style = ui::FontStyle::Bold) {
-  auto* t = o->AddComponent<ui::Text>();
-  t->text = text;
-  t->fontSize = size;
-  t->fontStyle = style;
+  ui::Text* t = ui::Words(o, text, size, colour, style);
   t->alignment = alignment;
-  t->color = colour;
-  t->raycastTarget = false;
   t->horizontalOverflow = ui::HorizontalWrapMode::Overflow;
   return t;
 }
@@ -232,10 +230,7 @@ class Rows {
     GameObject* text = Element(row, "Label", {{0, 0}, {1, 1}, {0, 0.5f}, {16, 0}, {-200, 0}});
     Words(text, label, d_.textSize, ink_, ui::TextAnchor::MiddleLeft);
     ui::Toggle* toggle = ui::CreateToggle(row, name);
-    auto* rt = toggle->gameObject().GetComponent<ui::RectTransform>();
-    rt->anchorMin = rt->anchorMax = {1, 0.5f};
-    rt->pivot = {1, 0.5f};
-    rt->anchoredPosition = {-12, 0};
+    ui::Pin(&toggle->gameObject(), {1, 0.5f}, {1, 0.5f}, {-12, 0});
     platform::Ref<ui::Toggle> ref(toggle);
     rowButton->onClick.AddListener([ref] {
       if (ui::Toggle* t = ref.Get(); t && t->IsInteractable()) t->SetIsOn(!t->IsOn());
@@ -306,10 +301,7 @@ DebugWindow* BuildDebugWindow(GameObject* parent, InterfaceBuilder& builder,
   safe->AddComponent<ui::SafeAreaFitter>();
 
   ui::Button* open = builder.PictureButton(safe, "debugWindowButton", d.openButton, d.buttonSize);
-  auto* openRect = open->gameObject().GetComponent<ui::RectTransform>();
-  openRect->anchorMin = openRect->anchorMax = {0, 0.5f};
-  openRect->pivot = {0, 0.5f};
-  openRect->anchoredPosition = {d.margin, 0};
+  ui::Pin(&open->gameObject(), {0, 0.5f}, {0, 0.5f}, {d.margin, 0});
 
   GameObject* panel = Element(safe, "debugPanel",
                               {{0, 0},
@@ -317,12 +309,7 @@ DebugWindow* BuildDebugWindow(GameObject* parent, InterfaceBuilder& builder,
                                {0, 0.5f},
                                {d.margin, (d.bottom - d.top) / 2},
                                {d.width, -(d.top + d.bottom)}});
-  auto* card = panel->AddComponent<ui::Image>();
-  card->color = d.panel.color;
-  card->cornerRadius = d.panel.cornerRadius;
-  card->shadowColor = d.panel.shadowColor;
-  card->shadowBlur = d.panel.shadowBlur;
-  card->shadowOffset = d.panel.shadowOffset;
+  ui::RoundedPanel(panel, d.panel);
 
   const float pad = 20;
   GameObject* header = Element(
@@ -336,10 +323,7 @@ DebugWindow* BuildDebugWindow(GameObject* parent, InterfaceBuilder& builder,
                               ui::TextAnchor::MiddleLeft, ui::FontStyle::Normal);
   ui::Button* close =
       builder.PictureButton(header, "debugWindowClose", d.closeButton, d.buttonSize);
-  auto* closeRect = close->gameObject().GetComponent<ui::RectTransform>();
-  closeRect->anchorMin = closeRect->anchorMax = {1, 0.5f};
-  closeRect->pivot = {1, 0.5f};
-  closeRect->anchoredPosition = {};
+  ui::Pin(&close->gameObject(), {1, 0.5f}, {1, 0.5f}, {});
 
   GameObject* list =
       Element(panel, "Settings",

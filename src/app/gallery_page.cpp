@@ -4,16 +4,19 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "app/shell_widgets.h"
+#include "interface/screen_widgets.h"
 #include "interface/animated.h"
 #include "interface/design_fields.h"
-#include "interface/ui_place.h"
+#include "ui/ui_elements.h"
 #include "util/json_reader.h"
 
 namespace plimsy {
 
 using platform::GameObject;
 namespace ui = platform::ui;
+using ui::Element;
+using ui::kStretch;
+using ui::Place;
 
 // ---- Designer data ----------------------------------------------------------------------------
 
@@ -127,10 +130,8 @@ ui::Button* BackButton(GameObject* parent, std::string name, const PictureRef& p
                        const GalleryDesign& d, InterfaceBuilder& builder) {
   ui::Button* button =
       builder.PictureButton(parent, std::move(name), picture, d.page.backButtonSize);
-  auto* rt = button->gameObject().GetComponent<ui::RectTransform>();
-  rt->anchorMin = rt->anchorMax = {0, 1};
-  rt->pivot = {0, 1};
-  rt->anchoredPosition = {d.page.margin, -(d.page.topBar - d.page.backButtonSize) / 2};
+  ui::Pin(&button->gameObject(), {0, 1}, {0, 1},
+          {d.page.margin, -(d.page.topBar - d.page.backButtonSize) / 2});
   return button;
 }
 
@@ -142,12 +143,7 @@ DrawingItem* TileTemplate(InterfaceBuilder& builder, const GalleryDesign& d) {
   auto* hit = tile->AddComponent<ui::Image>();
   hit->color = {1, 1, 1, 0};
   GameObject* cardObject = Element(tile, "Card", kStretch);
-  auto* card = cardObject->AddComponent<ui::Image>();
-  card->color = g.tile.color;
-  card->cornerRadius = g.tile.cornerRadius;
-  card->shadowColor = g.tile.shadowColor;
-  card->shadowBlur = g.tile.shadowBlur;
-  card->shadowOffset = g.tile.shadowOffset;
+  ui::Image* card = ui::RoundedPanel(cardObject, g.tile);
   card->raycastTarget = false;
   auto* button = tile->AddComponent<ui::Button>();
   button->targetGraphic = card;
@@ -162,10 +158,7 @@ DrawingItem* TileTemplate(InterfaceBuilder& builder, const GalleryDesign& d) {
   quiet->raycastTarget = false;
   GameObject* sign =
       Element(placeholder, "Sign", {{0.3f, 0.2f}, {0.7f, 0.8f}, {0.5f, 0.5f}, {}, {}});
-  auto* signImage = sign->AddComponent<ui::Image>();
-  signImage->sprite = builder.SpriteOf(g.placeholder);
-  signImage->preserveAspect = true;
-  signImage->raycastTarget = false;
+  ui::Decoration(sign, builder.SpriteOf(g.placeholder));
 
   GameObject* picture = Element(cardObject, "Picture", inside);
   auto* image = picture->AddComponent<ui::Image>();
@@ -175,13 +168,10 @@ DrawingItem* TileTemplate(InterfaceBuilder& builder, const GalleryDesign& d) {
 
   ui::Button* remove =
       builder.PictureButton(cardObject, "Delete", g.deleteButton, g.deleteButtonSize);
-  auto* rt = remove->gameObject().GetComponent<ui::RectTransform>();
-  rt->anchorMin = rt->anchorMax = {1, 1};
-  rt->pivot = {0.5f, 0.5f};
   // On the card's corner, a little outside it, so it reads as the tile's own control.
   const float overhang = std::min(g.deleteButtonSize * 0.2f, g.spacing * 0.45f);
-  rt->anchoredPosition = {-(g.deleteButtonSize / 2 - overhang),
-                          -(g.deleteButtonSize / 2 - overhang)};
+  ui::Pin(&remove->gameObject(), {1, 1}, {0.5f, 0.5f},
+          {-(g.deleteButtonSize / 2 - overhang), -(g.deleteButtonSize / 2 - overhang)});
 
   auto* item = tile->AddComponent<DrawingItem>();
   item->targetButton = button;
@@ -325,17 +315,13 @@ GalleryPage BuildGalleryPage(GameObject* parent, InterfaceBuilder& builder,
   // The dialog, in front of the page, with the names the trace prints.
   DialogController* dialog = builder.Dialog(parent, d.deleteDialog);
   dialog->gameObject().SetName("deleteDialog");
-  for (size_t i = 0; i < dialog->buttons.size(); ++i)
-    if (ui::Button* b = dialog->buttons[i].Get())
-      b->gameObject().SetName("dialog:deleteDialog:" + std::to_string(i));
+  NameDialogButtons(dialog, "deleteDialog");
   gallery->deleteDialogController = dialog;
 
   // The message for a delete that failed, in front of the delete dialog.
   DialogController* cannotDelete = builder.Dialog(parent, d.cannotDeleteDialog);
   cannotDelete->gameObject().SetName("cannotDeleteDialog");
-  for (size_t i = 0; i < cannotDelete->buttons.size(); ++i)
-    if (ui::Button* b = cannotDelete->buttons[i].Get())
-      b->gameObject().SetName("dialog:cannotDeleteDialog:" + std::to_string(i));
+  NameDialogButtons(cannotDelete, "cannotDeleteDialog");
   gallery->cannotDeleteDialogController = cannotDelete;
   out.cannotDeleteDialog = cannotDelete;
 

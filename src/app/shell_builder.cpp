@@ -1,15 +1,16 @@
 #include "app/shell_builder.h"
 
-
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "app/debug_window.h"
 #include "app/desktop_shortcuts.h"
 #include "app/gallery_page.h"
-#include "app/shell_widgets.h"
+#include "interface/element_builder.h"
+#include "interface/screen_widgets.h"
 #include "board/texture_library.h"
 #include "os/audio.h"
 #include "ui/photo_picker.h"
@@ -20,6 +21,7 @@
 #include "services/crash_reporting_controller.h"
 #include "services/our_analytics.h"
 #include "services/services_ui.h"
+#include "ui/ui_elements.h"
 #include "util/json_reader.h"
 
 #ifndef PLIMSY_ASSETS_DIR
@@ -31,21 +33,12 @@ namespace plimsy {
 using platform::GameObject;
 using platform::Ref;
 namespace ui = platform::ui;
+using ui::RectOf;
+using ui::Stretched;
 
 namespace {
 
-constexpr Color kOffTint{1, 1, 1, 0.42f};
 constexpr Color kRestingTint{0.92f, 0.92f, 0.98f, 0.38f};
-
-ui::RectTransform* RectOf(GameObject* o) {
-  return o->GetComponent<ui::RectTransform>();
-}
-
-GameObject* Stretched(GameObject* parent, std::string name) {
-  GameObject* o = ui::CreateUiObject(std::move(name), parent);
-  RectOf(o)->StretchToParent();
-  return o;
-}
 
 // Shows the icon of the drawing brush in use; true when it changed.
 bool ShowBrushInUse(AppController& a, ui::Image& icon);
@@ -142,167 +135,464 @@ bool ShowBrushInUse(AppController& a, ui::Image& icon) {
   return false;
 }
 
-class ScreenBuilder {
- public:
-  ScreenBuilder(Shell& shell, const std::string& file) : shell_(shell), file_(file) {}
+// ---- The tables that bind the flows to the elements ----------------------------------------
+// A new dialog is its designer data (interface.json's "dialogs") and one row in kDialogs; a new
+// control of the controller is its designer data (shell.json) and one row in the table of what
+// it does.
 
-  // The screen's elements under `parent`, with its background picture when it has one.
-  void Screen(GameObject* parent, const ShellScreenDesign& screen) {
-    if (screen.background) {
-      auto* blocker = parent->AddComponent<ui::Image>();
-      blocker->color = screen.backgroundColor;  // takes the touches the board must not get
-      GameObject* picture = ui::CreateUiObject("Background", parent);
-      auto* image = picture->AddComponent<ui::Image>();
-      image->sprite = shell_.builder->SpriteOf(screen.background);
-      image->raycastTarget = false;
-      auto* fit = picture->AddComponent<CoverFit>();
-      fit->pictureSize = {static_cast<float>(screen.background.texture->width()),
-                          static_cast<float>(screen.background.texture->height())};
-    }
-    for (const ShellElement& e : screen.elements) Build(parent, e);
+// The shell's dialogs and friendly messages, in front of the screens in this order: the dialog
+// in interface.json, the name its buttons carry in the trace (dialog:NAME:INDEX), the answer a
+// dismissal presses (the Escape key, the system's back) and the controller's reference to it
+// (none: nothing in the controller opens it).
+struct ShellDialog {
+  const char* design;
+  const char* traceName;
+  int dismissWith;
+  Ref<DialogController> AppController::*slot;
+};
+constexpr ShellDialog kDialogs[] = {
+    {"save", "saveDialog", 2, &AppController::saveDialog},
+    {"cannotOpen", "cannotOpen", 0, &AppController::cannotOpenMessage},
+    {"cannotSave", "cannotSave", 0, &AppController::cannotSaveMessage},
+    {"pageFull", "pageFull", 1, &AppController::pageFullMessage},
+    {"cannotExport", "cannotExport", 0, &AppController::cannotExportMessage},
+};
+
+// The shell.json controls the controller holds.
+constexpr std::pair<const char*, Ref<ui::Button> AppController::*> kControllerButtons[] = {
+    {"backButton", &AppController::backButton}, {"newPageBtn", &AppController::newPageBtn},
+    {"playBtn", &AppController::playBtn},       {"letsPlimsyBtn", &AppController::letsPlimsyBtn},
+    {"galleryBtn", &AppController::galleryBtn},
+};
+constexpr std::pair<const char*, Ref<GameObject> AppController::*> kControllerElements[] = {
+    {"saveBtn", &AppController::keepTarget},  // where the keep moment's card flies to
+    {"tasksToolbar", &AppController::tasksToolbar},
+    {"currentColorIndicator", &AppController::currentColorIndicator},
+};
+
+// The shell.json buttons whose press is one of the controller's flows.
+constexpr std::pair<const char*, void (AppController::*)()> kControllerFlows[] = {
+    {"saveBtn", &AppController::OnSaveClicked},
+    {"myDrawingsBtn", &AppController::OnMyDrawingsClicked},
+    {"replayBtn", &AppController::OnReplayClicked},
+    {"replayStop", &AppController::OnReplayStopClicked},
+    {"movieBtn", &AppController::OnMovieClicked},
+    {"savePictureBtn", &AppController::OnSavePictureClicked},
+    {"exportDone", &AppController::HideExportConfirmation},
+};
+
+// The shell.json buttons that act on the board. An edit of the page waits while a flow runs,
+// and its failure (the debug brush keeps no undo) is logged and leaves the board as it is.
+struct BoardControl {
+  const char* name;
+  bool editsThePage;
+  void (*action)(BoardController&, CommandsRecorder*);
+};
+constexpr BoardControl kBoardControls[] = {
+    {"undoBtn", true, [](BoardController& b, CommandsRecorder*) { b.Undo(); }},
+    {"redoBtn", true, [](BoardController& b, CommandsRecorder*) { b.Redo(); }},
+    {"replayFaster", false, [](BoardController& b, CommandsRecorder*) { b.IncreaseReplaySpeed(); }},
+    {"replaySlower", false, [](BoardController& b, CommandsRecorder*) { b.DecreaseReplaySpeed(); }},
+    {"replayPlayPause", false,
+     [](BoardController& b, CommandsRecorder* recorder) {
+       if (!recorder || !b.IsReplayMode) return;
+       if (recorder->IsReplaying())
+         b.PauseReplay();
+       else
+         b.StartReplay();
+     }},
+};
+
+// Puts the shell together, one part after the other (BuildShell reads as the list of parts).
+class ShellAssembly {
+ public:
+  ShellAssembly(Shell& shell, DrawingScene& scene, const ShellOptions& options)
+      : s_(shell),
+        scene_(scene),
+        options_(options),
+        assets_(options.assetsDir.empty() ? PLIMSY_ASSETS_DIR : options.assetsDir),
+        library_(scene.pictures.get()),
+        pictures_([library = library_](const std::string& name) { return library->Get(name); }) {
+    s_.scene = &scene;
+    s_.design = InterfaceDesign::Load(assets_, pictures_);
+    s_.shellDesign = ShellDesign::Load(assets_, *s_.design, pictures_);
+    s_.builder = std::make_unique<InterfaceBuilder>(*s_.design, pictures_);
+    s_.servicesPictures = std::make_unique<ServicesPictures>(library_->folder());
+    elements_.emplace(*s_.builder, "shell.json", s_.elements);
   }
 
-  GameObject* Build(GameObject* parent, const ShellElement& e) {
-    if (!e.attachTo.empty()) {
-      GameObject* host = shell_.Element(e.attachTo);
-      if (!host)
-        throw AssetError(file_, e.name, "attaches to \"" + e.attachTo + "\", not built yet");
-      parent = host;
+  // The drawing screen: the debug window, the palette, the brushes panel, the shell.json
+  // controls in the part of the screen the palette leaves free, the replay toolbar over the
+  // whole width (it shows while the palette is away) and the keep moment's card.
+  void DrawingScreen() {
+    InterfaceBuilder& builder = *s_.builder;
+    s_.canvas = ui::CreateCanvas("Shell");
+    root_ = &s_.canvas->gameObject();
+    root_->AddComponent<ScreenFit>();
+    playUI_ = Stretched(root_, "playUI");
+    debugWindow_ = BuildDebugWindow(playUI_, builder, DebugWindowDesign::Load(assets_, pictures_),
+                                    scene_.board, scene_.factory);
+    s_.palette = builder.Palette(playUI_);
+    if (ui::Button* show = s_.palette->showBtn.Get()) show->gameObject().SetName("showBtn");
+    s_.brushesPanel = builder.BrushesPanel(playUI_, scene_.factory, &s_.palette->gameObject());
+    GameObject* boardArea = Stretched(playUI_, "Board Area");
+    RectOf(boardArea)->pivot = {0, 0.5f};
+    RectOf(boardArea)->anchoredPosition = {};
+    RectOf(boardArea)->sizeDelta = {-builder.PaletteWidth(), 0};
+    elements_->Screen(boardArea, s_.shellDesign->drawing);
+    elements_->Screen(playUI_, s_.shellDesign->replay);
+    keepFlight_ = builder.KeepFlightLayer(playUI_);
+  }
+
+  void MainMenuAndGallery() {
+    mainMenuUI_ = Stretched(root_, "mainMenuUI");
+    mainMenu_ = Stretched(mainMenuUI_, "mainMenu");
+    elements_->Screen(mainMenu_, s_.shellDesign->mainMenu);
+    galleryPage_ = BuildGalleryPage(root_, *s_.builder, GalleryDesign::Load(assets_, pictures_));
+    s_.gallery = galleryPage_.gallery;
+  }
+
+  // In front of the screens: the busy guard (it takes every touch while a flow runs), the
+  // dialogs, the splash and the loader.
+  void FrontLayers() {
+    busyGuard_ = ui::CreateBlockingPanel(root_, "busyGuard");
+    busyGuard_->color = {0, 0, 0, 0};
+    busyGuard_->gameObject().SetActive(false);
+    for (const ShellDialog& d : kDialogs) {
+      DialogController* dialog = s_.builder->Dialog(root_, d.design);
+      AddDialog(d.traceName, dialog, d.dismissWith);
     }
-    GameObject* o = ui::CreateUiObject(e.name, parent);
-    ui::RectTransform* rt = RectOf(o);
-    rt->anchorMin = rt->anchorMax = e.place.anchor;
-    rt->pivot = e.place.pivot;
-    rt->anchoredPosition = e.place.position;
-    if (e.portrait) {
-      auto* oriented = o->AddComponent<OrientedPlacement>();
-      oriented->anchor = e.place.anchor;
-      oriented->pivot = e.place.pivot;
-      oriented->position = e.place.position;
-      oriented->uprightAnchor = e.portrait->anchor;
-      oriented->uprightPivot = e.portrait->pivot;
-      oriented->uprightPosition = e.portrait->position;
+    splash_ = Stretched(root_, "splash");
+    elements_->Screen(splash_, s_.shellDesign->splash);
+    loader_ = s_.builder->Loader(root_);
+  }
+
+  // The services' screens, their controls named for the trace.
+  void ServicesScreens() {
+    ServicesLook look = ServicesLook::Load(assets_ + "/services.json");
+    ServicesPictures& pictures = *s_.servicesPictures;
+    DialogController* rateUs = BuildRateUsDialog(root_, look, pictures);
+    DialogController* feedback = BuildFeedbackForm(root_, look, pictures);
+    gate_ = BuildParentalGate(root_, look, pictures);
+    terms_ = BuildTermsPanel(root_, look, pictures);
+    grownUps_ = BuildGrownUpsPage(root_, look, pictures, terms_);
+    BuildFullTermsReader(root_, look, pictures, terms_)->gameObject().SetName("fullTerms:text");
+    AddDialog("rateUsDialog", rateUs, 0);
+    AddDialog("feedBackForm", feedback, 0);
+    std::vector<std::pair<ui::Selectable*, std::string>> names = {
+        {terms_->acceptButton.Get(), "acceptButton"},
+        {terms_->termsLinkButton.Get(), "termsLink"},
+        {terms_->fullTermsCloseButton.Get(), "fullTerms:close"},
+        {grownUps_->musicToggle.Get(), "grownups:music"},
+        {grownUps_->soundsToggle.Get(), "grownups:sounds"},
+        {grownUps_->ratingToggle.Get(), "grownups:rating"},
+        {grownUps_->fullscreenToggle.Get(), "grownups:fullscreen"},
+        {grownUps_->termsButton.Get(), "grownups:terms"},
+        {grownUps_->webButton.Get(), "grownups:web"},
+        {grownUps_->closeButton.Get(), "grownups:close"}};
+    for (size_t d = 0; d < gate_->digitButtons.size(); ++d)
+      names.emplace_back(gate_->digitButtons[d].Get(), "gate:" + std::to_string(d));
+    names.emplace_back(gate_->eraseButton.Get(), "gate:erase");
+    names.emplace_back(gate_->okButton.Get(), "gate:ok");
+    names.emplace_back(gate_->closeButton.Get(), "gate:close");
+    for (const auto& [selectable, traceName] : names)
+      if (selectable) selectable->gameObject().SetName(traceName);
+    s_.parentalGate = gate_;
+    s_.grownUps = grownUps_;
+    s_.terms = terms_;
+    if (s_.gallery) {
+      s_.dialogs["deleteDialog"] = s_.gallery->deleteDialogController;
+      s_.dismissals.emplace_back(s_.gallery->deleteDialogController, 1);
+      s_.dialogs["cannotDeleteDialog"] = s_.gallery->cannotDeleteDialogController;
+      s_.dismissals.emplace_back(s_.gallery->cannotDeleteDialogController, 0);
     }
-    const InterfaceDesign& design = *shell_.design;
-    GameObject* animated = nullptr;  // where a looping animation plays, when not on `o`
-    switch (e.kind) {
-      case ShellKind::Button: {
-        // The picture on a child, so that a picture that breathes leaves the control in place.
-        rt->sizeDelta = {e.size, e.size};
-        animated = Stretched(o, "Icon");
-        auto* image = animated->AddComponent<ui::Image>();
-        image->sprite = shell_.builder->SpriteOf(e.icon);
-        image->preserveAspect = true;
-        auto* button = o->AddComponent<ui::Button>();
-        button->targetGraphic = image;
-        button->colors.pressedColor = design.pressedColor;
-        break;
-      }
-      case ShellKind::Picture: {
-        rt->sizeDelta = {e.size, e.size};
-        auto* image = o->AddComponent<ui::Image>();
-        image->sprite = shell_.builder->SpriteOf(e.icon);
-        image->preserveAspect = true;
-        image->raycastTarget = false;
-        break;
-      }
-      case ShellKind::Pill: {
-        rt->sizeDelta = {e.width, e.size};
-        BuildPill(o, *shell_.builder, e.size, e.color, e.icon, e.text, e.fontSize,
-                  ui::HorizontalWrapMode::Overflow);  // one line, as it fits
-        break;
-      }
-      case ShellKind::Toggle: {
-        rt->sizeDelta = {e.size, e.size};
-        auto* toggle = o->AddComponent<ui::Toggle>();
-        auto state = [&](const char* name, const PictureRef& picture, Color tint) {
-          GameObject* s = Stretched(o, name);
-          auto* image = s->AddComponent<ui::Image>();
-          image->sprite = shell_.builder->SpriteOf(picture);
-          image->preserveAspect = true;
-          image->color = tint;
-          return image;
-        };
-        const bool samePicture = e.icon.name == e.offIcon.name;
-        toggle->onGraphic = state("On", e.icon, {1, 1, 1, 1});
-        toggle->offGraphic = state("Off", e.offIcon, samePicture ? kOffTint : Color{1, 1, 1, 1});
-        toggle->colors.pressedColor = design.pressedColor;
-        toggle->SetIsOnWithoutNotify(true);
-        break;
-      }
-      case ShellKind::Text: {
-        rt->sizeDelta = {e.width, static_cast<float>(e.fontSize) * 1.5f};
-        ui::Text* text = shell_.builder->Label(o, e.text, e.fontSize);
-        text->color = e.color;
-        text->horizontalOverflow = ui::HorizontalWrapMode::Overflow;
-        break;
-      }
-      case ShellKind::Row:
-      case ShellKind::Panel: {
-        auto* row = o->AddComponent<OrientedRow>();
-        row->spacing = e.spacing;
-        row->turns = e.turns;
-        row->childAlignment = ui::TextAnchor::MiddleCenter;
-        row->padding = {e.padding, e.padding, e.padding, e.padding};
-        if (e.kind == ShellKind::Panel) {
-          auto* face = o->AddComponent<ui::Image>();
-          face->color = e.color;
-          face->cornerRadius = e.size / 2 + e.padding;
-          face->shadowColor = {0.1f, 0.08f, 0.3f, 0.3f};
-          face->shadowBlur = 18;
-          face->shadowOffset = {0, -6};
+    rateUsDialog_ = rateUs;
+    feedbackForm_ = feedback;
+  }
+
+  // Crash reporting, analytics, remote configuration and the rate-us flow; the music and the
+  // click.
+  void ServicesAndSound() {
+    GameObject* services = GameObject::Create("Services");
+    services->AddComponent<CrashReportingController>();
+    auto* analytics = services->AddComponent<OurAnalytics>();
+    remote_ = services->AddComponent<RemoteConfigController>();
+    store_ = TargetStoreFromName(ProductSettings::GetString("targetStore"));
+    remote_->targetStore = store_;
+    remote_->defaultCrossPromoJson = ProductSettings::GetString("defaultCrossPromoJson");
+    remote_->ourAnalytics = analytics;
+    rateUs_ = services->AddComponent<RateUsController>();
+    // A build in no store has no page to rate on, whatever address the settings hold.
+    if (store_ != TargetStore::None)
+      rateUs_->ratingURL = ProductSettings::GetString("ratingAddress");
+    grownUps_->canAskForRating = [rateUs = Ref<RateUsController>(rateUs_)] {
+      return rateUs && rateUs->HasStorePage();
+    };
+    rateUs_->rateUsDialog = rateUsDialog_;
+    rateUs_->feedBackForm = feedbackForm_;
+    rateUs_->parentalGate = gate_;
+
+    GameObject* audio = GameObject::Create("Audio");
+    music_ = audio->AddComponent<platform::AudioSource>();
+    click_ = audio->AddComponent<platform::AudioSource>();
+    std::string error;
+    music_->clip = platform::AudioClip::Load(library_->folder() + "/sounds/music.wav", &error);
+    if (!music_->clip) platform::LogWarning("no music: " + error);
+    music_->loop = true;
+    music_->volume = 0.45f;
+    click_->clip = platform::AudioClip::Load(library_->folder() + "/sounds/click.wav", &error);
+    if (!click_->clip) platform::LogWarning("no click sound: " + error);
+    click_->volume = 0.8f;
+    keepSound_ = platform::AudioClip::Load(library_->folder() + "/sounds/keep.wav", &error);
+    if (!keepSound_) platform::LogWarning("no keep sound: " + error);
+  }
+
+  // The AppController with every reference set, and the drawing recovery.
+  void Controller() {
+    BoardController* board = scene_.board;
+    auto* app = GameObject::Create("App Controller")->AddComponent<AppController>();
+    app_ = app;
+    s_.app = app;
+    app->showDebugWindow = options_.showDebugWindow;
+    app->environment = options_.environment;
+    app->backgroundAudio = music_;
+    app->clickAudio = click_;
+    app->keepSound = keepSound_;
+    app->keepFlight = keepFlight_;
+    app->targetStore = store_;
+    app->openAtStart = options_.openAtStart;
+    app->boardController = board;
+    app->brushDrawerFactory = scene_.factory;
+    app->commandsRecorder = scene_.recorder;
+    app->remoteConfigController = remote_;
+    app->termsAndConditionController = terms_;
+    app->galleyController = s_.gallery;
+    app->colorsPaletteController = s_.palette;
+    app->rateUsController = rateUs_;
+    app->loaderController = loader_;
+    app->parentalGate = gate_;
+    app->drawingScene = &scene_;
+    for (const ShellDialog& d : kDialogs)
+      if (d.slot) app->*d.slot = s_.dialogs.at(d.traceName);
+    app->mainMenuUI = mainMenuUI_;
+    app->playUI = playUI_;
+    app->debugWindow = &debugWindow_->gameObject();
+    app->brushesPanel = &s_.brushesPanel->gameObject();
+    app->mainMenu = mainMenu_;
+    app->splash = splash_;
+    app->busyGuard = &busyGuard_->gameObject();
+    for (const auto& [name, slot] : kControllerElements) app->*slot = Need(name);
+    app->SetReplayToolbar(Need("ReplayToolbar"));
+    for (const auto& [name, slot] : kControllerButtons) app->*slot = NeedButton(name);
+    app->backFromMyCreationButton = galleryPage_.backFromMyCreationButton;
+    app->backFromEmptyMyCreation = galleryPage_.backFromEmptyMyCreation;
+    app->emptyGalleryNewPage = galleryPage_.emptyGalleryNewPage;
+    app->musicToggle = NeedToggle("musicToggle");
+    NeedButton("exportDone");
+    app->exportConfirmation = Need("exportDone");
+    if (const ElementDesign* e = ShellDesign::Find(s_.shellDesign->replay, "movieBtn"))
+      app->movieSprite = s_.builder->SpriteOf(e->icon);
+    if (const ElementDesign* e = ShellDesign::Find(s_.shellDesign->drawing, "savePictureBtn"))
+      app->pictureSprite = s_.builder->SpriteOf(e->icon);
+    // The board hides its toolbar while a finger draws and shows it at every finger-up, in any
+    // mode; it gets a holder of its own, so the toolbar's mode (hidden in the main menu and in
+    // replay) stays the shell's.
+    GameObject* holder = Stretched(app->tasksToolbar->parent(), "Toolbar Holder");
+    holder->SetSiblingIndex(app->tasksToolbar->SiblingIndex());
+    app->tasksToolbar->SetParent(holder, false);
+    board->tasksBar = holder;
+    auto* recovery = GameObject::Create("Drawing Recovery")->AddComponent<DrawingRecovery>();
+    recovery->board = board;
+    recovery->recorder = scene_.recorder;
+    recovery->currentStem = [stemOf = Ref<AppController>(app)] {
+      return stemOf ? stemOf->LastSavedDrawingName() : std::string();
+    };
+    app->drawingRecovery = recovery;
+    board->showDebugWindow = options_.showDebugWindow;
+  }
+
+  // The bindings the scene owns (the AppController wires its own at the end of its start-up).
+  void Bindings() {
+    Ref<AppController> appRef(app_);
+    for (const auto& [name, handler] : kControllerFlows)
+      NeedButton(name)->onClick.AddListener([appRef, handler = handler] {
+        if (AppController* a = appRef.Get()) (a->*handler)();
+      });
+    Ref<BoardController> boardRef(scene_.board);
+    Ref<CommandsRecorder> recorderRef(scene_.recorder);
+    for (const BoardControl& control : kBoardControls)
+      NeedButton(control.name)->onClick.AddListener([appRef, boardRef, recorderRef, control] {
+        BoardController* b = boardRef.Get();
+        if (!b) return;
+        if (!control.editsThePage) return control.action(*b, recorderRef.Get());
+        if (!appRef || appRef->IsBusy()) return;
+        try {
+          control.action(*b, recorderRef.Get());
+        } catch (const std::exception& e) {
+          platform::LogWarning(std::string("that did not work: ") + e.what());
         }
-        for (const ShellElement& child : e.children) Build(o, child);
-        break;
-      }
-      case ShellKind::Badge: {
-        rt->sizeDelta = {e.size, e.size};
-        if (!e.attachTo.empty()) {
-          rt->anchorMin = rt->anchorMax = {1, 1};
-          rt->pivot = {0.5f, 0.5f};
-          rt->anchoredPosition = {-e.size * 0.2f, -e.size * 0.2f};
-        }
-        auto* disc = o->AddComponent<ui::Image>();
-        disc->cornerRadius = e.size / 2;
-        disc->shadowColor = {0.1f, 0.08f, 0.3f, 0.35f};
-        disc->shadowBlur = 6;
-        disc->shadowOffset = {0, -2};
-        disc->raycastTarget = false;
-        GameObject* ring = Stretched(o, "Ring");
-        auto* ringImage = ring->AddComponent<ui::Image>();
-        ringImage->sprite = shell_.builder->SpriteOf(shell_.design->palette.shine);
-        ringImage->raycastTarget = false;
-        break;
-      }
+      });
+    ui::Toggle* random = NeedToggle("replayRandom");
+    random->SetIsOnWithoutNotify(scene_.recorder->RandomizeBrushesOnReplay());
+    random->onValueChanged.AddListener([recorderRef](bool on) {
+      if (recorderRef) recorderRef->SetRandomizeBrushesOnReplay(on);
+    });
+    Ref<BrushesPanelController> panelRef(s_.brushesPanel);
+    NeedButton("brushesBtn")->onClick.AddListener([panelRef, appRef] {
+      BrushesPanelController* panel = panelRef.Get();
+      if (!panel || (appRef && appRef->IsBusy())) return;
+      GameObject& o = panel->gameObject();
+      o.SetActive(!o.activeSelf());
+      // The brush buttons are made at the first opening; the trace names them by brush.
+      for (const Ref<ToolbarButtom>& item : panel->children)
+        if (ToolbarButtom* b = item.Get()) b->gameObject().SetName("brush:" + b->drawerName);
+    });
+    // Drawing on the page closes the brushes panel.
+    scene_.board->onStartDrawing.AddListener([panelRef] {
+      if (BrushesPanelController* panel = panelRef.Get()) panel->gameObject().SetActive(false);
+    });
+    // The grown-ups' page, behind the sum: its switches change the sound, the rating question
+    // and the window at once; the web button is there only when the product names a page.
+    grownUps_->parentalGate = gate_;
+    grownUps_->webAddress = ProductSettings::GetString("grownUpsAddress");
+    grownUps_->onMusicChanged = [appRef](bool on) {
+      if (!appRef) return;
+      appRef->SwitchMusicStatus(on);
+      appRef->ShowSoundSwitch();
+    };
+    grownUps_->onSoundsChanged = [appRef](bool) {
+      if (appRef) appRef->ShowSoundSwitch();
+    };
+    grownUps_->onFullscreenChanged = [](bool on) {
+      platform::SetWindowFullscreen(platform::Engine::Current(), on);
+    };
+    grownUps_->isFullscreen = [] {
+      return platform::WindowFullscreen(platform::Engine::Current())
+          .value_or(GrownUpsSettings::FullscreenOn());
+    };
+    if (ui::Button* parents = s_.Button("parentsBtn")) {
+      Ref<GrownUpsPageController> pageRef(grownUps_);
+      parents->onClick.AddListener([appRef, pageRef] {
+        if (!appRef || !pageRef || appRef->IsBusy()) return;
+        platform::FireAndForget(pageRef->OpenAsync(), "grown-ups' page");
+      });
     }
-    if (e.animation) {
-      GameObject* target = e.animation->loop && animated ? animated : o;
-      target->AddComponent<Animated>()->animationAsset = e.animation;
+  }
+
+  // What changes with the board and the recorder: the play/pause picture, the pace, the colour
+  // in the indicator, undo and redo resting, and the brush in use on the brushes button.
+  void Status() {
+    auto* status = GameObject::Create("Shell Status")->AddComponent<ShellStatus>();
+    status->app = app_;
+    if (GameObject* playPause = s_.Element("replayPlayPause")) {
+      status->playPauseImage =
+          dynamic_cast<ui::Image*>(playPause->GetComponent<ui::Button>()->targetGraphic.Get());
+      if (status->playPauseImage) status->playSprite = status->playPauseImage->sprite;
+      if (const ElementDesign* e = ShellDesign::Find(s_.shellDesign->replay, "replayPlayPause"))
+        status->pauseSprite = s_.builder->SpriteOf(e->offIcon);
     }
-    shell_.elements[e.name] = o;
-    return o;
+    if (GameObject* pace = s_.Element("replayPace"))
+      status->paceText = pace->GetComponent<ui::Text>();
+    status->indicatorImage = app_->currentColorIndicator->GetComponent<ui::Image>();
+    for (ui::Button* b : {NeedButton("undoBtn"), NeedButton("redoBtn")}) {
+      // Resting: the same bright picture, faded, so it reads as "not now" rather than broken.
+      b->colors.disabledColor = kRestingTint;
+      b->interactable = false;
+    }
+    // The brushes button shows the brush in use: its icon on a white face in a bright ring.
+    ui::Button* brushes = NeedButton("brushesBtn");
+    if (auto* ring = dynamic_cast<ui::Image*>(brushes->targetGraphic.Get())) {
+      const float size = RectOf(&brushes->gameObject())->sizeDelta.x;
+      ring->sprite = nullptr;
+      ring->preserveAspect = false;
+      ring->color = {0.6f, 0.38f, 0.94f, 1};
+      ring->cornerRadius = size / 2;
+      ring->shadowColor = {0.25f, 0.12f, 0.45f, 0.4f};
+      ring->shadowBlur = 10;
+      ring->shadowOffset = {0, -4};
+      GameObject* faceObject = Stretched(&ring->gameObject(), "Face");
+      RectOf(faceObject)->sizeDelta = {-size * 0.14f, -size * 0.14f};
+      auto* face = faceObject->AddComponent<ui::Image>();
+      face->cornerRadius = size * 0.43f;
+      face->raycastTarget = false;
+      GameObject* iconObject = Stretched(faceObject, "Brush In Use");
+      RectOf(iconObject)->sizeDelta = {-size * 0.16f, -size * 0.16f};
+      auto* icon = iconObject->AddComponent<ui::Image>();
+      icon->preserveAspect = true;
+      icon->raycastTarget = false;
+      status->brushInUseImage = icon;
+    }
+    status->undoButton = NeedButton("undoBtn");
+    status->redoButton = NeedButton("redoBtn");
+  }
+
+  // The keyboard's accelerators, the drops, and every screen hidden until its time.
+  void Finish() {
+    auto* keys = GameObject::Create("Desktop Shortcuts")->AddComponent<DesktopShortcuts>();
+    keys->shell = &s_;
+    // Drops are heard from the start.
+    platform::Gallery::Of(platform::Engine::Current());
+    playUI_->SetActive(false);
+    mainMenuUI_->SetActive(false);
+    app_->exportConfirmation->SetActive(false);
+    s_.gallery->Hide();
   }
 
  private:
-  Shell& shell_;
-  std::string file_;
+  void AddDialog(const std::string& traceName, DialogController* dialog, int dismissWith) {
+    NameDialogButtons(dialog, traceName);
+    s_.dialogs[traceName] = dialog;
+    s_.dismissals.emplace_back(dialog, dismissWith);
+  }
+
+  // What the shell needs from the designer data.
+  GameObject* Need(const std::string& name) const {
+    GameObject* o = s_.Element(name);
+    if (!o) throw AssetError("shell.json", name, "the application needs this element");
+    return o;
+  }
+  ui::Button* NeedButton(const std::string& name) const {
+    auto* b = Need(name)->GetComponent<ui::Button>();
+    if (!b) throw AssetError("shell.json", name, "must be a button or a pill");
+    return b;
+  }
+  ui::Toggle* NeedToggle(const std::string& name) const {
+    auto* t = Need(name)->GetComponent<ui::Toggle>();
+    if (!t) throw AssetError("shell.json", name, "must be a toggle");
+    return t;
+  }
+
+  Shell& s_;
+  DrawingScene& scene_;
+  const ShellOptions& options_;
+  const std::string assets_;
+  TextureLibrary* library_;
+  TextureSource pictures_;
+  std::optional<ElementBuilder> elements_;
+
+  GameObject* root_ = nullptr;
+  GameObject* playUI_ = nullptr;
+  GameObject* mainMenuUI_ = nullptr;
+  GameObject* mainMenu_ = nullptr;
+  GameObject* splash_ = nullptr;
+  DebugWindow* debugWindow_ = nullptr;
+  KeepFlight* keepFlight_ = nullptr;
+  GalleryPage galleryPage_;
+  ui::BlockingPanel* busyGuard_ = nullptr;
+  LoaderController* loader_ = nullptr;
+  DialogController* rateUsDialog_ = nullptr;
+  DialogController* feedbackForm_ = nullptr;
+  ParentalGateController* gate_ = nullptr;
+  TermsAndConditionController* terms_ = nullptr;
+  GrownUpsPageController* grownUps_ = nullptr;
+  RemoteConfigController* remote_ = nullptr;
+  RateUsController* rateUs_ = nullptr;
+  TargetStore store_ = TargetStore::None;
+  platform::AudioSource* music_ = nullptr;
+  platform::AudioSource* click_ = nullptr;
+  std::shared_ptr<platform::AudioClip> keepSound_;
+  AppController* app_ = nullptr;
 };
-
-// Every button of a dialog named for the trace: dialog:NAME:INDEX.
-void NameDialogButtons(DialogController* dialog, const std::string& name) {
-  if (!dialog) return;
-  for (size_t i = 0; i < dialog->buttons.size(); ++i)
-    if (ui::Button* b = dialog->buttons[i].Get())
-      b->gameObject().SetName("dialog:" + name + ":" + std::to_string(i));
-}
-
-template <class T>
-void Wire(ui::Button* button, platform::Ref<T> target, void (T::*handler)()) {
-  if (!button) return;
-  button->onClick.AddListener([target, handler] {
-    if (T* t = target.Get()) (t->*handler)();
-  });
-}
 
 }  // namespace
 
@@ -312,6 +602,11 @@ Shell::~Shell() = default;
 GameObject* Shell::Element(const std::string& name) const {
   auto it = elements.find(name);
   return it == elements.end() ? nullptr : it->second.Get();
+}
+
+DialogController* Shell::Dialog(const std::string& traceName) const {
+  auto it = dialogs.find(traceName);
+  return it == dialogs.end() ? nullptr : it->second.Get();
 }
 
 ui::Button* Shell::Button(const std::string& name) const {
@@ -363,374 +658,19 @@ bool Shell::DismissOpenDialog() const {
   return false;
 }
 
+
 std::unique_ptr<Shell> BuildShell(DrawingScene& scene, const ShellOptions& options) {
   auto shell = std::make_unique<Shell>();
-  Shell& s = *shell;
-  s.scene = &scene;
-  const std::string assets = options.assetsDir.empty() ? PLIMSY_ASSETS_DIR : options.assetsDir;
-  TextureLibrary* library = scene.pictures.get();
-  TextureSource pictures = [library](const std::string& name) { return library->Get(name); };
-  s.design = InterfaceDesign::Load(assets, pictures);
-  s.shellDesign = ShellDesign::Load(assets, *s.design, pictures);
-  s.builder = std::make_unique<InterfaceBuilder>(*s.design, pictures);
-  s.servicesPictures = std::make_unique<ServicesPictures>(library->folder());
-  InterfaceBuilder& builder = *s.builder;
-  ScreenBuilder screens(s, "shell.json");
-  BoardController* board = scene.board;
-
-  s.canvas = ui::CreateCanvas("Shell");
-  GameObject* root = &s.canvas->gameObject();
-  root->AddComponent<ScreenFit>();
-
-  // ---- The drawing screen ----
-  GameObject* playUI = Stretched(root, "playUI");
-  DebugWindow* debugWindow = BuildDebugWindow(
-      playUI, builder, DebugWindowDesign::Load(assets, pictures), board, scene.factory);
-  s.palette = builder.Palette(playUI);
-  if (ui::Button* show = s.palette->showBtn.Get()) show->gameObject().SetName("showBtn");
-  s.brushesPanel = builder.BrushesPanel(playUI, scene.factory, &s.palette->gameObject());
-  // The drawing screen's controls are placed in the part of the screen the palette leaves free
-  // (its strip at the right edge, in both orientations), so none lies under a colour. The replay
-  // toolbar shows while the palette is away and has the whole width.
-  GameObject* boardArea = Stretched(playUI, "Board Area");
-  RectOf(boardArea)->pivot = {0, 0.5f};
-  RectOf(boardArea)->anchoredPosition = {};
-  RectOf(boardArea)->sizeDelta = {-builder.PaletteWidth(), 0};
-  screens.Screen(boardArea, s.shellDesign->drawing);
-  screens.Screen(playUI, s.shellDesign->replay);
-  KeepFlight* keepFlight = builder.KeepFlightLayer(playUI);
-
-  // ---- The main menu ----
-  GameObject* mainMenuUI = Stretched(root, "mainMenuUI");
-  GameObject* mainMenu = Stretched(mainMenuUI, "mainMenu");
-  screens.Screen(mainMenu, s.shellDesign->mainMenu);
-
-  // ---- The gallery ----
-  GalleryPage galleryPage = BuildGalleryPage(root, builder, GalleryDesign::Load(assets, pictures));
-  s.gallery = galleryPage.gallery;
-
-  // ---- Layers in front ----
-  ui::BlockingPanel* busyGuard = ui::CreateBlockingPanel(root, "busyGuard");
-  busyGuard->color = {0, 0, 0, 0};
-  busyGuard->gameObject().SetActive(false);
-
-  DialogController* saveDialog = builder.Dialog(root, "save");
-  DialogController* cannotOpen = builder.Dialog(root, "cannotOpen");
-  DialogController* cannotSave = builder.Dialog(root, "cannotSave");
-  DialogController* pageFull = builder.Dialog(root, "pageFull");
-  DialogController* cannotExport = builder.Dialog(root, "cannotExport");
-  NameDialogButtons(saveDialog, "saveDialog");
-  NameDialogButtons(cannotOpen, "cannotOpen");
-  NameDialogButtons(cannotSave, "cannotSave");
-  NameDialogButtons(pageFull, "pageFull");
-  NameDialogButtons(cannotExport, "cannotExport");
-
-  GameObject* splash = Stretched(root, "splash");
-  screens.Screen(splash, s.shellDesign->splash);
-  LoaderController* loader = builder.Loader(root);
-
-  ServicesLook look = ServicesLook::Load(assets + "/services.json");
-  ServicesPictures& servicesPictures = *s.servicesPictures;
-  DialogController* rateUsDialog = BuildRateUsDialog(root, look, servicesPictures);
-  DialogController* feedBackForm = BuildFeedbackForm(root, look, servicesPictures);
-  ParentalGateController* gate = BuildParentalGate(root, look, servicesPictures);
-  TermsAndConditionController* terms = BuildTermsPanel(root, look, servicesPictures);
-  GrownUpsPageController* grownUps = BuildGrownUpsPage(root, look, servicesPictures, terms);
-  ui::ScrollRect* fullTermsText = BuildFullTermsReader(root, look, servicesPictures, terms);
-  fullTermsText->gameObject().SetName("fullTerms:text");
-  NameDialogButtons(rateUsDialog, "rateUsDialog");
-  NameDialogButtons(feedBackForm, "feedBackForm");
-  if (ui::Button* accept = terms->acceptButton.Get()) accept->gameObject().SetName("acceptButton");
-  if (ui::Button* link = terms->termsLinkButton.Get()) link->gameObject().SetName("termsLink");
-  if (ui::Button* close = terms->fullTermsCloseButton.Get())
-    close->gameObject().SetName("fullTerms:close");
-  for (auto [selectable, traceName] :
-       std::initializer_list<std::pair<ui::Selectable*, const char*>>{
-           {grownUps->musicToggle.Get(), "grownups:music"},
-           {grownUps->soundsToggle.Get(), "grownups:sounds"},
-           {grownUps->ratingToggle.Get(), "grownups:rating"},
-           {grownUps->fullscreenToggle.Get(), "grownups:fullscreen"},
-           {grownUps->termsButton.Get(), "grownups:terms"},
-           {grownUps->webButton.Get(), "grownups:web"},
-           {grownUps->closeButton.Get(), "grownups:close"}})
-    if (selectable) selectable->gameObject().SetName(traceName);
-  for (size_t d = 0; d < gate->digitButtons.size(); ++d)
-    if (ui::Button* key = gate->digitButtons[d].Get())
-      key->gameObject().SetName("gate:" + std::to_string(d));
-  if (gate->eraseButton) gate->eraseButton->gameObject().SetName("gate:erase");
-  if (gate->okButton) gate->okButton->gameObject().SetName("gate:ok");
-  if (gate->closeButton) gate->closeButton->gameObject().SetName("gate:close");
-  s.parentalGate = gate;
-  s.grownUps = grownUps;
-  s.terms = terms;
-  s.dismissals = {{saveDialog, 2},   {cannotOpen, 0},   {cannotSave, 0},  {pageFull, 1},
-                  {cannotExport, 0}, {rateUsDialog, 0}, {feedBackForm, 0}};
-  if (s.gallery) s.dismissals.emplace_back(s.gallery->deleteDialogController, 1);
-  if (s.gallery) s.dismissals.emplace_back(s.gallery->cannotDeleteDialogController, 0);
-
-  // ---- What the shell needs from the designer data ----
-  auto need = [&](const std::string& name) {
-    GameObject* o = s.Element(name);
-    if (!o) throw AssetError("shell.json", name, "the application needs this element");
-    return o;
-  };
-  auto needButton = [&](const std::string& name) {
-    auto* b = need(name)->GetComponent<ui::Button>();
-    if (!b) throw AssetError("shell.json", name, "must be a button or a pill");
-    return b;
-  };
-  auto needToggle = [&](const std::string& name) {
-    auto* t = need(name)->GetComponent<ui::Toggle>();
-    if (!t) throw AssetError("shell.json", name, "must be a toggle");
-    return t;
-  };
-
-  // ---- Services and sound ----
-  GameObject* services = GameObject::Create("Services");
-  services->AddComponent<CrashReportingController>();
-  auto* analytics = services->AddComponent<OurAnalytics>();
-  auto* remote = services->AddComponent<RemoteConfigController>();
-  const TargetStore store =
-      TargetStoreFromName(ProductSettings::GetString("targetStore"));
-  remote->targetStore = store;
-  remote->defaultCrossPromoJson = ProductSettings::GetString("defaultCrossPromoJson");
-  remote->ourAnalytics = analytics;
-  auto* rateUs = services->AddComponent<RateUsController>();
-  // A build in no store has no page to rate on, whatever address the settings hold.
-  if (store != TargetStore::None)
-    rateUs->ratingURL = ProductSettings::GetString("ratingAddress");
-  grownUps->canAskForRating = [rateUs = platform::Ref<RateUsController>(rateUs)] {
-    return rateUs && rateUs->HasStorePage();
-  };
-  rateUs->rateUsDialog = rateUsDialog;
-  rateUs->feedBackForm = feedBackForm;
-  rateUs->parentalGate = gate;
-
-  GameObject* audio = GameObject::Create("Audio");
-  auto* music = audio->AddComponent<platform::AudioSource>();
-  auto* click = audio->AddComponent<platform::AudioSource>();
-  std::string error;
-  music->clip = platform::AudioClip::Load(library->folder() + "/sounds/music.wav", &error);
-  if (!music->clip) platform::LogWarning("no music: " + error);
-  music->loop = true;
-  music->volume = 0.45f;
-  click->clip = platform::AudioClip::Load(library->folder() + "/sounds/click.wav", &error);
-  if (!click->clip) platform::LogWarning("no click sound: " + error);
-  click->volume = 0.8f;
-  std::shared_ptr<platform::AudioClip> keepSound =
-      platform::AudioClip::Load(library->folder() + "/sounds/keep.wav", &error);
-  if (!keepSound) platform::LogWarning("no keep sound: " + error);
-
-  // ---- The controller ----
-  auto* app = GameObject::Create("App Controller")->AddComponent<AppController>();
-  s.app = app;
-  app->showDebugWindow = options.showDebugWindow;
-  app->environment = options.environment;
-  app->backgroundAudio = music;
-  app->clickAudio = click;
-  app->keepSound = keepSound;
-  app->keepFlight = keepFlight;
-  app->keepTarget = need("saveBtn");
-  app->targetStore = store;
-  app->openAtStart = options.openAtStart;
-  app->boardController = board;
-  app->brushDrawerFactory = scene.factory;
-  app->commandsRecorder = scene.recorder;
-  app->remoteConfigController = remote;
-  app->termsAndConditionController = terms;
-  app->galleyController = s.gallery;
-  app->colorsPaletteController = s.palette;
-  app->rateUsController = rateUs;
-  app->loaderController = loader;
-  app->saveDialog = saveDialog;
-  app->parentalGate = gate;
-  app->drawingScene = &scene;
-  app->cannotOpenMessage = cannotOpen;
-  app->cannotSaveMessage = cannotSave;
-  app->pageFullMessage = pageFull;
-  app->cannotExportMessage = cannotExport;
-  app->mainMenuUI = mainMenuUI;
-  app->playUI = playUI;
-  app->debugWindow = &debugWindow->gameObject();
-  app->tasksToolbar = need("tasksToolbar");
-  app->brushesPanel = &s.brushesPanel->gameObject();
-  app->mainMenu = mainMenu;
-  app->currentColorIndicator = need("currentColorIndicator");
-  app->splash = splash;
-  app->busyGuard = &busyGuard->gameObject();
-  app->SetReplayToolbar(need("ReplayToolbar"));
-  app->backButton = needButton("backButton");
-  app->backFromMyCreationButton = galleryPage.backFromMyCreationButton;
-  app->backFromEmptyMyCreation = galleryPage.backFromEmptyMyCreation;
-  app->emptyGalleryNewPage = galleryPage.emptyGalleryNewPage;
-  app->newPageBtn = needButton("newPageBtn");
-  app->playBtn = needButton("playBtn");
-  app->letsPlimsyBtn = needButton("letsPlimsyBtn");
-  app->galleryBtn = needButton("galleryBtn");
-  app->musicToggle = needToggle("musicToggle");
-  needButton("exportDone");
-  app->exportConfirmation = need("exportDone");
-  if (const ShellElement* e = ShellDesign::Find(s.shellDesign->replay, "movieBtn"))
-    app->movieSprite = builder.SpriteOf(e->icon);
-  if (const ShellElement* e = ShellDesign::Find(s.shellDesign->drawing, "savePictureBtn"))
-    app->pictureSprite = builder.SpriteOf(e->icon);
-  // The board hides its toolbar while a finger draws and shows it at every finger-up, in any
-  // mode; it gets a holder of its own, so the toolbar's mode (hidden in the main menu and in
-  // replay) stays the shell's.
-  GameObject* holder = Stretched(app->tasksToolbar->parent(), "Toolbar Holder");
-  holder->SetSiblingIndex(app->tasksToolbar->SiblingIndex());
-  app->tasksToolbar->SetParent(holder, false);
-  board->tasksBar = holder;
-  auto* recovery = GameObject::Create("Drawing Recovery")->AddComponent<DrawingRecovery>();
-  recovery->board = board;
-  recovery->recorder = scene.recorder;
-  Ref<AppController> stemOf(app);
-  recovery->currentStem = [stemOf] {
-    return stemOf ? stemOf->LastSavedDrawingName() : std::string();
-  };
-  app->drawingRecovery = recovery;
-  board->showDebugWindow = options.showDebugWindow;
-
-  // ---- The scene's bindings ----
-  Ref<AppController> appRef(app);
-  Wire(needButton("saveBtn"), appRef, &AppController::OnSaveClicked);
-  Wire(needButton("myDrawingsBtn"), appRef, &AppController::OnMyDrawingsClicked);
-  Wire(needButton("replayBtn"), appRef, &AppController::OnReplayClicked);
-  Wire(needButton("replayStop"), appRef, &AppController::OnReplayStopClicked);
-  Wire(needButton("movieBtn"), appRef, &AppController::OnMovieClicked);
-  Wire(needButton("savePictureBtn"), appRef, &AppController::OnSavePictureClicked);
-  Wire(needButton("exportDone"), appRef, &AppController::HideExportConfirmation);
-  Ref<BoardController> boardRef(board);
-  Ref<CommandsRecorder> recorderRef(scene.recorder);
-  auto onBoard = [appRef, boardRef](auto action) {
-    return [appRef, boardRef, action] {
-      BoardController* b = boardRef.Get();
-      if (!b || !appRef || appRef->IsBusy()) return;
-      // The debug brush keeps no undo: its error is logged and the board stays as it is.
-      try {
-        action(*b);
-      } catch (const std::exception& e) {
-        platform::LogWarning(std::string("that did not work: ") + e.what());
-      }
-    };
-  };
-  needButton("undoBtn")->onClick.AddListener(onBoard([](BoardController& b) { b.Undo(); }));
-  needButton("redoBtn")->onClick.AddListener(onBoard([](BoardController& b) { b.Redo(); }));
-  needButton("replayFaster")->onClick.AddListener([boardRef] {
-    if (boardRef) boardRef->IncreaseReplaySpeed();
-  });
-  needButton("replaySlower")->onClick.AddListener([boardRef] {
-    if (boardRef) boardRef->DecreaseReplaySpeed();
-  });
-  needButton("replayPlayPause")->onClick.AddListener([boardRef, recorderRef] {
-    if (!boardRef || !recorderRef || !boardRef->IsReplayMode) return;
-    if (recorderRef->IsReplaying())
-      boardRef->PauseReplay();
-    else
-      boardRef->StartReplay();
-  });
-  ui::Toggle* random = needToggle("replayRandom");
-  random->SetIsOnWithoutNotify(scene.recorder->RandomizeBrushesOnReplay());
-  random->onValueChanged.AddListener([recorderRef](bool on) {
-    if (recorderRef) recorderRef->SetRandomizeBrushesOnReplay(on);
-  });
-  Ref<BrushesPanelController> panelRef(s.brushesPanel);
-  needButton("brushesBtn")->onClick.AddListener([panelRef, appRef] {
-    BrushesPanelController* panel = panelRef.Get();
-    if (!panel || (appRef && appRef->IsBusy())) return;
-    GameObject& o = panel->gameObject();
-    o.SetActive(!o.activeSelf());
-    // The brush buttons are made at the first opening; the trace names them by brush.
-    for (const Ref<ToolbarButtom>& item : panel->children)
-      if (ToolbarButtom* b = item.Get()) b->gameObject().SetName("brush:" + b->drawerName);
-  });
-  // Drawing on the page closes the brushes panel.
-  board->onStartDrawing.AddListener([panelRef] {
-    if (BrushesPanelController* panel = panelRef.Get()) panel->gameObject().SetActive(false);
-  });
-  // The grown-ups' page, behind the sum: its switches change the sound, the rating question and
-  // the window at once; the web button is there only when the product names a page.
-  grownUps->parentalGate = gate;
-  grownUps->webAddress = ProductSettings::GetString("grownUpsAddress");
-  grownUps->onMusicChanged = [appRef](bool on) {
-    if (!appRef) return;
-    appRef->SwitchMusicStatus(on);
-    appRef->ShowSoundSwitch();
-  };
-  grownUps->onSoundsChanged = [appRef](bool) {
-    if (appRef) appRef->ShowSoundSwitch();
-  };
-  grownUps->onFullscreenChanged = [](bool on) {
-    platform::SetWindowFullscreen(platform::Engine::Current(), on);
-  };
-  grownUps->isFullscreen = [] {
-    return platform::WindowFullscreen(platform::Engine::Current())
-        .value_or(GrownUpsSettings::FullscreenOn());
-  };
-  if (ui::Button* parents = s.Button("parentsBtn")) {
-    Ref<GrownUpsPageController> pageRef(grownUps);
-    parents->onClick.AddListener([appRef, pageRef] {
-      if (!appRef || !pageRef || appRef->IsBusy()) return;
-      platform::FireAndForget(pageRef->OpenAsync(), "grown-ups' page");
-    });
-  }
-
-  auto* status = GameObject::Create("Shell Status")->AddComponent<ShellStatus>();
-  status->app = app;
-  if (GameObject* playPause = s.Element("replayPlayPause")) {
-    status->playPauseImage =
-        playPause->GetComponent<ui::Button>()->targetGraphic.Get()
-            ? dynamic_cast<ui::Image*>(playPause->GetComponent<ui::Button>()->targetGraphic.Get())
-            : nullptr;
-    if (status->playPauseImage) status->playSprite = status->playPauseImage->sprite;
-    if (const ShellElement* e = ShellDesign::Find(s.shellDesign->replay, "replayPlayPause"))
-      status->pauseSprite = builder.SpriteOf(e->offIcon);
-  }
-  if (GameObject* pace = s.Element("replayPace")) status->paceText = pace->GetComponent<ui::Text>();
-  status->indicatorImage = app->currentColorIndicator->GetComponent<ui::Image>();
-  for (ui::Button* b : {needButton("undoBtn"), needButton("redoBtn")}) {
-    // Resting: the same bright picture, faded, so it reads as "not now" rather than broken.
-    b->colors.disabledColor = kRestingTint;
-    b->interactable = false;
-  }
-  {
-    // The brushes button shows the brush in use: its icon on a white face in a bright ring.
-    ui::Button* brushes = needButton("brushesBtn");
-    if (auto* ring = dynamic_cast<ui::Image*>(brushes->targetGraphic.Get())) {
-      const float size = RectOf(&brushes->gameObject())->sizeDelta.x;
-      ring->sprite = nullptr;
-      ring->preserveAspect = false;
-      ring->color = {0.6f, 0.38f, 0.94f, 1};
-      ring->cornerRadius = size / 2;
-      ring->shadowColor = {0.25f, 0.12f, 0.45f, 0.4f};
-      ring->shadowBlur = 10;
-      ring->shadowOffset = {0, -4};
-      GameObject* faceObject = Stretched(&ring->gameObject(), "Face");
-      RectOf(faceObject)->sizeDelta = {-size * 0.14f, -size * 0.14f};
-      auto* face = faceObject->AddComponent<ui::Image>();
-      face->cornerRadius = size * 0.43f;
-      face->raycastTarget = false;
-      GameObject* iconObject = Stretched(faceObject, "Brush In Use");
-      RectOf(iconObject)->sizeDelta = {-size * 0.16f, -size * 0.16f};
-      auto* icon = iconObject->AddComponent<ui::Image>();
-      icon->preserveAspect = true;
-      icon->raycastTarget = false;
-      status->brushInUseImage = icon;
-    }
-  }
-  status->undoButton = needButton("undoBtn");
-  status->redoButton = needButton("redoBtn");
-
-  // The keyboard's accelerators for the controls.
-  auto* keys = GameObject::Create("Desktop Shortcuts")->AddComponent<DesktopShortcuts>();
-  keys->shell = &s;
-  // Drops are heard from the start.
-  platform::Gallery::Of(platform::Engine::Current());
-  // Hidden until their time.
-  playUI->SetActive(false);
-  mainMenuUI->SetActive(false);
-  app->exportConfirmation->SetActive(false);
-  s.gallery->Hide();
+  ShellAssembly parts(*shell, scene, options);
+  parts.DrawingScreen();
+  parts.MainMenuAndGallery();
+  parts.FrontLayers();
+  parts.ServicesScreens();
+  parts.ServicesAndSound();
+  parts.Controller();
+  parts.Bindings();
+  parts.Status();
+  parts.Finish();
   return shell;
 }
 

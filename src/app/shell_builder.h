@@ -16,10 +16,12 @@
 //   reader of the full terms).
 // and the components behind them: the AppController with every reference set, the music and
 // click sources, crash reporting, remote configuration, analytics and the rate-us flow. The
+// shell.json screens are made by the element builder (interface/element_builder.h). The
 // controls' bindings that the scene owns (save, my drawings, the brushes panel opener, undo and
 // redo, the replay controls, the movie and save-picture buttons and their confirmation, the
-// grown-ups' button and page) are wired here; the AppController wires its
-// own at the end of its start-up.
+// grown-ups' button and page) are wired here, through tables of element name and what it does
+// (a new dialog is its entry in interface.json and one row in the table of dialogs); the
+// AppController wires its own at the end of its start-up.
 // Controls carry the names the interface trace prints (playBtn, brush:Marker, color:0,
 // dialog:saveDialog:0, acceptButton, termsLink, grownups:music, ...).
 // Main thread only; build after the engine and the drawing scene exist.
@@ -33,6 +35,7 @@
 #include "app/shell_design.h"
 #include "board/drawing_scene.h"
 #include "interface/brushes_panel_controller.h"
+#include "interface/element_builder.h"
 #include "interface/interface_builder.h"
 #include "os/engine.h"
 #include "ui/ui.h"
@@ -69,6 +72,9 @@ class Shell {
   // Presses a control as a finger would (its click sound and handlers), when it is showing
   // and interactable; false otherwise.
   bool Press(const std::string& name) const;
+  // The dialog whose buttons carry that trace name (saveDialog, pageFull, rateUsDialog,
+  // deleteDialog, ...), or null.
+  DialogController* Dialog(const std::string& traceName) const;
   // The open dialogs' "no" answer (cancel, keep, not now, close; the reader of the terms and
   // the grown-ups' page close); false when none is open.
   bool DismissOpenDialog() const;
@@ -77,7 +83,10 @@ class Shell {
   std::unique_ptr<ShellDesign> shellDesign;
   std::unique_ptr<InterfaceBuilder> builder;
   std::unique_ptr<ServicesPictures> servicesPictures;
-  std::map<std::string, platform::Ref<platform::GameObject>> elements;
+  // The shell.json elements by name.
+  NamedElements elements;
+  // The dialogs by trace name.
+  std::map<std::string, platform::Ref<DialogController>> dialogs;
   // Each open-able dialog with the index of its "no" answer.
   std::vector<std::pair<platform::Ref<DialogController>, int>> dismissals;
   platform::Ref<ParentalGateController> parentalGate;

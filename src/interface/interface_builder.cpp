@@ -1,5 +1,5 @@
 #include "interface/interface_builder.h"
-#include "interface/ui_place.h"
+#include "ui/ui_elements.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,31 +9,13 @@ namespace plimsy {
 using platform::GameObject;
 using platform::Sprite;
 namespace ui = platform::ui;
+using ui::Decoration;
+using ui::Element;
+using ui::kStretch;
+using ui::Picture;
+using ui::RoundedPanel;
 
 namespace {
-
-ui::Image* RoundedPanel(GameObject* o, const PanelDesign& d) {
-  auto* image = o->AddComponent<ui::Image>();
-  image->color = d.color;
-  image->cornerRadius = d.cornerRadius;
-  image->shadowColor = d.shadowColor;
-  image->shadowBlur = d.shadowBlur;
-  image->shadowOffset = d.shadowOffset;
-  return image;
-}
-
-ui::Image* Picture(GameObject* o, std::shared_ptr<Sprite> sprite) {
-  auto* image = o->AddComponent<ui::Image>();
-  image->sprite = std::move(sprite);
-  image->preserveAspect = true;
-  return image;
-}
-
-ui::Image* Decoration(GameObject* o, std::shared_ptr<Sprite> sprite) {
-  ui::Image* image = Picture(o, std::move(sprite));
-  image->raycastTarget = false;
-  return image;
-}
 
 // Makes the palette as tall as its swatches need (no taller than its anchors make it), so on
 // a tall screen it does not run from top to bottom around a few colours.
@@ -134,6 +116,13 @@ void FitCanvasToScreen(ui::Canvas& canvas, int width, int height) {
   }
 }
 
+void NameDialogButtons(DialogController* dialog, const std::string& traceName) {
+  if (!dialog) return;
+  for (size_t i = 0; i < dialog->buttons.size(); ++i)
+    if (ui::Button* b = dialog->buttons[i].Get())
+      b->gameObject().SetName("dialog:" + traceName + ":" + std::to_string(i));
+}
+
 InterfaceBuilder::InterfaceBuilder(const InterfaceDesign& design, TextureSource pictures)
     : design_(design), pictures_(std::move(pictures)) {}
 
@@ -157,23 +146,12 @@ std::shared_ptr<Sprite> InterfaceBuilder::SpriteOf(const PictureRef& picture) {
 
 ui::Button* InterfaceBuilder::PictureButton(GameObject* parent, std::string name,
                                             const PictureRef& picture, float size) {
-  GameObject* o = Element(parent, std::move(name), {.size = {size, size}});
-  ui::Image* image = Picture(o, SpriteOf(picture));
-  auto* button = o->AddComponent<ui::Button>();
-  button->targetGraphic = image;
-  button->colors.pressedColor = design_.pressedColor;
-  return button;
+  return ui::PictureButton(parent, std::move(name), SpriteOf(picture), size,
+                           design_.pressedColor);
 }
 
 ui::Text* InterfaceBuilder::Label(GameObject* element, std::string text, int fontSize) {
-  auto* label = element->AddComponent<ui::Text>();
-  label->text = std::move(text);
-  label->fontSize = fontSize;
-  label->fontStyle = ui::FontStyle::Bold;
-  label->alignment = ui::TextAnchor::MiddleCenter;
-  label->color = design_.text.color;
-  label->raycastTarget = false;
-  return label;
+  return ui::Words(element, std::move(text), fontSize, design_.text.color, ui::FontStyle::Bold);
 }
 
 // ---- Dialogs --------------------------------------------------------------------------------
@@ -505,10 +483,7 @@ ColorsPaletteController* InterfaceBuilder::Palette(GameObject* parent) {
   item->highlightedImage = ring;
 
   ui::Button* showButton = PictureButton(parent, "Show Palette", d.showButton, d.showButtonSize);
-  auto* showRect = showButton->gameObject().GetComponent<ui::RectTransform>();
-  showRect->anchorMin = showRect->anchorMax = {1, 0.5f};
-  showRect->pivot = {1, 0.5f};
-  showRect->anchoredPosition = {-d.margin, 0};
+  ui::Pin(&showButton->gameObject(), {1, 0.5f}, {1, 0.5f}, {-d.margin, 0});
   showButton->gameObject().SetActive(false);
 
   auto* fitter = palette->AddComponent<PaletteHeightFitter>();

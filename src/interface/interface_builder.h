@@ -1,7 +1,8 @@
 // interface/interface_builder.h: builds the shell's building blocks as scene objects from the
 // designer data (interface/interface_design.h): dialogs, the loader, the brushes panel and the
-// colour palette, each wired and ready to use, and round picture buttons for everything else.
-// The screens of the application put these where they belong.
+// colour palette, each wired and ready to use, and round picture buttons for everything else,
+// all made of the element words (ui/ui_elements.h). The screens of the application put these
+// where they belong; the designer-data screens are made by interface/element_builder.h.
 // Main thread only; build after the engine exists.
 //
 // What each builds, under `parent` (a canvas or a panel that covers the screen):
@@ -45,6 +46,9 @@ namespace plimsy {
 // Makes the shorter side of the screen 800 canvas units (the 1280 x 800 reference on its
 // side or upright), so touch targets keep their size in both orientations.
 void FitCanvasToScreen(platform::ui::Canvas& canvas, int width, int height);
+
+// Names every button of `dialog` for the trace: dialog:<traceName>:<index>.
+void NameDialogButtons(DialogController* dialog, const std::string& traceName);
 
 class InterfaceBuilder {
  public:

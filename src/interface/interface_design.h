@@ -19,6 +19,7 @@
 #include "interface/animated.h"
 #include "util/math.h"
 #include "os/texture.h"
+#include "ui/ui_elements.h"
 
 namespace plimsy {
 
@@ -36,13 +37,8 @@ struct TextDesign {
   int fontSize = 40;
 };
 
-struct PanelDesign {
-  Color color{1, 1, 1, 1};
-  float cornerRadius = 40;
-  Color shadowColor{0.1f, 0.08f, 0.3f, 0.3f};
-  float shadowBlur = 18;
-  Vector2 shadowOffset{0, -6};
-};
+// A rounded panel's look (its colour, corners and shadow), as the element words take it.
+using PanelDesign = platform::ui::PanelLook;
 
 struct DialogDesign {
   std::string name;

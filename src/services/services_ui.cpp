@@ -8,6 +8,7 @@
 #include "os/images.h"
 #include "os/log.h"
 #include "ui/ui.h"
+#include "ui/ui_elements.h"
 #include "util/json_reader.h"
 
 #ifndef PLIMSY_ASSETS_DIR
@@ -132,12 +133,9 @@ ui::RectTransform* Rect(GameObject* o) {
   return o->GetComponent<ui::RectTransform>();
 }
 
-GameObject* Element(const std::string& name, GameObject* parent, Vector2 position, Vector2 size) {
-  GameObject* o = ui::CreateUiObject(name, parent);
-  ui::RectTransform* r = Rect(o);
-  r->anchoredPosition = position;
-  r->sizeDelta = size;
-  return o;
+// Every element of the services' screens is placed by its centre from its parent's.
+ui::Place At(Vector2 position, Vector2 size) {
+  return {.position = position, .size = size};
 }
 
 ui::Image* Picture(GameObject* o, const std::shared_ptr<platform::Texture>& texture, Color color) {
@@ -149,15 +147,8 @@ ui::Image* Picture(GameObject* o, const std::shared_ptr<platform::Texture>& text
 
 ui::Text* Label(GameObject* parent, const std::string& name, const std::string& text,
                 Vector2 position, Vector2 size, int fontSize, Color color, bool bold) {
-  GameObject* o = Element(name, parent, position, size);
-  ui::Text* t = o->AddComponent<ui::Text>();
-  t->text = text;
-  t->fontSize = fontSize;
-  t->fontStyle = bold ? ui::FontStyle::Bold : ui::FontStyle::Normal;
-  t->alignment = ui::TextAnchor::MiddleCenter;
-  t->color = color;
-  t->raycastTarget = false;
-  return t;
+  return ui::Words(ui::Element(parent, name, At(position, size)), text, fontSize, color,
+                   bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
 }
 
 // A picture that can be pressed, with an optional label; the press darkens it a little.
@@ -165,7 +156,7 @@ ui::Button* PressableButton(GameObject* parent, const std::string& name, Vector2
                             Vector2 size, const std::shared_ptr<platform::Texture>& texture,
                             Color color, const std::string& text, int fontSize, Color textColor,
                             Color pressed = {0.85f, 0.85f, 0.85f, 1}) {
-  GameObject* o = Element(name, parent, position, size);
+  GameObject* o = ui::Element(parent, name, At(position, size));
   Picture(o, texture, color);
   ui::Button* button = o->AddComponent<ui::Button>();
   button->colors.pressedColor = pressed;
@@ -190,7 +181,7 @@ Screen MakeScreen(GameObject* parent, const std::string& name, const ServicesLoo
   GameObject* backdrop = ui::CreateUiObject(name + " backdrop", layer);
   Rect(backdrop)->StretchToParent();
   Picture(backdrop, nullptr, look.colors.backdrop);
-  GameObject* card = Element(name + " card", layer, {}, cardSize);
+  GameObject* card = ui::Element(layer, name + " card", At({}, cardSize));
   Picture(card, pictures.Get("ui/services_panel"), look.colors.card);
   layer->SetActive(false);
   return {root, layer, card};
@@ -209,7 +200,7 @@ ui::Image* Rounded(GameObject* o, Color color, float radius) {
 ui::Toggle* SwitchPill(GameObject* parent, const std::string& name, const std::string& text,
                        Vector2 position, Vector2 size, const ServicesLook& look,
                        ServicesPictures& pictures) {
-  GameObject* o = Element(name, parent, position, size);
+  GameObject* o = ui::Element(parent, name, At(position, size));
   Picture(o, pictures.Get("ui/services_button"), look.colors.quiet);
   auto* toggle = o->AddComponent<ui::Toggle>();
   toggle->colors.pressedColor = {0.85f, 0.85f, 0.85f, 1};
@@ -222,11 +213,10 @@ ui::Toggle* SwitchPill(GameObject* parent, const std::string& name, const std::s
             {wordRight - wordLeft, size.y}, look.buttonSize - 2, look.colors.quietText, true);
   label->alignment = ui::TextAnchor::MiddleLeft;
   auto state = [&](const char* stateName, Color trackColor, bool right) {
-    GameObject* s = Element(name + " " + stateName, o, {trackX, 0}, track);
+    GameObject* s = ui::Element(o, name + " " + stateName, At({trackX, 0}, track));
     ui::Image* back = Rounded(s, trackColor, track.y / 2);
     back->raycastTarget = false;
-    GameObject* k = Element(name + " knob", s, {(right ? 1 : -1) * (track.x - track.y) / 2, 0},
-                            {knob, knob});
+    GameObject* k = ui::Element(s, name + " knob", At({(right ? 1 : -1) * (track.x - track.y) / 2, 0}, {knob, knob}));
     Rounded(k, {1, 1, 1, 1}, knob / 2)->raycastTarget = false;
     return back;
   };
@@ -446,7 +436,7 @@ ParentalGateController* BuildParentalGate(GameObject* parent, const ServicesLook
                          look.colors.wrong, true);
   gate->questionText = Label(s.card, "Gate question", "", {0, 112}, {640, 44}, look.textSize + 2,
                              look.colors.text, false);
-  GameObject* answerBox = Element("Gate answer", s.card, {0, 45}, {220, 84});
+  GameObject* answerBox = ui::Element(s.card, "Gate answer", At({0, 45}, {220, 84}));
   Picture(answerBox, pictures.Get("ui/services_button"), look.colors.key);
   gate->answerText = Label(answerBox, "Gate answer text", "?", {0, 3}, {220, 84}, look.keySize,
                            look.colors.keyText, true);
@@ -469,7 +459,7 @@ ParentalGateController* BuildParentalGate(GameObject* parent, const ServicesLook
         gate->okButton = key;
       } else if (erase) {
         gate->eraseButton = key;
-        GameObject* icon = Element("Erase icon", &key->gameObject(), {0, 4}, {60, 60});
+        GameObject* icon = ui::Element(&key->gameObject(), "Erase icon", At({0, 4}, {60, 60}));
         Picture(icon, pictures.Get("ui/services_erase"), {1, 1, 1, 1})->raycastTarget = false;
       } else
         gate->digitButtons[static_cast<size_t>(label[0] - '0')] = key;

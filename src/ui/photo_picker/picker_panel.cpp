@@ -9,6 +9,7 @@
 
 #include "ui/photo_picker/gallery_state.h"
 #include "ui/photo_picker/picker_icons.h"
+#include "ui/ui_elements.h"
 #include "os/texture.h"
 
 namespace plimsy::platform {
@@ -44,7 +45,7 @@ constexpr int kWaitingRows = 3;          // thumbnails still wanted this far out
 constexpr size_t kKeptThumbnails = 120;  // a few screens' worth
 
 ui::RectTransform* Rt(GameObject* o) {
-  return o->GetComponent<ui::RectTransform>();
+  return ui::RectOf(o);
 }
 
 // Places an element by its bottom-left corner inside its parent's bottom-left corner.
@@ -59,25 +60,17 @@ void Place(GameObject* o, float x, float y, float w, float h) {
 GameObject* MakeText(const std::string& name, GameObject* parent, const std::string& text, int size,
                      Color color, ui::FontStyle style = ui::FontStyle::Normal) {
   GameObject* o = ui::CreateUiObject(name, parent);
-  ui::Text* t = o->AddComponent<ui::Text>();
-  t->text = text;
-  t->fontSize = size;
-  t->color = color;
-  t->fontStyle = style;
-  t->alignment = ui::TextAnchor::MiddleCenter;
-  t->raycastTarget = false;
+  ui::Words(o, text, size, color, style);
   return o;
 }
 
 ui::Image* RoundedBox(GameObject* o, Color color, float radius, float shadowBlur,
                       Vector2 shadowOffset, Color shadow) {
-  ui::Image* box = o->AddComponent<ui::Image>();
-  box->color = color;
-  box->cornerRadius = radius;
-  box->shadowColor = shadow;
-  box->shadowBlur = shadowBlur;
-  box->shadowOffset = shadowOffset;
-  return box;
+  return ui::RoundedPanel(o, {.color = color,
+                              .cornerRadius = radius,
+                              .shadowColor = shadow,
+                              .shadowBlur = shadowBlur,
+                              .shadowOffset = shadowOffset});
 }
 
 }  // namespace

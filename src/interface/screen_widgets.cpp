@@ -1,36 +1,33 @@
-#include "app/shell_widgets.h"
+#include "interface/screen_widgets.h"
 
 #include <algorithm>
 
 #include "interface/interface_builder.h"
 #include "interface/interface_design.h"
-#include "interface/ui_place.h"
+#include "ui/ui_elements.h"
 
 namespace plimsy {
 
 namespace ui = platform::ui;
 using platform::GameObject;
+using ui::Element;
 
 ui::Button* BuildPill(GameObject* o, InterfaceBuilder& builder, float height, Color color,
                       const PictureRef& icon, std::string text, int fontSize,
                       ui::HorizontalWrapMode overflow) {
   const float h = height;
-  auto* face = o->AddComponent<ui::Image>();
-  face->color = color;
-  face->cornerRadius = h / 2;
-  face->shadowColor = {0.2f, 0.1f, 0.35f, 0.35f};
-  face->shadowBlur = 14;
-  face->shadowOffset = {0, -6};
+  ui::Image* face = ui::RoundedPanel(o, {.color = color,
+                                         .cornerRadius = h / 2,
+                                         .shadowColor = {0.2f, 0.1f, 0.35f, 0.35f},
+                                         .shadowBlur = 14,
+                                         .shadowOffset = {0, -6}});
   auto* button = o->AddComponent<ui::Button>();
   button->targetGraphic = face;
   button->colors.pressedColor = builder.design().pressedColor;
   const float iconSize = h * 0.86f;
   GameObject* iconObject =
       Element(o, "Icon", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {h * 0.07f, 0}, {iconSize, iconSize}});
-  auto* iconImage = iconObject->AddComponent<ui::Image>();
-  iconImage->sprite = builder.SpriteOf(icon);
-  iconImage->preserveAspect = true;
-  iconImage->raycastTarget = false;
+  ui::Decoration(iconObject, builder.SpriteOf(icon));
   GameObject* label =
       Element(o, "Label",
               {{0, 0}, {1, 1}, {0, 0.5f}, {iconSize + h * 0.1f, 2}, {-(iconSize + h * 0.25f), 0}});

@@ -1,5 +1,5 @@
-// app/shell_widgets.h: small layout helpers of the application's screens, so one design fits a
-// wide screen, a phone held sideways and a phone held upright:
+// interface/screen_widgets.h: small layout helpers of the designer-data screens, so one
+// design fits a wide screen, a phone held sideways and a phone held upright:
 //   ScreenFit          keeps a root canvas fitted (FitCanvasToScreen) as the window changes;
 //   OrientedPlacement  moves its element to another anchor, pivot and position on an upright
 //                      screen (the RectTransform holds the wide screen's place, so animations

@@ -1,0 +1,51 @@
+// interface/element_builder.h: makes the elements of a designer-data screen
+// (interface/element_design.h) out of the element words (ui/ui_elements.h), each under the name
+// it has in the designer data:
+//   button   "<name>" (Button, the size given) > "Icon" (its picture; a looping animation plays
+//            here, so the control keeps its place);
+//   picture  "<name>" (a picture taking no touches);
+//   pill     "<name>" (a rounded Button of its colour) > "Icon", "Label"
+//   (interface/screen_widgets.h); toggle   "<name>" (Toggle, on at first) > "On", "Off" (the off
+//   picture, dimmed when it is the
+//            same as the on one);
+//   text     "<name>" (one line of words in its colour);
+//   row      "<name>" (OrientedRow) > its children; a panel is a row on a rounded face;
+//   badge    "<name>" (a disc with a ring), on the top-right corner of the element it attaches to.
+// An element with an upright place gets an OrientedPlacement; one with an animation an Animated.
+// A screen with a background gets a face of its colour taking the touches (the board behind it
+// must not get them) and "Background", its picture covering the screen.
+// Every element built is recorded by name in the builder's NamedElements, so an element can
+// attach to one of an earlier screen and the code finds controls by name.
+// Main thread only.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "interface/element_design.h"
+#include "interface/interface_builder.h"
+#include "os/engine.h"
+
+namespace plimsy {
+
+using NamedElements = std::map<std::string, platform::Ref<platform::GameObject>>;
+
+class ElementBuilder {
+ public:
+  // `file` names the designer data in errors; `named` receives every element built.
+  ElementBuilder(InterfaceBuilder& builder, std::string file, NamedElements& named)
+      : builder_(builder), file_(std::move(file)), named_(named) {}
+
+  // The screen's elements under `parent`, with its background when it has one.
+  void Screen(platform::GameObject* parent, const ScreenDesign& screen);
+  // One element (and its children) under `parent`, or under the element it attaches to.
+  // Throws AssetError when it attaches to an element not built yet.
+  platform::GameObject* Build(platform::GameObject* parent, const ElementDesign& e);
+
+ private:
+  InterfaceBuilder& builder_;
+  std::string file_;
+  NamedElements& named_;
+};
+
+}  // namespace plimsy

@@ -1,0 +1,138 @@
+#include "interface/element_design.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
+
+#include "interface/design_fields.h"
+
+namespace plimsy {
+
+namespace {
+
+constexpr float kMaxUnits = 100000;
+
+Vector2 Pair(const JsonValue& v, std::string_view key, Vector2 fallback, float min, float max) {
+  std::optional<JsonValue> member = v.Find(key);
+  if (!member) return fallback;
+  std::vector<JsonValue> parts = member->Elements();
+  if (parts.size() != 2) member->Fail("must be a pair of numbers");
+  Vector2 out{static_cast<float>(parts[0].AsNumber()), static_cast<float>(parts[1].AsNumber())};
+  if (!(out.x >= min && out.x <= max && out.y >= min && out.y <= max))
+    member->Fail("each number must lie between " + std::to_string(min) + " and " +
+                 std::to_string(max));
+  return out;
+}
+
+class Reader {
+ public:
+  Reader(const InterfaceDesign& design, const TextureSource& pictures)
+      : design_(design), pictures_(pictures) {}
+
+  PictureRef Picture(const JsonValue& v, std::string_view key, bool optional) const {
+    return ReadPicture(v, key, pictures_, optional);
+  }
+
+  ElementPlace Place(const JsonValue& v) const {
+    RefuseUnknown(v, {"anchor", "pivot", "position"});
+    ElementPlace p;
+    p.anchor = Pair(v, "anchor", p.anchor, 0, 1);
+    p.pivot = Pair(v, "pivot", p.anchor, 0, 1);  // the pivot follows the anchor unless given
+    p.position = Pair(v, "position", p.position, -kMaxUnits, kMaxUnits);
+    return p;
+  }
+
+  ElementDesign Element(const JsonValue& v) const {
+    RefuseUnknown(v, {"name", "kind", "icon", "offIcon", "size", "width", "text", "fontSize",
+                      "color", "place", "portrait", "spacing", "padding", "turns", "animation",
+                      "attachTo", "children"});
+    ElementDesign e;
+    e.name = v.RequireString("name");
+    if (e.name.empty()) v.Fail("name", "must not be empty");
+    const std::string kind = v.String("kind", "button");
+    static const std::pair<std::string_view, ElementKind> kKinds[] = {
+        {"button", ElementKind::Button}, {"pill", ElementKind::Pill},
+        {"toggle", ElementKind::Toggle}, {"text", ElementKind::Text},
+        {"row", ElementKind::Row},       {"panel", ElementKind::Panel},
+        {"badge", ElementKind::Badge},   {"picture", ElementKind::Picture}};
+    auto found = std::find_if(std::begin(kKinds), std::end(kKinds),
+                              [&](const auto& k) { return k.first == kind; });
+    if (found == std::end(kKinds))
+      v.Fail("kind", "unknown kind \"" + kind +
+                         "\" (button, pill, toggle, text, row, panel, badge or picture)");
+    e.kind = found->second;
+
+    const bool pressable = e.kind == ElementKind::Button || e.kind == ElementKind::Pill ||
+                           e.kind == ElementKind::Toggle;
+    e.icon = Picture(v, "icon", !pressable && e.kind != ElementKind::Picture);
+    e.offIcon = Picture(v, "offIcon", e.kind != ElementKind::Toggle);
+    e.size = v.Float("size", e.size, 1, 4000);
+    if (pressable && e.size < kMinTouchTarget)
+      v.Fail("size", "a touch target must be at least " +
+                         std::to_string(static_cast<int>(kMinTouchTarget)) + " units");
+    e.width = v.Float("width", e.kind == ElementKind::Pill ? 3 * e.size : 200, 1, kMaxUnits);
+    e.text = v.String("text", "");
+    if (e.kind == ElementKind::Text && e.text.empty()) v.Fail("text", "a text needs its words");
+    e.fontSize = v.Int("fontSize", e.fontSize, 10, 400);
+    e.color = v.ColorValue("color", e.color);
+    if (std::optional<JsonValue> place = v.Find("place")) e.place = Place(*place);
+    if (std::optional<JsonValue> portrait = v.Find("portrait")) e.portrait = Place(*portrait);
+    e.spacing = v.Float("spacing", e.spacing, 0, 1000);
+    e.padding = v.Float("padding", e.padding, 0, 1000);
+    e.turns = v.Bool("turns", false);
+    if (v.Has("animation")) {
+      const std::string name = v.RequireString("animation");
+      auto it = design_.animations.find(name);
+      if (it == design_.animations.end())
+        v.Fail("animation", "no animation named \"" + name + "\" in interface.json");
+      e.animation = it->second;
+    }
+    e.attachTo = v.String("attachTo", "");
+    if (e.kind == ElementKind::Row || e.kind == ElementKind::Panel) {
+      for (const JsonValue& child : v.Array("children")) e.children.push_back(Element(child));
+      if (e.children.empty()) v.Fail("children", "a row or panel needs at least one element");
+    } else if (v.Has("children")) {
+      v.Fail("children", "only rows and panels hold other elements");
+    }
+    return e;
+  }
+
+  ScreenDesign Screen(const JsonValue& s) const {
+    RefuseUnknown(s, {"background", "backgroundColor", "elements"});
+    ScreenDesign screen;
+    screen.background = Picture(s, "background", true);
+    screen.backgroundColor = s.ColorValue("backgroundColor", screen.backgroundColor);
+    for (const JsonValue& e : s.Array("elements")) screen.elements.push_back(Element(e));
+    return screen;
+  }
+
+ private:
+  const InterfaceDesign& design_;
+  const TextureSource& pictures_;
+};
+
+const ElementDesign* FindIn(const std::vector<ElementDesign>& elements, const std::string& name) {
+  for (const ElementDesign& e : elements) {
+    if (e.name == name) return &e;
+    if (const ElementDesign* c = FindIn(e.children, name)) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ScreenDesign ReadScreen(const JsonValue& screen, const InterfaceDesign& design,
+                        const TextureSource& pictures) {
+  return Reader(design, pictures).Screen(screen);
+}
+
+ElementDesign ReadElement(const JsonValue& element, const InterfaceDesign& design,
+                          const TextureSource& pictures) {
+  return Reader(design, pictures).Element(element);
+}
+
+const ElementDesign* FindElement(const ScreenDesign& screen, const std::string& name) {
+  return FindIn(screen.elements, name);
+}
+
+}  // namespace plimsy

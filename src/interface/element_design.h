@@ -1,0 +1,81 @@
+// interface/element_design.h: the designer data of an element of a screen and of a screen, as
+// the screens' files hold it (assets/shell.json is made of them): round picture buttons, pill
+// buttons with a word, switches, texts, pictures, rows and panels holding other elements, and
+// badges, each with a name, a place on a wide screen and, where it differs, one on a screen held
+// upright. Every value is checked as it is read; a bad one (an unknown kind, a picture that does
+// not exist, a touch target under kMinTouchTarget, a misspelt setting) is refused with an
+// AssetError "<file>: <field>: <what is wrong>". The element builder
+// (interface/element_builder.h) makes them; the code finds them by their names.
+// Main thread only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interface/animated.h"
+#include "interface/interface_design.h"
+#include "util/json_reader.h"
+#include "util/math.h"
+
+namespace plimsy {
+
+// Where an element sits in its parent (ui/ui.h): anchor (both anchors at one point),
+// pivot and anchored position.
+struct ElementPlace {
+  Vector2 anchor{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
+  Vector2 position{};
+};
+
+enum class ElementKind {
+  Button,   // a round picture button, `size` units wide
+  Pill,     // a rounded button of `color` with an icon and a word
+  Toggle,   // a round button showing `icon` while on and `offIcon` while off
+  Text,     // a word or two
+  Row,      // its children side by side (a column on an upright screen when `turns`)
+  Panel,    // a rounded panel holding its children side by side
+  Badge,    // a disc showing a colour (the current colour)
+  Picture,  // a picture that takes no touches
+};
+
+struct ElementDesign {
+  std::string name;
+  ElementKind kind = ElementKind::Button;
+  PictureRef icon;     // Button, Pill, Toggle (on), Picture
+  PictureRef offIcon;  // Toggle (off); Button: the picture of its other state
+  float size = 120;    // Button, Toggle, Badge: the side; Pill: the height
+  float width = 0;     // Pill, Text: the width
+  std::string text;    // Pill, Text
+  int fontSize = 40;
+  Color color{1, 1, 1, 1};  // Pill's face, Text's colour, Panel's colour
+  ElementPlace place;
+  std::optional<ElementPlace> portrait;  // the place on a screen held upright
+  float spacing = 12;                    // Row, Panel
+  float padding = 0;                     // Panel
+  bool turns = false;                    // Row: a column on an upright screen
+  // Played when it appears (may be null). A looping one plays on a button's picture, so the
+  // control itself keeps its place.
+  std::shared_ptr<AnimationAsset> animation;
+  std::string attachTo;  // Badge: the button it sits on (its top-right corner)
+  std::vector<ElementDesign> children;
+};
+
+struct ScreenDesign {
+  PictureRef background;  // optional: a picture covering the screen, keeping its shape
+  Color backgroundColor{1, 1, 1, 1};
+  std::vector<ElementDesign> elements;
+};
+
+// Reads one screen ({"background", "backgroundColor", "elements"}) or one element; `design`
+// gives the animations by name, `pictures` the generated pictures.
+ScreenDesign ReadScreen(const JsonValue& screen, const InterfaceDesign& design,
+                        const TextureSource& pictures);
+ElementDesign ReadElement(const JsonValue& element, const InterfaceDesign& design,
+                          const TextureSource& pictures);
+
+// The element named `name` anywhere in `screen` (children included), or null.
+const ElementDesign* FindElement(const ScreenDesign& screen, const std::string& name);
+
+}  // namespace plimsy

@@ -1,0 +1,219 @@
+// The element builder makes every kind of designer-data element out of the element words, under
+// its own name and with its parts named as the trace and the code find them.
+#include "interface/element_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "interface/screen_widgets.h"
+#include "interface_test_support.h"
+#include "os/images.h"
+#include "util/json_reader.h"
+
+namespace plimsy {
+namespace {
+
+using platform::GameObject;
+namespace ui = platform::ui;
+
+std::shared_ptr<platform::Texture> GeneratedPicture(const std::string& name) {
+  static std::map<std::string, std::shared_ptr<platform::Texture>> cache;
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  std::optional<platform::Image> image =
+      platform::LoadImageFile(std::string(PLIMSY_GENERATED_DIR) + "/" + name + ".png", 0);
+  auto texture = image ? platform::Texture::Create(std::move(*image), name) : nullptr;
+  cache[name] = texture;
+  return texture;
+}
+
+class ElementBuilderTest : public testing::InterfaceTest {
+ protected:
+  ElementBuilderTest()
+      : design(InterfaceDesign::Load(PLIMSY_ASSETS_DIR, GeneratedPicture)),
+        builder(*design, GeneratedPicture),
+        elements(builder, "test.json", named) {}
+
+  ElementDesign Read(const std::string& json) const {
+    JsonDocument doc = JsonDocument::Parse(json, "test.json");
+    return ReadElement(doc.Root(), *design, GeneratedPicture);
+  }
+  GameObject* Build(const std::string& json) { return elements.Build(root(), Read(json)); }
+
+  static std::vector<std::string> ChildNames(const GameObject& o) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < o.ChildCount(); ++i) names.push_back(o.Child(i)->name());
+    return names;
+  }
+
+  std::unique_ptr<InterfaceDesign> design;
+  InterfaceBuilder builder;
+  NamedElements named;
+  ElementBuilder elements;
+};
+
+TEST_F(ElementBuilderTest, EachKindIsMadeOfItsNamedParts) {
+  struct Case {
+    const char* json;
+    bool button, toggle, text, image;
+    std::vector<std::string> children;
+    Vector2 size;
+  };
+  const Case cases[] = {
+      {R"({"name": "b", "icon": "ui/buttons/play", "size": 120})",
+       true,
+       false,
+       false,
+       false,
+       {"Icon"},
+       {120, 120}},
+      {R"({"name": "b", "kind": "picture", "icon": "ui/buttons/play", "size": 150})",
+       false,
+       false,
+       false,
+       true,
+       {},
+       {150, 150}},
+      {R"({"name": "b", "kind": "pill", "icon": "ui/buttons/check", "text": "Go", "size": 112,
+           "width": 400})",
+       true,
+       false,
+       false,
+       true,
+       {"Icon", "Label"},
+       {400, 112}},
+      {R"({"name": "b", "kind": "toggle", "icon": "ui/buttons/music_on",
+           "offIcon": "ui/buttons/music_off", "size": 124})",
+       false,
+       true,
+       false,
+       false,
+       {"On", "Off"},
+       {124, 124}},
+      {R"({"name": "b", "kind": "text", "text": "x6", "fontSize": 48, "width": 104})",
+       false,
+       false,
+       true,
+       false,
+       {},
+       {104, 72}},
+      {R"({"name": "b", "kind": "row", "children": [
+           {"name": "one", "icon": "ui/buttons/play", "size": 100},
+           {"name": "two", "icon": "ui/buttons/stop", "size": 100}]})",
+       false,
+       false,
+       false,
+       false,
+       {"one", "two"},
+       {}},
+      {R"({"name": "b", "kind": "panel", "size": 100, "padding": 10, "children": [
+           {"name": "one", "icon": "ui/buttons/play", "size": 100}]})",
+       false,
+       false,
+       false,
+       true,
+       {"one"},
+       {}},
+      {R"({"name": "b", "kind": "badge", "size": 50})",
+       false,
+       false,
+       false,
+       true,
+       {"Ring"},
+       {50, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    GameObject* o = Build(c.json);
+    EXPECT_EQ(o->name(), "b");
+    EXPECT_EQ(o->parent(), root());
+    EXPECT_EQ(named.at("b").Get(), o) << "recorded by name";
+    EXPECT_EQ(o->GetComponent<ui::Button>() != nullptr, c.button);
+    EXPECT_EQ(o->GetComponent<ui::Toggle>() != nullptr, c.toggle);
+    EXPECT_EQ(o->GetComponent<ui::Text>() != nullptr, c.text);
+    EXPECT_EQ(o->GetComponent<ui::Image>() != nullptr, c.image);
+    EXPECT_EQ(ChildNames(*o), c.children);
+    if (c.size.x > 0) {
+      EXPECT_EQ(ui::RectOf(o)->sizeDelta.x, c.size.x);
+      EXPECT_EQ(ui::RectOf(o)->sizeDelta.y, c.size.y);
+    }
+    GameObject::Destroy(o);
+  }
+}
+
+TEST_F(ElementBuilderTest, APlaceAnUprightPlaceAndAnAnimationAreWhereTheDesignSays) {
+  GameObject* o = Build(R"({"name": "playBtn", "icon": "ui/buttons/play", "size": 200,
+      "place": {"anchor": [0.5, 0], "pivot": [0.5, 0], "position": [0, 44]},
+      "portrait": {"anchor": [0, 1], "position": [20, -20]}, "animation": "Breathe"})");
+  ui::RectTransform* rt = ui::RectOf(o);
+  EXPECT_EQ(rt->anchorMin.y, 0);
+  EXPECT_EQ(rt->anchorMax.y, 0);
+  EXPECT_EQ(rt->anchoredPosition.y, 44);
+  auto* upright = o->GetComponent<OrientedPlacement>();
+  ASSERT_NE(upright, nullptr);
+  EXPECT_EQ(upright->uprightAnchor->x, 0);
+  EXPECT_EQ(upright->uprightPosition->x, 20);
+  // A looping animation plays on the picture, so the control keeps its place under a finger.
+  ASSERT_TRUE(design->animations.at("Breathe")->loop);
+  EXPECT_EQ(o->GetComponent<Animated>(), nullptr);
+  EXPECT_NE(o->Child(0)->GetComponent<Animated>(), nullptr);
+  GameObject* once = Build(R"({"name": "t", "kind": "text", "text": "Hi", "animation": "Pop"})");
+  EXPECT_NE(once->GetComponent<Animated>(), nullptr);
+  EXPECT_EQ(once->GetComponent<OrientedPlacement>(), nullptr);
+}
+
+TEST_F(ElementBuilderTest, ABadgeSitsOnTheCornerOfTheElementItAttachesToBuiltBefore) {
+  GameObject* host = Build(R"({"name": "brushesBtn", "icon": "ui/buttons/brushes", "size": 112})");
+  GameObject* badge = Build(R"({"name": "dot", "kind": "badge", "size": 50,
+                                "attachTo": "brushesBtn"})");
+  EXPECT_EQ(badge->parent(), host);
+  EXPECT_EQ(ui::RectOf(badge)->anchorMin.x, 1);
+  EXPECT_EQ(ui::RectOf(badge)->anchorMin.y, 1);
+  EXPECT_EQ(ui::RectOf(badge)->anchoredPosition.x, -10);
+  try {
+    Build(R"({"name": "lost", "kind": "badge", "attachTo": "nothingYet"})");
+    FAIL() << "an element attached to nothing is refused";
+  } catch (const AssetError& e) {
+    EXPECT_NE(std::string(e.what()).find("test.json"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("nothingYet"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(ElementBuilderTest, AScreenWithABackgroundTakesTheTouchesAndCoversWithItsPicture) {
+  JsonDocument doc = JsonDocument::Parse(
+      R"({"background": "ui/menu_background", "backgroundColor": [0.9, 0.9, 1, 1],
+          "elements": [{"name": "go", "icon": "ui/buttons/play", "size": 120}]})",
+      "test.json");
+  GameObject* screen = ui::Stretched(root(), "Screen");
+  elements.Screen(screen, ReadScreen(doc.Root(), *design, GeneratedPicture));
+  auto* face = screen->GetComponent<ui::Image>();
+  ASSERT_NE(face, nullptr);
+  EXPECT_TRUE(face->raycastTarget);
+  EXPECT_FLOAT_EQ(face->color.r, 0.9f);
+  EXPECT_EQ(ChildNames(*screen), (std::vector<std::string>{"Background", "go"}));
+  EXPECT_NE(screen->Child(0)->GetComponent<CoverFit>(), nullptr);
+  EXPECT_FALSE(screen->Child(0)->GetComponent<ui::Image>()->raycastTarget);
+}
+
+TEST_F(ElementBuilderTest, ABuiltButtonAnswersAFingerAndAToggleFlips) {
+  GameObject* b = Build(R"({"name": "go", "icon": "ui/buttons/play", "size": 120})");
+  GameObject* t = Build(R"({"name": "sw", "kind": "toggle", "icon": "ui/buttons/random",
+      "offIcon": "ui/buttons/random", "size": 120,
+      "place": {"anchor": [0, 0], "position": [100, 100]}})");
+  int presses = 0;
+  b->GetComponent<ui::Button>()->onClick.AddListener([&] { ++presses; });
+  Frames(1);
+  Tap(*b);
+  EXPECT_EQ(presses, 1);
+  ui::Toggle* toggle = t->GetComponent<ui::Toggle>();
+  EXPECT_TRUE(toggle->IsOn());
+  Tap(*t);
+  EXPECT_FALSE(toggle->IsOn());
+  // The same picture for both states: the off one is the faded on one.
+  EXPECT_LT(dynamic_cast<ui::Image*>(toggle->offGraphic.Get())->color.a, 1);
+}
+
+}  // namespace
+}  // namespace plimsy
