@@ -38,6 +38,7 @@ void ElementBuilder::Screen(GameObject* parent, const ScreenDesign& screen) {
 }
 
 GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
+  if (e.kind == ElementKind::Words || e.kind == ElementKind::Plate) return Box(parent, e);
   if (!e.attachTo.empty()) {
     GameObject* host = Find(named_, e.attachTo);
     if (!host) throw AssetError(file_, e.name, "attaches to \"" + e.attachTo + "\", not built yet");
@@ -128,10 +129,46 @@ GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
       ring->raycastTarget = false;
       break;
     }
+    case ElementKind::Words:
+    case ElementKind::Plate:
+      break;  // made by Box
   }
   if (e.animation) {
     GameObject* target = e.animation->loop && animated ? animated : o;
     target->AddComponent<Animated>()->animationAsset = e.animation;
+  }
+  named_[e.name] = o;
+  return o;
+}
+
+// ---- Words and Plates ----
+
+GameObject* ElementBuilder::Box(GameObject* parent, const ElementDesign& e) {
+  GameObject* o = ui::Element(parent, e.name,
+                              {.anchorMin = e.place.anchor,
+                               .anchorMax = e.place.anchor,
+                               .pivot = e.place.pivot,
+                               .position = e.place.position,
+                               .size = {e.width, e.height}});
+  if (e.kind == ElementKind::Words) {
+    ui::Text* text = ui::Words(o, e.text, e.fontSize, e.color,
+                               e.bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
+    if (e.wrap) text->horizontalOverflow = ui::HorizontalWrapMode::Wrap;
+    if (e.alignLeft) text->alignment = ui::TextAnchor::MiddleLeft;
+  } else {
+    // The generated picture as it is, tinted (no sprite: it stretches to the box); a missing
+    // one leaves a plain box of the colour.
+    auto* image = o->AddComponent<ui::Image>();
+    image->texture = e.icon.texture;
+    image->color = e.color;
+    image->raycastTarget = e.touches;
+    if (e.press) o->AddComponent<ui::Button>()->colors.pressedColor = e.pressedColor;
+    if (!e.text.empty()) {
+      // A little below the middle looks centred for these rounded letters.
+      ui::Words(ui::Element(o, e.name + " label", {.position = {0, 4}, .size = {e.width, e.height}}),
+                e.text, e.fontSize, e.textColor, ui::FontStyle::Bold);
+    }
+    for (const ElementDesign& child : e.children) Box(o, child);
   }
   named_[e.name] = o;
   return o;

@@ -10,7 +10,10 @@
 //            same as the on one);
 //   text     "<name>" (one line of words in its colour);
 //   row      "<name>" (OrientedRow) > its children; a panel is a row on a rounded face;
-//   badge    "<name>" (a disc with a ring), on the top-right corner of the element it attaches to.
+//   badge    "<name>" (a disc with a ring), on the top-right corner of the element it attaches to;
+//   words    "<name>" (a text in its box, taking no touches);
+//   plate    "<name>" (its picture tinted with its colour, a Button when it is pressed)
+//            > "<name> label" (its words, bold) and the plates and words on it.
 // An element with an upright place gets an OrientedPlacement; one with an animation an Animated.
 // A screen with a background gets a face of its colour taking the touches (the board behind it
 // must not get them) and "Background", its picture covering the screen.
@@ -43,6 +46,9 @@ class ElementBuilder {
   platform::GameObject* Build(platform::GameObject* parent, const ElementDesign& e);
 
  private:
+  // A Words or Plate element (its references resolved) and what it holds.
+  platform::GameObject* Box(platform::GameObject* parent, const ElementDesign& e);
+
   InterfaceBuilder& builder_;
   std::string file_;
   NamedElements& named_;

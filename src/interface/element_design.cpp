@@ -49,6 +49,7 @@ class Reader {
     ElementDesign e;
     e.name = v.RequireString("name");
     if (e.name.empty()) v.Fail("name", "must not be empty");
+    if (std::optional<ElementDesign> box = ReadBoxElement(v, pictures_)) return *box;
     const std::string kind = v.String("kind", "button");
     static const std::pair<std::string_view, ElementKind> kKinds[] = {
         {"button", ElementKind::Button}, {"pill", ElementKind::Pill},
@@ -133,6 +134,90 @@ ElementDesign ReadElement(const JsonValue& element, const InterfaceDesign& desig
 
 const ElementDesign* FindElement(const ScreenDesign& screen, const std::string& name) {
   return FindIn(screen.elements, name);
+}
+
+}  // namespace plimsy
+
+// ---- Words and Plates: the boxes the services' screens are made of ----
+
+namespace plimsy {
+
+namespace {
+
+// The name of the value a "$name" member refers to, or nothing when it is a plain value.
+std::optional<std::string> ReferenceOf(const JsonValue& v, std::string_view key) {
+  std::optional<JsonValue> member = v.Find(key);
+  if (!member) return std::nullopt;
+  std::string text;
+  try {
+    text = member->AsString();
+  } catch (const AssetError&) {
+    return std::nullopt;  // a number or a colour
+  }
+  if (text.size() < 2 || text[0] != '$') return std::nullopt;
+  return text.substr(1);
+}
+
+}  // namespace
+
+std::optional<ElementDesign> ReadBoxElement(const JsonValue& v, const TextureSource& pictures) {
+  const std::string kind = v.String("kind", "button");
+  if (kind != "words" && kind != "plate") return std::nullopt;
+  ElementDesign e;
+  e.kind = kind == "words" ? ElementKind::Words : ElementKind::Plate;
+  if (e.kind == ElementKind::Words)
+    RefuseUnknown(v, {"name", "kind", "place", "width", "height", "text", "fontSize", "color",
+                      "bold", "wrap", "alignLeft"});
+  else
+    RefuseUnknown(v, {"name", "kind", "place", "width", "height", "text", "fontSize", "color",
+                      "picture", "press", "pressedColor", "textColor", "touches", "children"});
+  e.name = v.RequireString("name");
+  if (e.name.empty()) v.Fail("name", "must not be empty");
+  auto reference = [&](const char* key) {
+    std::optional<std::string> name = ReferenceOf(v, key);
+    if (name) e.references[key] = *name;
+    return name.has_value();
+  };
+  for (const char* key : {"width", "height"}) {
+    if (reference(key)) continue;
+    if (!v.Has(key)) v.Fail(key, "a box needs its width and its height");
+    (key[0] == 'w' ? e.width : e.height) = v.Float(key, 0, 1, kMaxUnits);
+  }
+  if (!reference("text")) e.text = v.String("text", "");
+  if (!reference("fontSize")) e.fontSize = v.Int("fontSize", e.fontSize, 0, 400);
+  e.color = {1, 1, 1, 1};
+  if (!reference("color")) e.color = v.ColorValue("color", e.color);
+  if (std::optional<JsonValue> place = v.Find("place")) {
+    RefuseUnknown(*place, {"anchor", "pivot", "position"});
+    e.place.anchor = Pair(*place, "anchor", e.place.anchor, 0, 1);
+    e.place.pivot = Pair(*place, "pivot", e.place.anchor, 0, 1);
+    e.place.position = Pair(*place, "position", e.place.position, -kMaxUnits, kMaxUnits);
+  }
+  if (e.kind == ElementKind::Words) {
+    e.bold = v.Bool("bold", false);
+    e.wrap = v.Bool("wrap", false);
+    e.alignLeft = v.Bool("alignLeft", false);
+    return e;
+  }
+  if (v.Has("picture")) {
+    e.icon.name = v.RequireString("picture");
+    e.icon.texture = pictures ? pictures(e.icon.name) : nullptr;
+  }
+  e.press = v.Bool("press", false);
+  if (!reference("pressedColor")) e.pressedColor = v.ColorValue("pressedColor", e.pressedColor);
+  if (!reference("textColor")) e.textColor = v.ColorValue("textColor", e.textColor);
+  e.touches = v.Bool("touches", true);
+  if (e.press && !e.references.count("width") && !e.references.count("height") &&
+      std::min(e.width, e.height) < kMinTouchTarget)
+    v.Fail("width", "a touch target must be at least " +
+                        std::to_string(static_cast<int>(kMinTouchTarget)) + " units");
+  if (v.Has("children"))
+    for (const JsonValue& child : v.Array("children")) {
+      std::optional<ElementDesign> c = ReadBoxElement(child, pictures);
+      if (!c) child.Fail("kind", "a plate holds only words and plates");
+      e.children.push_back(std::move(*c));
+    }
+  return e;
 }
 
 }  // namespace plimsy

@@ -9,6 +9,7 @@
 // Main thread only.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ enum class ElementKind {
   Panel,    // a rounded panel holding its children side by side
   Badge,    // a disc showing a colour (the current colour)
   Picture,  // a picture that takes no touches
+  // The services' screens' kinds: boxes of their own width and height, placed by their centre.
+  Words,  // a text in a box: bold, wrapped or aligned left where asked
+  Plate,  // a generated picture tinted with `color`; a button when `press`; its words on it
 };
 
 struct ElementDesign {
@@ -60,6 +64,18 @@ struct ElementDesign {
   std::shared_ptr<AnimationAsset> animation;
   std::string attachTo;  // Badge: the button it sits on (its top-right corner)
   std::vector<ElementDesign> children;
+
+  // Words and Plate (see ReadBoxElement).
+  float height = 0;
+  bool bold = false, wrap = false, alignLeft = false;  // Words
+  Color textColor{1, 1, 1, 1};                        // Plate: the colour of its words
+  bool press = false;                                 // Plate: a button
+  Color pressedColor{0.85f, 0.85f, 0.85f, 1};         // Plate: a button's press darkening
+  bool touches = true;                                // Plate: takes touches
+  // Values the owner of the screen fills in before building it: the field ("text", "color",
+  // "textColor", "pressedColor", "fontSize", "width", "height") and the name of the value
+  // ("$title" in the data names the value "title").
+  std::map<std::string, std::string> references;
 };
 
 struct ScreenDesign {
@@ -74,6 +90,16 @@ ScreenDesign ReadScreen(const JsonValue& screen, const InterfaceDesign& design,
                         const TextureSource& pictures);
 ElementDesign ReadElement(const JsonValue& element, const InterfaceDesign& design,
                           const TextureSource& pictures);
+
+// A Words or Plate element ({"kind": "words"} or "plate"), as the services' screens are made of:
+// "name", "place", "width" and "height" (a box placed by its centre unless the place says
+// otherwise), "text", "fontSize", "color"; Words: "bold", "wrap", "alignLeft"; Plate:
+// "picture" (a generated picture, drawn as a plain box of its colour when missing), "press",
+// "pressedColor", "textColor" (the words sit on a "<name> label" box, bold), "touches" and
+// "children" (Words and Plates on it). A text, colour or number written "$value" is a reference
+// the screen's owner resolves (ElementDesign::references); the field keeps its default until then.
+// Null when `element` is of another kind.
+std::optional<ElementDesign> ReadBoxElement(const JsonValue& element, const TextureSource& pictures);
 
 // The element named `name` anywhere in `screen` (children included), or null.
 const ElementDesign* FindElement(const ScreenDesign& screen, const std::string& name);

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <functional>
 
+#include "interface/element_builder.h"
+#include "interface/design_fields.h"
+#include "interface/element_design.h"
 #include "os/images.h"
 #include "os/log.h"
 #include "ui/ui.h"
@@ -244,6 +247,148 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
   return text;
 }
 
+// ---- Designer-data screens ----
+
+// One screen as the "screens" section of assets/services.json lays it out: the card's size and
+// the elements on the card (interface/element_design.h: words and plates), their texts, colours
+// and sizes named by reference to the look ("$rateUs.title", "$quiet", "$button").
+struct CardLayout {
+  Vector2 card{736, 536};
+  std::vector<ElementDesign> elements;
+};
+
+// The texts, colours and sizes of the look an element can refer to.
+std::optional<std::string> TextValue(const ServicesLook& look, const std::string& name) {
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"rateUs.title", &look.rateTitle},        {"rateUs.text", &look.rateText},
+      {"rateUs.dismiss", &look.rateDismiss},    {"feedback.title", &look.feedbackTitle},
+      {"feedback.text", &look.feedbackText},    {"feedback.close", &look.feedbackClose},
+      {"terms.title", &look.termsTitle},        {"terms.text", &look.termsText},
+      {"terms.accept", &look.termsAccept},      {"terms.link", &look.termsLink},
+      {"terms.fullTitle", &look.fullTermsTitle}};
+  for (auto [key, value] : texts)
+    if (name == key) return *value;
+  // "feedback.choices.N": the Nth choice (from 1), when there are that many.
+  const std::string choices = "feedback.choices.";
+  if (name.rfind(choices, 0) == 0) {
+    const size_t n = std::strtoul(name.c_str() + choices.size(), nullptr, 10);
+    if (n >= 1 && n <= look.feedbackChoices.size()) return look.feedbackChoices[n - 1];
+  }
+  return std::nullopt;
+}
+
+std::optional<Color> ColorValue(const ServicesLook& look, const std::string& name) {
+  const ServicesLook::Colors& c = look.colors;
+  if (name == "starPressedTint") {
+    // A star is tinted starOff; pressed, the tint is multiplied by this, giving starPressed.
+    return Color{c.starPressed.r / std::max(c.starOff.r, 0.01f),
+                 c.starPressed.g / std::max(c.starOff.g, 0.01f),
+                 c.starPressed.b / std::max(c.starOff.b, 0.01f), 1};
+  }
+  const std::pair<const char*, const Color*> colors[] = {
+      {"backdrop", &c.backdrop}, {"card", &c.card},           {"title", &c.title},
+      {"text", &c.text},         {"accent", &c.accent},       {"accentText", &c.accentText},
+      {"quiet", &c.quiet},       {"quietText", &c.quietText}, {"starOff", &c.starOff},
+      {"starPressed", &c.starPressed}, {"key", &c.key},       {"keyText", &c.keyText},
+      {"wrong", &c.wrong},       {"on", &c.on}};
+  for (auto [key, value] : colors)
+    if (name == key) return *value;
+  return std::nullopt;
+}
+
+std::optional<int> SizeValue(const ServicesLook& look, const std::string& name) {
+  const std::pair<const char*, int> sizes[] = {{"title", look.titleSize},
+                                               {"text", look.textSize},
+                                               {"button", look.buttonSize},
+                                               {"key", look.keySize},
+                                               {"star", look.starSize}};
+  for (auto [key, value] : sizes)
+    if (name == key) return value;
+  return std::nullopt;
+}
+
+// Fills in the element's references; false when it is to be left out (a choice the look does
+// not have). An unknown name fails.
+bool Resolve(ElementDesign& e, const ServicesLook& look, const std::string& file) {
+  for (const auto& [field, name] : e.references) {
+    auto unknown = [&, f = field, n = name]() {
+      throw AssetError(file, e.name + "." + f, "no value named \"" + n + "\"");
+    };
+    if (field == "text") {
+      std::optional<std::string> text = TextValue(look, name);
+      if (!text && name.rfind("feedback.choices.", 0) == 0) return false;
+      if (!text) unknown();
+      e.text = *text;
+    } else if (field == "color" || field == "textColor" || field == "pressedColor") {
+      std::optional<Color> color = ColorValue(look, name);
+      if (!color) unknown();
+      (field == "color" ? e.color : field == "textColor" ? e.textColor : e.pressedColor) = *color;
+    } else {  // fontSize, width, height
+      std::optional<int> size = SizeValue(look, name);
+      if (!size) unknown();
+      if (field == "fontSize") e.fontSize = *size;
+      else (field == "width" ? e.width : e.height) = static_cast<float>(*size);
+    }
+  }
+  e.references.clear();
+  std::vector<ElementDesign> kept;
+  for (ElementDesign& child : e.children)
+    if (Resolve(child, look, file)) kept.push_back(std::move(child));
+  e.children = std::move(kept);
+  return true;
+}
+
+CardLayout ReadLayout(const std::string& path, const std::string& screen, const ServicesLook& look,
+                      ServicesPictures& pictures) {
+  JsonDocument document = JsonDocument::Load(path, "assets/services.json");
+  JsonValue s = document.Root()["screens"][screen];
+  RefuseUnknown(s, {"card", "elements"});
+  CardLayout layout;
+  std::vector<JsonValue> card = s["card"].Elements();
+  if (card.size() != 2) s.Fail("card", "must be a pair of numbers");
+  layout.card = {static_cast<float>(card[0].AsNumber()), static_cast<float>(card[1].AsNumber())};
+  TextureSource source = [&pictures](const std::string& name) { return pictures.Get(name); };
+  for (const JsonValue& element : s.Array("elements")) {
+    std::optional<ElementDesign> e = ReadBoxElement(element, source);
+    if (!e) element.Fail("kind", "the services' screens are made of words and plates");
+    if (Resolve(*e, look, "assets/services.json")) layout.elements.push_back(std::move(*e));
+  }
+  return layout;
+}
+
+// The screen's layout from the look's file, or from the shipped one when that has none or a
+// damaged one (logged).
+CardLayout LayoutOf(const ServicesLook& look, const std::string& screen,
+                    ServicesPictures& pictures) {
+  std::vector<std::string> files;
+  if (!look.layoutFile.empty()) files.push_back(look.layoutFile);
+  files.push_back(ServicesLook::DefaultPath());
+  for (const std::string& file : files) {
+    try {
+      return ReadLayout(file, screen, look, pictures);
+    } catch (const AssetError& e) {
+      platform::LogWarning(std::string(e.what()) + "; the screen is laid out as shipped");
+    }
+  }
+  return {};
+}
+
+// Builds the screen's elements on its card; returns them by name.
+NamedElements BuildCard(GameObject* card, const CardLayout& layout) {
+  static const InterfaceDesign* const kNoDesign = new InterfaceDesign();
+  InterfaceBuilder interface(*kNoDesign, nullptr);
+  NamedElements named;
+  ElementBuilder builder(interface, "assets/services.json", named);
+  for (const ElementDesign& e : layout.elements) builder.Build(card, e);
+  return named;
+}
+
+// The button made under `name` (null when the layout has none).
+ui::Button* ButtonNamed(const NamedElements& named, const std::string& name) {
+  auto it = named.find(name);
+  return it == named.end() || !it->second ? nullptr : it->second->GetComponent<ui::Button>();
+}
+
 }  // namespace
 
 ServicesLook ServicesLook::Load(const std::string& path) {
@@ -253,6 +398,7 @@ ServicesLook ServicesLook::Load(const std::string& path) {
     JsonValue root = document.Root();
     if (!root.IsObject()) root.Fail("must be a JSON object");
     ReadLook(root, look);
+    if (root.Has("screens")) look.layoutFile = path;
   } catch (const AssetError& e) {
     platform::LogWarning(std::string(e.what()) + "; the built-in look is used");
   }
@@ -281,72 +427,42 @@ std::shared_ptr<platform::Texture> ServicesPictures::Get(const std::string& name
   return texture;
 }
 
+// The screens laid out by designer data bind their controllers to the elements by name.
 DialogController* BuildRateUsDialog(GameObject* parent, const ServicesLook& look,
                                     ServicesPictures& pictures) {
-  Screen s = MakeScreen(parent, "Rate us", look, pictures);
-  Label(s.card, "Rate us title", look.rateTitle, {0, 160}, {620, 70}, look.titleSize,
-        look.colors.title, true);
-  Label(s.card, "Rate us text", look.rateText, {0, 100}, {620, 50}, look.textSize, look.colors.text,
-        false);
+  const CardLayout layout = LayoutOf(look, "rateUs", pictures);
+  Screen s = MakeScreen(parent, "Rate us", look, pictures, layout.card);
   DialogController* dialog = s.root->AddComponent<DialogController>();
   dialog->mainPanel = s.layer;
-  dialog->buttons.push_back(
-      PressableButton(s.card, "Not now", {0, -165}, {328, 124}, pictures.Get("ui/services_button"),
-                      look.colors.quiet, look.rateDismiss, look.buttonSize, look.colors.quietText));
-  const float size = static_cast<float>(look.starSize), step = size + 10;
-  for (int star = 1; star <= 5; ++star) {
-    Color pressed{look.colors.starPressed.r / std::max(look.colors.starOff.r, 0.01f),
-                  look.colors.starPressed.g / std::max(look.colors.starOff.g, 0.01f),
-                  look.colors.starPressed.b / std::max(look.colors.starOff.b, 0.01f), 1};
-    dialog->buttons.push_back(PressableButton(
-        s.card, "Star " + std::to_string(star), {(star - 3) * step, -15}, {size, size},
-        pictures.Get("ui/services_star"), look.colors.starOff, "", 0, {}, pressed));
-  }
+  const NamedElements named = BuildCard(s.card, layout);
+  for (const char* name : {"Not now", "Star 1", "Star 2", "Star 3", "Star 4", "Star 5"})
+    dialog->buttons.push_back(ButtonNamed(named, name));
   return dialog;
 }
 
 DialogController* BuildFeedbackForm(GameObject* parent, const ServicesLook& look,
                                     ServicesPictures& pictures) {
-  Screen s = MakeScreen(parent, "Feedback", look, pictures);
-  Label(s.card, "Feedback title", look.feedbackTitle, {0, 175}, {620, 64}, look.titleSize,
-        look.colors.title, true);
-  Label(s.card, "Feedback text", look.feedbackText, {0, 120}, {620, 50}, look.textSize,
-        look.colors.text, false);
+  const CardLayout layout = LayoutOf(look, "feedback", pictures);
+  Screen s = MakeScreen(parent, "Feedback", look, pictures, layout.card);
   DialogController* dialog = s.root->AddComponent<DialogController>();
   dialog->mainPanel = s.layer;
-  dialog->buttons.push_back(PressableButton(
-      s.card, "Feedback close", {0, -182}, {262, 99}, pictures.Get("ui/services_button"),
-      look.colors.accent, look.feedbackClose, look.buttonSize, look.colors.accentText));
-  // Two rows of two choices, a gap between any two so that each press finds its own.
-  constexpr Vector2 kChoice{292, 104};
-  constexpr float kChoiceGap = 10;
-  for (size_t i = 0; i < look.feedbackChoices.size(); ++i) {
-    const float x = (kChoice.x + kChoiceGap) / 2, y = (kChoice.y + kChoiceGap) / 2;
-    Vector2 at{i % 2 == 0 ? -x : x, -17 + (i < 2 ? y : -y)};
-    dialog->buttons.push_back(PressableButton(s.card, "Choice " + std::to_string(i + 1), at,
-                                              kChoice, pictures.Get("ui/services_button"),
-                                              look.colors.quiet, look.feedbackChoices[i],
-                                              look.textSize, look.colors.quietText));
-  }
+  const NamedElements named = BuildCard(s.card, layout);
+  dialog->buttons.push_back(ButtonNamed(named, "Feedback close"));
+  // The choices the look has (the layout leaves out the others).
+  for (size_t i = 1; i <= look.feedbackChoices.size(); ++i)
+    dialog->buttons.push_back(ButtonNamed(named, "Choice " + std::to_string(i)));
   return dialog;
 }
 
 TermsAndConditionController* BuildTermsPanel(GameObject* parent, const ServicesLook& look,
                                              ServicesPictures& pictures) {
-  Screen s = MakeScreen(parent, "Terms", look, pictures);
-  Label(s.card, "Terms title", look.termsTitle, {0, 170}, {620, 70}, look.titleSize,
-        look.colors.title, true);
-  ui::Text* text = Label(s.card, "Terms text", look.termsText, {0, 35}, {600, 190}, look.textSize,
-                         look.colors.text, false);
-  text->horizontalOverflow = ui::HorizontalWrapMode::Wrap;
+  const CardLayout layout = LayoutOf(look, "terms", pictures);
+  Screen s = MakeScreen(parent, "Terms", look, pictures, layout.card);
   auto* controller = s.root->AddComponent<TermsAndConditionController>();
   controller->termsAndconditionsPanel = s.layer;
-  controller->termsLinkButton = PressableButton(
-      s.card, "Terms link", {-170, -165}, {316, 124}, pictures.Get("ui/services_button"),
-      look.colors.quiet, look.termsLink, look.buttonSize, look.colors.quietText);
-  controller->acceptButton = PressableButton(
-      s.card, "Accept", {170, -165}, {316, 124}, pictures.Get("ui/services_button"),
-      look.colors.accent, look.termsAccept, look.buttonSize, look.colors.accentText);
+  const NamedElements named = BuildCard(s.card, layout);
+  controller->termsLinkButton = ButtonNamed(named, "Terms link");
+  controller->acceptButton = ButtonNamed(named, "Accept");
   return controller;
 }
 

@@ -81,6 +81,9 @@ struct ServicesLook {
   // {version} and {licence} are replaced.
   std::string grownUpsAbout = "Plimsy {version} \u00b7 free software, {licence}";
 
+  // The file whose "screens" section lays the screens out (empty: DefaultPath()'s).
+  std::string layoutFile;
+
   // Reads the file over the built-in values (see the top of this header).
   static ServicesLook Load(const std::string& path);
   // assets/services.json of the folder the build names.
