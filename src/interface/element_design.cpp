@@ -43,13 +43,13 @@ class Reader {
   }
 
   ElementDesign Element(const JsonValue& v) const {
+    if (std::optional<ElementDesign> box = ReadBoxElement(v, pictures_)) return *box;
     RefuseUnknown(v, {"name", "kind", "icon", "offIcon", "size", "width", "text", "fontSize",
                       "color", "place", "portrait", "spacing", "padding", "turns", "animation",
                       "attachTo", "children"});
     ElementDesign e;
     e.name = v.RequireString("name");
     if (e.name.empty()) v.Fail("name", "must not be empty");
-    if (std::optional<ElementDesign> box = ReadBoxElement(v, pictures_)) return *box;
     const std::string kind = v.String("kind", "button");
     static const std::pair<std::string_view, ElementKind> kKinds[] = {
         {"button", ElementKind::Button}, {"pill", ElementKind::Pill},

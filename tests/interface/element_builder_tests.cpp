@@ -215,5 +215,80 @@ TEST_F(ElementBuilderTest, ABuiltButtonAnswersAFingerAndAToggleFlips) {
   EXPECT_LT(dynamic_cast<ui::Image*>(toggle->offGraphic.Get())->color.a, 1);
 }
 
+
+// Words and plates, the boxes the services' screens are made of: a box of the size given,
+// placed by its centre; a plate's words on a "<name> label" box; "$name" values are left for
+// the screen's owner to fill in.
+class BoxElementTest : public ElementBuilderTest {
+ protected:
+  static ElementDesign ReadBox(const std::string& json) {
+    JsonDocument doc = JsonDocument::Parse(json, "test.json");
+    std::optional<ElementDesign> e = ReadBoxElement(doc.Root(), GeneratedPicture);
+    if (!e) throw AssetError("test.json", "kind", "not a box");
+    return *e;
+  }
+};
+
+TEST_F(BoxElementTest, APlateIsATintedPictureButtonWithItsWordsAndWordsAreATextInABox) {
+  GameObject* plate = Build(R"({"name": "Go", "kind": "plate", "place": {"position": [10, -20]},
+      "width": 300, "height": 110, "picture": "ui/services_button", "color": [1, 0.5, 0, 1],
+      "press": true, "text": "Go on", "fontSize": 30, "textColor": [0, 0, 1, 1],
+      "children": [{"name": "Go note", "kind": "words", "width": 100, "height": 40,
+                    "text": "hi", "bold": true, "wrap": true}]})");
+  EXPECT_EQ(ChildNames(*plate), (std::vector<std::string>{"Go label", "Go note"}));
+  EXPECT_EQ(ui::RectOf(plate)->sizeDelta, (Vector2{300, 110}));
+  EXPECT_EQ(ui::RectOf(plate)->anchoredPosition, (Vector2{10, -20}));
+  auto* image = plate->GetComponent<ui::Image>();
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(image->texture);
+  EXPECT_EQ(image->color, (Color{1, 0.5f, 0, 1}));
+  EXPECT_TRUE(plate->GetComponent<ui::Button>());
+  ui::Text* label = plate->Child(0)->GetComponent<ui::Text>();
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text, "Go on");
+  EXPECT_EQ(label->color, (Color{0, 0, 1, 1}));
+  EXPECT_EQ(label->fontStyle, ui::FontStyle::Bold);
+  ui::Text* note = plate->Child(1)->GetComponent<ui::Text>();
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->horizontalOverflow, ui::HorizontalWrapMode::Wrap);
+  EXPECT_EQ(named.count("Go note"), 1u);
+
+  // Not pressed and taking no touches: a picture on the card.
+  GameObject* still = Build(R"({"name": "Still", "kind": "plate", "width": 60, "height": 60,
+      "picture": "ui/services_button", "touches": false})");
+  EXPECT_FALSE(still->GetComponent<ui::Button>());
+  EXPECT_FALSE(still->GetComponent<ui::Image>()->raycastTarget);
+  EXPECT_EQ(still->ChildCount(), 0u);
+}
+
+TEST_F(BoxElementTest, ReferencesAreKeptForTheOwnerAndBadBoxesAreRefused) {
+  ElementDesign e = ReadBox(R"({"name": "x", "kind": "plate", "width": "$star", "height": 120,
+      "color": "$quiet", "text": "$rateUs.dismiss", "fontSize": "$button", "press": true})");
+  EXPECT_EQ(e.references, (std::map<std::string, std::string>{{"width", "star"},
+                                                              {"color", "quiet"},
+                                                              {"text", "rateUs.dismiss"},
+                                                              {"fontSize", "button"}}));
+  EXPECT_TRUE(e.text.empty()) << "a reference is not a text";
+  struct Case {
+    const char* json;
+    const char* field;
+  };
+  const Case refused[] = {
+      {R"({"name": "x", "kind": "words", "width": 10})", "height"},
+      {R"({"name": "x", "kind": "words", "width": 10, "height": 10, "press": true})", "press"},
+      {R"({"name": "x", "kind": "plate", "width": 40, "height": 40, "press": true})", "width"},
+      {R"({"name": "x", "kind": "plate", "width": 100, "height": 100,
+           "children": [{"name": "y", "icon": "ui/buttons/play"}]})", "kind"},
+  };
+  for (const Case& c : refused) {
+    try {
+      ReadBox(c.json);
+      ADD_FAILURE() << c.json << " was taken";
+    } catch (const AssetError& error) {
+      EXPECT_NE(error.field().find(c.field), std::string::npos) << c.json << ": " << error.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace plimsy

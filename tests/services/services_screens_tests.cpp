@@ -265,5 +265,47 @@ TEST_F(ServicesScreensTest, OpeningOutsideGoesThroughTheGateOnlyWhenItIsOn) {
   EXPECT_EQ(log.lines().size(), 1u);
 }
 
+// The layout of the screens is designer data too: a file with its own layout lays the screen out
+// with the look's texts and fewer choices leave their buttons out; a damaged layout is logged
+// once and the shipped one is used, so the screen still works.
+TEST_F(ServicesScreensTest, TheScreensAreLaidOutByTheFileOrAsShippedWhenItsLayoutIsDamaged) {
+  testing::WriteRaw(dir.File("services.json"), R"({
+    "feedback": {"choices": ["Yes", "No"], "close": "Bye"},
+    "screens": {"feedback": {"card": [600, 400], "elements": [
+      {"name": "Feedback close", "kind": "plate", "width": 200, "height": 100, "press": true,
+       "text": "$feedback.close", "fontSize": "$button", "color": "$accent"},
+      {"name": "Choice 1", "kind": "plate", "width": 200, "height": 100, "press": true,
+       "text": "$feedback.choices.1", "place": {"position": [0, 120]}},
+      {"name": "Choice 3", "kind": "plate", "width": 200, "height": 100, "press": true,
+       "text": "$feedback.choices.3"}]}}
+  })");
+  LogCapture quiet;
+  ServicesLook own = ServicesLook::Load(dir.File("services.json"));
+  DialogController* feedback = BuildFeedbackForm(Canvas(), own, pictures);
+  EXPECT_TRUE(quiet.lines().empty());
+  ASSERT_EQ(feedback->buttons.size(), 3u) << "the close button and the two choices";
+  ASSERT_TRUE(feedback->buttons[0]);
+  EXPECT_FALSE(feedback->buttons[2]) << "the layout has no second choice";
+  platform::GameObject& close = feedback->buttons[0]->gameObject();
+  EXPECT_EQ(close.Child(0)->GetComponent<platform::ui::Text>()->text, "Bye");
+  EXPECT_EQ(close.GetComponent<platform::ui::Image>()->color, own.colors.accent);
+  EXPECT_EQ(feedback->buttons[1]->gameObject().ChildCount(), 1u);
+  EXPECT_EQ(close.parent()->GetComponent<platform::ui::RectTransform>()->sizeDelta,
+            (Vector2{600, 400}));
+
+  testing::WriteRaw(dir.File("services.json"), R"({
+    "screens": {"rateUs": {"card": [736, 536], "elements": [
+      {"name": "Not now", "kind": "plate", "width": 300, "height": 120, "color": "$nothing"}]}}
+  })");
+  ServicesLook damaged = ServicesLook::Load(dir.File("services.json"));
+  LogCapture log;
+  DialogController* rate = BuildRateUsDialog(Canvas(), damaged, pictures);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].text.rfind("assets/services.json: Not now.color: ", 0), 0u)
+      << log.lines()[0].text;
+  ASSERT_EQ(rate->buttons.size(), 6u);
+  for (const auto& button : rate->buttons) EXPECT_TRUE(button) << "as shipped";
+}
+
 }  // namespace
 }  // namespace plimsy
