@@ -207,10 +207,6 @@ std::optional<ElementDesign> ReadBoxElement(const JsonValue& v, const TextureSou
   if (!reference("pressedColor")) e.pressedColor = v.ColorValue("pressedColor", e.pressedColor);
   if (!reference("textColor")) e.textColor = v.ColorValue("textColor", e.textColor);
   e.touches = v.Bool("touches", true);
-  if (e.press && !e.references.count("width") && !e.references.count("height") &&
-      std::min(e.width, e.height) < kMinTouchTarget)
-    v.Fail("width", "a touch target must be at least " +
-                        std::to_string(static_cast<int>(kMinTouchTarget)) + " units");
   if (v.Has("children"))
     for (const JsonValue& child : v.Array("children")) {
       std::optional<ElementDesign> c = ReadBoxElement(child, pictures);

@@ -265,7 +265,8 @@ std::optional<std::string> TextValue(const ServicesLook& look, const std::string
       {"feedback.text", &look.feedbackText},    {"feedback.close", &look.feedbackClose},
       {"terms.title", &look.termsTitle},        {"terms.text", &look.termsText},
       {"terms.accept", &look.termsAccept},      {"terms.link", &look.termsLink},
-      {"terms.fullTitle", &look.fullTermsTitle}};
+      {"terms.fullTitle", &look.fullTermsTitle}, {"parentalGate.title", &look.gateTitle},
+      {"parentalGate.ok", &look.gateOk}};
   for (auto [key, value] : texts)
     if (name == key) return *value;
   // "feedback.choices.N": the Nth choice (from 1), when there are that many.
@@ -296,14 +297,24 @@ std::optional<Color> ColorValue(const ServicesLook& look, const std::string& nam
   return std::nullopt;
 }
 
-std::optional<int> SizeValue(const ServicesLook& look, const std::string& name) {
+// A size, or one a few units from it ("text-4", "text+2").
+std::optional<int> SizeValue(const ServicesLook& look, std::string name) {
+  int step = 0;
+  if (size_t at = name.find_last_of("+-"); at != std::string::npos && at > 0) {
+    const std::string digits = name.substr(at + 1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+        digits.size() > 3)
+      return std::nullopt;
+    step = std::stoi(digits) * (name[at] == '-' ? -1 : 1);
+    name.resize(at);
+  }
   const std::pair<const char*, int> sizes[] = {{"title", look.titleSize},
                                                {"text", look.textSize},
                                                {"button", look.buttonSize},
                                                {"key", look.keySize},
                                                {"star", look.starSize}};
   for (auto [key, value] : sizes)
-    if (name == key) return value;
+    if (name == key) return value + step;
   return std::nullopt;
 }
 
@@ -539,48 +550,29 @@ GrownUpsPageController* BuildGrownUpsPage(GameObject* parent, const ServicesLook
 
 ParentalGateController* BuildParentalGate(GameObject* parent, const ServicesLook& look,
                                           ServicesPictures& pictures) {
-  Screen s = MakeScreen(parent, "Parental gate", look, pictures);
+  const CardLayout layout = LayoutOf(look, "parentalGate", pictures);
+  Screen s = MakeScreen(parent, "Parental gate", look, pictures, layout.card);
   auto* gate = s.root->AddComponent<ParentalGateController>();
   gate->gatePanel = s.layer;
   gate->questionPattern = look.gateQuestion;
   gate->plusWord = look.gatePlus;
   gate->wrongText = look.gateWrong;
   gate->attempts = look.gateAttempts;
-  Label(s.card, "Gate title", look.gateTitle, {0, 190}, {560, 56}, look.titleSize,
-        look.colors.title, true);
-  gate->hintText = Label(s.card, "Gate hint", "", {0, 150}, {620, 34}, look.textSize - 4,
-                         look.colors.wrong, true);
-  gate->questionText = Label(s.card, "Gate question", "", {0, 112}, {640, 44}, look.textSize + 2,
-                             look.colors.text, false);
-  GameObject* answerBox = ui::Element(s.card, "Gate answer", At({0, 45}, {220, 84}));
-  Picture(answerBox, pictures.Get("ui/services_button"), look.colors.key);
-  gate->answerText = Label(answerBox, "Gate answer text", "?", {0, 3}, {220, 84}, look.keySize,
-                           look.colors.keyText, true);
-  gate->closeButton = PressableButton(s.card, "Gate close", {300, 205}, {80, 80},
-                                      pictures.Get("ui/services_close"), {1, 1, 1, 1}, "", 0, {});
-  // Two rows of six keys: 1 to 5 and erase, 6 to 9, 0 and OK, a gap between any two.
-  constexpr float kKey = 104, kKeyStep = kKey + 12;
+  const NamedElements named = BuildCard(s.card, layout);
+  auto text = [&](const char* name) -> ui::Text* {
+    auto it = named.find(name);
+    return it == named.end() || !it->second ? nullptr : it->second->GetComponent<ui::Text>();
+  };
+  gate->hintText = text("Gate hint");
+  gate->questionText = text("Gate question");
+  gate->answerText = text("Gate answer text");
+  gate->closeButton = ButtonNamed(named, "Gate close");
+  gate->eraseButton = ButtonNamed(named, "Key erase");
+  gate->okButton = ButtonNamed(named, "Key OK");
   gate->digitButtons.resize(10);
-  const char* labels[2][6] = {{"1", "2", "3", "4", "5", ""}, {"6", "7", "8", "9", "0", nullptr}};
-  for (int row = 0; row < 2; ++row) {
-    for (int col = 0; col < 6; ++col) {
-      Vector2 at{(col - 2.5f) * kKeyStep, -60.0f - row * kKeyStep};
-      const char* label = labels[row][col] ? labels[row][col] : look.gateOk.c_str();
-      bool ok = row == 1 && col == 5, erase = row == 0 && col == 5;
-      ui::Button* key = PressableButton(
-          s.card, erase ? std::string("Key erase") : std::string("Key ") + label, at, {kKey, kKey},
-          pictures.Get("ui/services_key"), ok ? look.colors.accent : look.colors.key, label,
-          ok ? look.buttonSize : look.keySize, ok ? look.colors.accentText : look.colors.keyText);
-      if (ok) {
-        gate->okButton = key;
-      } else if (erase) {
-        gate->eraseButton = key;
-        GameObject* icon = ui::Element(&key->gameObject(), "Erase icon", At({0, 4}, {60, 60}));
-        Picture(icon, pictures.Get("ui/services_erase"), {1, 1, 1, 1})->raycastTarget = false;
-      } else
-        gate->digitButtons[static_cast<size_t>(label[0] - '0')] = key;
-    }
-  }
+  for (int digit = 0; digit <= 9; ++digit)
+    gate->digitButtons[static_cast<size_t>(digit)] =
+        ButtonNamed(named, "Key " + std::to_string(digit));
   return gate;
 }
 

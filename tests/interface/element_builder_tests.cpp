@@ -276,7 +276,7 @@ TEST_F(BoxElementTest, ReferencesAreKeptForTheOwnerAndBadBoxesAreRefused) {
   const Case refused[] = {
       {R"({"name": "x", "kind": "words", "width": 10})", "height"},
       {R"({"name": "x", "kind": "words", "width": 10, "height": 10, "press": true})", "press"},
-      {R"({"name": "x", "kind": "plate", "width": 40, "height": 40, "press": true})", "width"},
+      {R"({"name": "x", "kind": "plate", "width": 40, "height": 40, "press": "yes"})", "press"},
       {R"({"name": "x", "kind": "plate", "width": 100, "height": 100,
            "children": [{"name": "y", "icon": "ui/buttons/play"}]})", "kind"},
   };
