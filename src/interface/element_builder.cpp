@@ -38,7 +38,9 @@ void ElementBuilder::Screen(GameObject* parent, const ScreenDesign& screen) {
 }
 
 GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
-  if (e.kind == ElementKind::Words || e.kind == ElementKind::Plate) return Box(parent, e);
+  if (e.kind == ElementKind::Words || e.kind == ElementKind::Plate ||
+      e.kind == ElementKind::Switch)
+    return Box(parent, e);
   if (!e.attachTo.empty()) {
     GameObject* host = Find(named_, e.attachTo);
     if (!host) throw AssetError(file_, e.name, "attaches to \"" + e.attachTo + "\", not built yet");
@@ -131,6 +133,7 @@ GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
     }
     case ElementKind::Words:
     case ElementKind::Plate:
+    case ElementKind::Switch:
       break;  // made by Box
   }
   if (e.animation) {
@@ -141,7 +144,53 @@ GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
   return o;
 }
 
-// ---- Words and Plates ----
+// ---- Words, Plates and Switches ----
+
+namespace {
+
+// A rounded plain shape taking no touches: a track or a knob.
+ui::Image* Rounded(GameObject* o, Color color, float radius) {
+  auto* image = o->AddComponent<ui::Image>();
+  image->color = color;
+  image->cornerRadius = radius;
+  image->raycastTarget = false;
+  return image;
+}
+
+// The switch on the plate `o`: green with the knob on the right while on, grey with the knob on
+// the left while off; a tap anywhere on the plate flips it. Off at first.
+void SwitchOn(GameObject* o, const ElementDesign& e) {
+  auto* face = o->AddComponent<ui::Image>();
+  face->texture = e.icon.texture;
+  face->color = e.color;
+  auto* toggle = o->AddComponent<ui::Toggle>();
+  toggle->colors.pressedColor = {0.85f, 0.85f, 0.85f, 1};
+  const Vector2 track{104, 60};
+  const float knob = track.y - 12, margin = 24, trackX = e.width / 2 - margin - track.x / 2;
+  // The words fill the plate from its left margin to a little before the track.
+  const float wordLeft = -e.width / 2 + margin, wordRight = trackX - track.x / 2 - 10;
+  ui::Text* label = ui::Words(ui::Element(o, e.name + " label",
+                                          {.position = {(wordLeft + wordRight) / 2, 4},
+                                           .size = {wordRight - wordLeft, e.height}}),
+                              e.text, e.fontSize, e.textColor, ui::FontStyle::Bold);
+  label->alignment = ui::TextAnchor::MiddleLeft;
+  auto state = [&](const char* stateName, Color trackColor, bool right) {
+    GameObject* s = ui::Element(o, e.name + " " + stateName, {.position = {trackX, 0}, .size = track});
+    ui::Image* back = Rounded(s, trackColor, track.y / 2);
+    GameObject* k = ui::Element(s, e.name + " knob",
+                                {.position = {(right ? 1 : -1) * (track.x - track.y) / 2, 0},
+                                 .size = {knob, knob}});
+    Rounded(k, {1, 1, 1, 1}, knob / 2);
+    return back;
+  };
+  toggle->offGraphic = state("off", {0.78f, 0.76f, 0.86f, 1}, false);
+  toggle->onGraphic = state("on", e.onColor, true);
+  toggle->targetGraphic = face;
+  toggle->SetIsOnWithoutNotify(false);
+}
+
+}  // namespace
+
 
 GameObject* ElementBuilder::Box(GameObject* parent, const ElementDesign& e) {
   GameObject* o = ui::Element(parent, e.name,
@@ -150,7 +199,9 @@ GameObject* ElementBuilder::Box(GameObject* parent, const ElementDesign& e) {
                                .pivot = e.place.pivot,
                                .position = e.place.position,
                                .size = {e.width, e.height}});
-  if (e.kind == ElementKind::Words) {
+  if (e.kind == ElementKind::Switch) {
+    SwitchOn(o, e);
+  } else if (e.kind == ElementKind::Words) {
     ui::Text* text = ui::Words(o, e.text, e.fontSize, e.color,
                                e.bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
     if (e.wrap) text->horizontalOverflow = ui::HorizontalWrapMode::Wrap;

@@ -13,7 +13,9 @@
 //   badge    "<name>" (a disc with a ring), on the top-right corner of the element it attaches to;
 //   words    "<name>" (a text in its box, taking no touches);
 //   plate    "<name>" (its picture tinted with its colour, a Button when it is pressed)
-//            > "<name> label" (its words, bold) and the plates and words on it.
+//            > "<name> label" (its words, bold) and the plates and words on it;
+//   switch   "<name>" (a plate that is a Toggle, off at first) > "<name> label",
+//            "<name> off" > "<name> knob", "<name> on" > "<name> knob".
 // An element with an upright place gets an OrientedPlacement; one with an animation an Animated.
 // A screen with a background gets a face of its colour taking the touches (the board behind it
 // must not get them) and "Background", its picture covering the screen.
@@ -46,7 +48,7 @@ class ElementBuilder {
   platform::GameObject* Build(platform::GameObject* parent, const ElementDesign& e);
 
  private:
-  // A Words or Plate element (its references resolved) and what it holds.
+  // A Words, Plate or Switch element (its references resolved) and what it holds.
   platform::GameObject* Box(platform::GameObject* parent, const ElementDesign& e);
 
   InterfaceBuilder& builder_;

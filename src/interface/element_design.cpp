@@ -162,10 +162,15 @@ std::optional<std::string> ReferenceOf(const JsonValue& v, std::string_view key)
 
 std::optional<ElementDesign> ReadBoxElement(const JsonValue& v, const TextureSource& pictures) {
   const std::string kind = v.String("kind", "button");
-  if (kind != "words" && kind != "plate") return std::nullopt;
+  if (kind != "words" && kind != "plate" && kind != "switch") return std::nullopt;
   ElementDesign e;
-  e.kind = kind == "words" ? ElementKind::Words : ElementKind::Plate;
-  if (e.kind == ElementKind::Words)
+  e.kind = kind == "words"   ? ElementKind::Words
+           : kind == "plate" ? ElementKind::Plate
+                             : ElementKind::Switch;
+  if (e.kind == ElementKind::Switch)
+    RefuseUnknown(v, {"name", "kind", "place", "width", "height", "text", "fontSize", "color",
+                      "picture", "textColor", "onColor"});
+  else if (e.kind == ElementKind::Words)
     RefuseUnknown(v, {"name", "kind", "place", "width", "height", "text", "fontSize", "color",
                       "bold", "wrap", "alignLeft"});
   else
@@ -203,9 +208,13 @@ std::optional<ElementDesign> ReadBoxElement(const JsonValue& v, const TextureSou
     e.icon.name = v.RequireString("picture");
     e.icon.texture = pictures ? pictures(e.icon.name) : nullptr;
   }
+  if (!reference("textColor")) e.textColor = v.ColorValue("textColor", e.textColor);
+  if (e.kind == ElementKind::Switch) {
+    if (!reference("onColor")) e.onColor = v.ColorValue("onColor", e.onColor);
+    return e;
+  }
   e.press = v.Bool("press", false);
   if (!reference("pressedColor")) e.pressedColor = v.ColorValue("pressedColor", e.pressedColor);
-  if (!reference("textColor")) e.textColor = v.ColorValue("textColor", e.textColor);
   e.touches = v.Bool("touches", true);
   if (v.Has("children"))
     for (const JsonValue& child : v.Array("children")) {

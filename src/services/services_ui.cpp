@@ -190,46 +190,6 @@ Screen MakeScreen(GameObject* parent, const std::string& name, const ServicesLoo
   return {root, layer, card};
 }
 
-// A rounded plain shape (no picture): a pill or a disc at half the shorter side.
-ui::Image* Rounded(GameObject* o, Color color, float radius) {
-  ui::Image* image = Picture(o, nullptr, color);
-  image->cornerRadius = radius;
-  return image;
-}
-
-// A big rounded pill that is a switch as a whole: its word on the left and a track with a knob
-// on the right, green with the knob on the right while on, grey with the knob on the left while
-// off. A tap anywhere on the pill flips it.
-ui::Toggle* SwitchPill(GameObject* parent, const std::string& name, const std::string& text,
-                       Vector2 position, Vector2 size, const ServicesLook& look,
-                       ServicesPictures& pictures) {
-  GameObject* o = ui::Element(parent, name, At(position, size));
-  Picture(o, pictures.Get("ui/services_button"), look.colors.quiet);
-  auto* toggle = o->AddComponent<ui::Toggle>();
-  toggle->colors.pressedColor = {0.85f, 0.85f, 0.85f, 1};
-  const Vector2 track{104, 60};
-  const float knob = track.y - 12, margin = 24, trackX = size.x / 2 - margin - track.x / 2;
-  // The word fills the pill from its left margin to a little before the track.
-  const float wordLeft = -size.x / 2 + margin, wordRight = trackX - track.x / 2 - 10;
-  ui::Text* label =
-      Label(o, name + " label", text, {(wordLeft + wordRight) / 2, 4},
-            {wordRight - wordLeft, size.y}, look.buttonSize - 2, look.colors.quietText, true);
-  label->alignment = ui::TextAnchor::MiddleLeft;
-  auto state = [&](const char* stateName, Color trackColor, bool right) {
-    GameObject* s = ui::Element(o, name + " " + stateName, At({trackX, 0}, track));
-    ui::Image* back = Rounded(s, trackColor, track.y / 2);
-    back->raycastTarget = false;
-    GameObject* k = ui::Element(s, name + " knob", At({(right ? 1 : -1) * (track.x - track.y) / 2, 0}, {knob, knob}));
-    Rounded(k, {1, 1, 1, 1}, knob / 2)->raycastTarget = false;
-    return back;
-  };
-  toggle->offGraphic = state("off", {0.78f, 0.76f, 0.86f, 1}, false);
-  toggle->onGraphic = state("on", look.colors.on, true);
-  toggle->targetGraphic = o->GetComponent<ui::Image>();
-  toggle->SetIsOnWithoutNotify(false);
-  return toggle;
-}
-
 // A rough height for a wrapped paragraph (there is no text measuring before drawing): in the
 // UI font a character takes at most about 0.58 of the font size across and a line 1.15 of it; half a
 // line to spare covers words pushed to the next line.
@@ -266,9 +226,17 @@ std::optional<std::string> TextValue(const ServicesLook& look, const std::string
       {"terms.title", &look.termsTitle},        {"terms.text", &look.termsText},
       {"terms.accept", &look.termsAccept},      {"terms.link", &look.termsLink},
       {"terms.fullTitle", &look.fullTermsTitle}, {"parentalGate.title", &look.gateTitle},
-      {"parentalGate.ok", &look.gateOk}};
+      {"parentalGate.ok", &look.gateOk},       {"grownUps.title", &look.grownUpsTitle},
+      {"grownUps.music", &look.grownUpsMusic}, {"grownUps.sounds", &look.grownUpsSounds},
+      {"grownUps.rating", &look.grownUpsRating},
+      {"grownUps.fullscreen", &look.grownUpsFullscreen},
+      {"grownUps.terms", &look.grownUpsTerms}, {"grownUps.web", &look.grownUpsWeb}};
   for (auto [key, value] : texts)
     if (name == key) return *value;
+  if (name == "grownUps.about") {
+    std::string about = Replaced(look.grownUpsAbout, "{version}", ProductVersion());
+    return Replaced(about, "{licence}", kProductLicence);
+  }
   // "feedback.choices.N": the Nth choice (from 1), when there are that many.
   const std::string choices = "feedback.choices.";
   if (name.rfind(choices, 0) == 0) {
@@ -330,10 +298,14 @@ bool Resolve(ElementDesign& e, const ServicesLook& look, const std::string& file
       if (!text && name.rfind("feedback.choices.", 0) == 0) return false;
       if (!text) unknown();
       e.text = *text;
-    } else if (field == "color" || field == "textColor" || field == "pressedColor") {
+    } else if (field == "color" || field == "textColor" || field == "pressedColor" ||
+               field == "onColor") {
       std::optional<Color> color = ColorValue(look, name);
       if (!color) unknown();
-      (field == "color" ? e.color : field == "textColor" ? e.textColor : e.pressedColor) = *color;
+      (field == "color"       ? e.color
+       : field == "textColor" ? e.textColor
+       : field == "onColor"   ? e.onColor
+                              : e.pressedColor) = *color;
     } else {  // fontSize, width, height
       std::optional<int> size = SizeValue(look, name);
       if (!size) unknown();
@@ -516,35 +488,23 @@ ui::ScrollRect* BuildFullTermsReader(GameObject* parent, const ServicesLook& loo
 GrownUpsPageController* BuildGrownUpsPage(GameObject* parent, const ServicesLook& look,
                                           ServicesPictures& pictures,
                                           TermsAndConditionController* terms) {
-  Screen s = MakeScreen(parent, "Grown-ups", look, pictures, {760, 720});
+  const CardLayout layout = LayoutOf(look, "grownUps", pictures);
+  Screen s = MakeScreen(parent, "Grown-ups", look, pictures, layout.card);
   auto* page = s.root->AddComponent<GrownUpsPageController>();
   page->pagePanel = s.layer;
   page->terms = terms;
-  Label(s.card, "Grown-ups title", look.grownUpsTitle, {0, 262}, {560, 64}, look.titleSize,
-        look.colors.title, true);
-  page->closeButton = PressableButton(s.card, "Grown-ups close", {316, 296}, {96, 96},
-                                      pictures.Get("ui/services_close"), {1, 1, 1, 1}, "", 0, {});
-  // Two by two switches, then the buttons, then the about line.
-  const Vector2 pill{344, 124};
-  const float left = -182, right = 182;
-  page->musicToggle = SwitchPill(s.card, "Music switch", look.grownUpsMusic, {left, 146}, pill,
-                                 look, pictures);
-  page->soundsToggle = SwitchPill(s.card, "Sounds switch", look.grownUpsSounds, {right, 146},
-                                  pill, look, pictures);
-  page->ratingToggle = SwitchPill(s.card, "Rating switch", look.grownUpsRating, {left, 8}, pill,
-                                  look, pictures);
-  page->fullscreenToggle = SwitchPill(s.card, "Fullscreen switch", look.grownUpsFullscreen,
-                                      {right, 8}, pill, look, pictures);
-  page->termsButton = PressableButton(
-      s.card, "Grown-ups terms", {left, -134}, {344, 116}, pictures.Get("ui/services_button"),
-      look.colors.accent, look.grownUpsTerms, look.buttonSize, look.colors.accentText);
-  page->webButton = PressableButton(
-      s.card, "Grown-ups web", {right, -134}, {344, 116}, pictures.Get("ui/services_button"),
-      look.colors.quiet, look.grownUpsWeb, look.buttonSize, look.colors.quietText);
-  std::string about = Replaced(look.grownUpsAbout, "{version}", ProductVersion());
-  about = Replaced(about, "{licence}", kProductLicence);
-  Label(s.card, "Grown-ups about", about, {0, -256}, {680, 44}, look.textSize - 2,
-        look.colors.text, false);
+  const NamedElements named = BuildCard(s.card, layout);
+  auto toggle = [&](const char* name) -> ui::Toggle* {
+    auto it = named.find(name);
+    return it == named.end() || !it->second ? nullptr : it->second->GetComponent<ui::Toggle>();
+  };
+  page->closeButton = ButtonNamed(named, "Grown-ups close");
+  page->musicToggle = toggle("Music switch");
+  page->soundsToggle = toggle("Sounds switch");
+  page->ratingToggle = toggle("Rating switch");
+  page->fullscreenToggle = toggle("Fullscreen switch");
+  page->termsButton = ButtonNamed(named, "Grown-ups terms");
+  page->webButton = ButtonNamed(named, "Grown-ups web");
   return page;
 }
 

@@ -259,6 +259,19 @@ TEST_F(BoxElementTest, APlateIsATintedPictureButtonWithItsWordsAndWordsAreATextI
   EXPECT_FALSE(still->GetComponent<ui::Button>());
   EXPECT_FALSE(still->GetComponent<ui::Image>()->raycastTarget);
   EXPECT_EQ(still->ChildCount(), 0u);
+
+  // A switch: the whole plate flips it; off at first, its track and knob on the right.
+  GameObject* sw = Build(R"({"name": "Sw", "kind": "switch", "width": 344, "height": 124,
+      "picture": "ui/services_button", "text": "Music", "fontSize": 28,
+      "onColor": [0, 1, 0, 1]})");
+  EXPECT_EQ(ChildNames(*sw), (std::vector<std::string>{"Sw label", "Sw off", "Sw on"}));
+  EXPECT_EQ(ChildNames(*sw->Child(1)), (std::vector<std::string>{"Sw knob"}));
+  auto* toggle = sw->GetComponent<ui::Toggle>();
+  ASSERT_TRUE(toggle);
+  EXPECT_FALSE(toggle->IsOn());
+  EXPECT_EQ(toggle->onGraphic->color, (Color{0, 1, 0, 1}));
+  EXPECT_EQ(sw->Child(0)->GetComponent<ui::Text>()->alignment, ui::TextAnchor::MiddleLeft);
+  EXPECT_GT(ui::RectOf(sw->Child(2))->anchoredPosition.x, 0) << "the track is on the right";
 }
 
 TEST_F(BoxElementTest, ReferencesAreKeptForTheOwnerAndBadBoxesAreRefused) {
