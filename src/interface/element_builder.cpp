@@ -1,5 +1,8 @@
 #include "interface/element_builder.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "interface/screen_widgets.h"
 #include "ui/ui_elements.h"
 
@@ -39,7 +42,7 @@ void ElementBuilder::Screen(GameObject* parent, const ScreenDesign& screen) {
 
 GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
   if (e.kind == ElementKind::Words || e.kind == ElementKind::Plate ||
-      e.kind == ElementKind::Switch)
+      e.kind == ElementKind::Switch || e.kind == ElementKind::Reader)
     return Box(parent, e);
   if (!e.attachTo.empty()) {
     GameObject* host = Find(named_, e.attachTo);
@@ -134,6 +137,7 @@ GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
     case ElementKind::Words:
     case ElementKind::Plate:
     case ElementKind::Switch:
+    case ElementKind::Reader:
       break;  // made by Box
   }
   if (e.animation) {
@@ -189,10 +193,58 @@ void SwitchOn(GameObject* o, const ElementDesign& e) {
   toggle->SetIsOnWithoutNotify(false);
 }
 
+// A rough height for a wrapped paragraph (there is no text measuring before drawing): in the
+// UI font a character takes at most about 0.58 of the font size across and a line 1.15 of it;
+// half a line to spare covers words pushed to the next line.
+float WrappedHeight(const std::string& text, float width, int fontSize) {
+  size_t characters = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++characters;
+  const float perLine = std::max(1.0f, width / (0.58f * static_cast<float>(fontSize)));
+  const float lines = std::ceil(static_cast<float>(characters) / perLine) + 0.5f;
+  return lines * 1.15f * static_cast<float>(fontSize);
+}
+
+// The scroll view of the paragraphs: a flat panel of its colour (no shadow), each paragraph
+// wrapped from the top left at the width the viewport and the padding leave.
+GameObject* Reader(GameObject* parent, const ElementDesign& e) {
+  ui::ScrollRect* view = ui::CreateScrollView(parent, e.name, false, true);
+  GameObject* o = &view->gameObject();
+  ui::RectTransform* rt = RectOf(o);
+  rt->anchoredPosition = e.place.position;
+  rt->sizeDelta = {e.width, e.height};
+  if (auto* panel = o->GetComponent<ui::Image>()) {
+    panel->color = e.color;
+    panel->shadowColor = {0, 0, 0, 0};
+  }
+  ui::RectTransform* content = view->content.Get();
+  if (!content) return o;
+  if (auto* column = content->gameObject().GetComponent<ui::VerticalLayoutGroup>()) {
+    column->spacing = e.spacing;
+    column->padding = {e.paddings[0], e.paddings[1], e.paddings[2], e.paddings[3]};
+  }
+  constexpr float kViewportInset = 12;  // each side (ui::CreateScrollView)
+  const float width = e.width - 2 * kViewportInset - e.paddings[0] - e.paddings[1];
+  for (size_t i = 0; i < e.paragraphs.size(); ++i) {
+    const std::string& paragraph = e.paragraphs[i];
+    ui::Text* text = ui::Words(
+        ui::Element(&content->gameObject(), e.paragraphName + " " + std::to_string(i + 1),
+                    {.size = {width, WrappedHeight(paragraph, width, e.fontSize)}}),
+        paragraph, e.fontSize, e.textColor);
+    text->alignment = ui::TextAnchor::UpperLeft;
+    text->horizontalOverflow = ui::HorizontalWrapMode::Wrap;
+  }
+  return o;
+}
+
 }  // namespace
 
-
 GameObject* ElementBuilder::Box(GameObject* parent, const ElementDesign& e) {
+  if (e.kind == ElementKind::Reader) {
+    GameObject* reader = Reader(parent, e);
+    named_[e.name] = reader;
+    return reader;
+  }
   GameObject* o = ui::Element(parent, e.name,
                               {.anchorMin = e.place.anchor,
                                .anchorMax = e.place.anchor,

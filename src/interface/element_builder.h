@@ -15,7 +15,8 @@
 //   plate    "<name>" (its picture tinted with its colour, a Button when it is pressed)
 //            > "<name> label" (its words, bold) and the plates and words on it;
 //   switch   "<name>" (a plate that is a Toggle, off at first) > "<name> label",
-//            "<name> off" > "<name> knob", "<name> on" > "<name> knob".
+//            "<name> off" > "<name> knob", "<name> on" > "<name> knob";
+//   reader   "<name>" (ScrollRect, ui::CreateScrollView) > ... "Content" > "<paragraphName> 1"...
 // An element with an upright place gets an OrientedPlacement; one with an animation an Animated.
 // A screen with a background gets a face of its colour taking the touches (the board behind it
 // must not get them) and "Background", its picture covering the screen.
@@ -48,7 +49,7 @@ class ElementBuilder {
   platform::GameObject* Build(platform::GameObject* parent, const ElementDesign& e);
 
  private:
-  // A Words, Plate or Switch element (its references resolved) and what it holds.
+  // A Words, Plate, Switch or Reader element (its references resolved) and what it holds.
   platform::GameObject* Box(platform::GameObject* parent, const ElementDesign& e);
 
   InterfaceBuilder& builder_;

@@ -162,12 +162,17 @@ std::optional<std::string> ReferenceOf(const JsonValue& v, std::string_view key)
 
 std::optional<ElementDesign> ReadBoxElement(const JsonValue& v, const TextureSource& pictures) {
   const std::string kind = v.String("kind", "button");
-  if (kind != "words" && kind != "plate" && kind != "switch") return std::nullopt;
+  if (kind != "words" && kind != "plate" && kind != "switch" && kind != "reader")
+    return std::nullopt;
   ElementDesign e;
-  e.kind = kind == "words"   ? ElementKind::Words
-           : kind == "plate" ? ElementKind::Plate
-                             : ElementKind::Switch;
-  if (e.kind == ElementKind::Switch)
+  e.kind = kind == "words"    ? ElementKind::Words
+           : kind == "plate"  ? ElementKind::Plate
+           : kind == "switch" ? ElementKind::Switch
+                              : ElementKind::Reader;
+  if (e.kind == ElementKind::Reader)
+    RefuseUnknown(v, {"name", "kind", "place", "width", "height", "fontSize", "color",
+                      "textColor", "spacing", "padding", "paragraphName", "paragraphs"});
+  else if (e.kind == ElementKind::Switch)
     RefuseUnknown(v, {"name", "kind", "place", "width", "height", "text", "fontSize", "color",
                       "picture", "textColor", "onColor"});
   else if (e.kind == ElementKind::Words)
@@ -209,6 +214,21 @@ std::optional<ElementDesign> ReadBoxElement(const JsonValue& v, const TextureSou
     e.icon.texture = pictures ? pictures(e.icon.name) : nullptr;
   }
   if (!reference("textColor")) e.textColor = v.ColorValue("textColor", e.textColor);
+  if (e.kind == ElementKind::Reader) {
+    e.spacing = v.Float("spacing", e.spacing, 0, 1000);
+    if (std::optional<JsonValue> padding = v.Find("padding")) {
+      std::vector<JsonValue> sides = padding->Elements();
+      if (sides.size() != 4) padding->Fail("must be [left, right, top, bottom]");
+      for (size_t i = 0; i < 4; ++i) {
+        e.paddings[i] = static_cast<float>(sides[i].AsNumber());
+        if (!(e.paddings[i] >= 0 && e.paddings[i] <= 1000)) padding->Fail("must lie in 0 to 1000");
+      }
+    }
+    e.paragraphName = v.String("paragraphName", e.name);
+    if (!reference("paragraphs"))
+      for (const JsonValue& p : v.Array("paragraphs")) e.paragraphs.push_back(p.AsString());
+    return e;
+  }
   if (e.kind == ElementKind::Switch) {
     if (!reference("onColor")) e.onColor = v.ColorValue("onColor", e.onColor);
     return e;

@@ -43,6 +43,7 @@ enum class ElementKind {
   Words,  // a text in a box: bold, wrapped or aligned left where asked
   Plate,  // a generated picture tinted with `color`; a button when `press`; its words on it
   Switch,  // a plate that is a switch as a whole: its words on the left, a track with a knob
+  Reader,  // a panel scrolling up and down through paragraphs of words
 };
 
 struct ElementDesign {
@@ -74,8 +75,11 @@ struct ElementDesign {
   Color pressedColor{0.85f, 0.85f, 0.85f, 1};         // Plate: a button's press darkening
   bool touches = true;                                // Plate: takes touches
   Color onColor{0.3f, 0.78f, 0.42f, 1};               // Switch: its track while on
+  std::vector<std::string> paragraphs;                // Reader: one text each
+  std::string paragraphName;                          // Reader: "<paragraphName> <n>" from 1
+  float paddings[4] = {0, 0, 0, 0};                   // Reader: left, right, top, bottom
   // Values the owner of the screen fills in before building it: the field ("text", "color",
-  // "textColor", "pressedColor", "onColor", "fontSize", "width", "height") and the name of the value
+  // "textColor", "pressedColor", "onColor", "fontSize", "paragraphs", "width", "height") and the name of the value
   // ("$title" in the data names the value "title").
   std::map<std::string, std::string> references;
 };
@@ -93,13 +97,15 @@ ScreenDesign ReadScreen(const JsonValue& screen, const InterfaceDesign& design,
 ElementDesign ReadElement(const JsonValue& element, const InterfaceDesign& design,
                           const TextureSource& pictures);
 
-// A Words, Plate or Switch element ({"kind": "words"}, "plate" or "switch"), as the services' screens are made of:
+// A Words, Plate, Switch or Reader element ({"kind": "words"}, "plate", "switch" or "reader"), as the services' screens are made of:
 // "name", "place", "width" and "height" (a box placed by its centre unless the place says
 // otherwise), "text", "fontSize", "color"; Words: "bold", "wrap", "alignLeft"; Plate:
 // "picture" (a generated picture, drawn as a plain box of its colour when missing), "press",
 // "pressedColor", "textColor" (the words sit on a "<name> label" box, bold), "touches" and
 // "children" (Words and Plates on it); Switch ({"kind": "switch"}): "picture", "textColor" and
-// "onColor" (its track while on). A text, colour or number written "$value" is a reference
+// "onColor" (its track while on); Reader ({"kind": "reader"}): "color" (its panel), "textColor",
+// "spacing", "padding" ([left, right, top, bottom]), "paragraphName" and "paragraphs" (texts, or
+// "$name" for a list of them). A text, colour or number written "$value" is a reference
 // the screen's owner resolves (ElementDesign::references); the field keeps its default until then.
 // Null when `element` is of another kind.
 std::optional<ElementDesign> ReadBoxElement(const JsonValue& element, const TextureSource& pictures);

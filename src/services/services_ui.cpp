@@ -148,25 +148,6 @@ ui::Image* Picture(GameObject* o, const std::shared_ptr<platform::Texture>& text
   return image;
 }
 
-ui::Text* Label(GameObject* parent, const std::string& name, const std::string& text,
-                Vector2 position, Vector2 size, int fontSize, Color color, bool bold) {
-  return ui::Words(ui::Element(parent, name, At(position, size)), text, fontSize, color,
-                   bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
-}
-
-// A picture that can be pressed, with an optional label; the press darkens it a little.
-ui::Button* PressableButton(GameObject* parent, const std::string& name, Vector2 position,
-                            Vector2 size, const std::shared_ptr<platform::Texture>& texture,
-                            Color color, const std::string& text, int fontSize, Color textColor,
-                            Color pressed = {0.85f, 0.85f, 0.85f, 1}) {
-  GameObject* o = ui::Element(parent, name, At(position, size));
-  Picture(o, texture, color);
-  ui::Button* button = o->AddComponent<ui::Button>();
-  button->colors.pressedColor = pressed;
-  if (!text.empty()) Label(o, name + " label", text, {0, 4}, size, fontSize, textColor, true);
-  return button;
-}
-
 // The full-screen layer (hidden) with its backdrop and card. Returns {root, layer, card}.
 struct Screen {
   GameObject* root;   // stays active; holds the driving component
@@ -188,18 +169,6 @@ Screen MakeScreen(GameObject* parent, const std::string& name, const ServicesLoo
   Picture(card, pictures.Get("ui/services_panel"), look.colors.card);
   layer->SetActive(false);
   return {root, layer, card};
-}
-
-// A rough height for a wrapped paragraph (there is no text measuring before drawing): in the
-// UI font a character takes at most about 0.58 of the font size across and a line 1.15 of it; half a
-// line to spare covers words pushed to the next line.
-float WrappedHeight(const std::string& text, float width, int fontSize) {
-  size_t characters = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++characters;
-  const float perLine = std::max(1.0f, width / (0.58f * static_cast<float>(fontSize)));
-  const float lines = std::ceil(static_cast<float>(characters) / perLine) + 0.5f;
-  return lines * 1.15f * static_cast<float>(fontSize);
 }
 
 std::string Replaced(std::string text, const std::string& what, const std::string& with) {
@@ -293,7 +262,10 @@ bool Resolve(ElementDesign& e, const ServicesLook& look, const std::string& file
     auto unknown = [&, f = field, n = name]() {
       throw AssetError(file, e.name + "." + f, "no value named \"" + n + "\"");
     };
-    if (field == "text") {
+    if (field == "paragraphs") {
+      if (name != "terms.full") unknown();
+      e.paragraphs = look.fullTerms;
+    } else if (field == "text") {
       std::optional<std::string> text = TextValue(look, name);
       if (!text && name.rfind("feedback.choices.", 0) == 0) return false;
       if (!text) unknown();
@@ -449,39 +421,25 @@ TermsAndConditionController* BuildTermsPanel(GameObject* parent, const ServicesL
   return controller;
 }
 
-ui::ScrollRect* BuildFullTermsReader(GameObject* parent, const ServicesLook& look, ServicesPictures& pictures,
-                          TermsAndConditionController* terms) {
-  Screen s = MakeScreen(parent, "Full terms", look, pictures, {760, 720});
-  Label(s.card, "Full terms title", look.fullTermsTitle, {0, 262}, {560, 64}, look.titleSize,
-        look.colors.title, true);
-  ui::ScrollRect* view = ui::CreateScrollView(s.card, "Full terms text", false, true);
-  ui::RectTransform* viewRect = view->gameObject().GetComponent<ui::RectTransform>();
-  viewRect->anchoredPosition = {0, -52};
-  viewRect->sizeDelta = {680, 500};
-  if (auto* panel = view->gameObject().GetComponent<ui::Image>()) {
-    panel->color = look.colors.quiet;
-    panel->shadowColor = {0, 0, 0, 0};
+ui::ScrollRect* BuildFullTermsReader(GameObject* parent, const ServicesLook& look,
+                                     ServicesPictures& pictures,
+                                     TermsAndConditionController* terms) {
+  CardLayout layout = LayoutOf(look, "fullTerms", pictures);
+  if (!terms) {  // nothing to close it: no close button
+    std::erase_if(layout.elements,
+                  [](const ElementDesign& e) { return e.name == "Full terms close"; });
   }
-  if (ui::RectTransform* content = view->content.Get()) {
-    if (auto* column = content->gameObject().GetComponent<ui::VerticalLayoutGroup>()) {
-      column->spacing = 18;
-      column->padding = {20, 20, 20, 28};
-    }
-    const float width = 680 - 24 - 40;
-    for (size_t i = 0; i < look.fullTerms.size(); ++i) {
-      const std::string& paragraph = look.fullTerms[i];
-      ui::Text* text = Label(&content->gameObject(), "Full terms " + std::to_string(i + 1),
-                             paragraph, {}, {width, WrappedHeight(paragraph, width, look.textSize)},
-                             look.textSize, look.colors.text, false);
-      text->alignment = ui::TextAnchor::UpperLeft;
-      text->horizontalOverflow = ui::HorizontalWrapMode::Wrap;
-    }
+  Screen s = MakeScreen(parent, "Full terms", look, pictures, layout.card);
+  const NamedElements named = BuildCard(s.card, layout);
+  auto it = named.find("Full terms text");
+  ui::ScrollRect* view =
+      it == named.end() || !it->second ? nullptr : it->second->GetComponent<ui::ScrollRect>();
+  if (!view) {  // a layout without the reader still gives one, empty, for the code to hold
+    view = ui::CreateScrollView(s.card, "Full terms text", false, true);
   }
   if (!terms) return view;
   terms->fullTermsPanel = s.layer;
-  terms->fullTermsCloseButton =
-      PressableButton(s.card, "Full terms close", {316, 296}, {96, 96},
-                      pictures.Get("ui/services_close"), {1, 1, 1, 1}, "", 0, {});
+  terms->fullTermsCloseButton = ButtonNamed(named, "Full terms close");
   return view;
 }
 
