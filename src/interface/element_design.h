@@ -2,7 +2,8 @@
 // the screens' files hold it (assets/shell.json is made of them): round picture buttons, pill
 // buttons with a word, switches, texts, pictures, rows and panels holding other elements, and
 // badges, each with a name, a place on a wide screen and, where it differs, one on a screen held
-// upright. Every value is checked as it is read; a bad one (an unknown kind, a picture that does
+// upright; and the boxes the services' screens are made of (words, plates, switches, a reader:
+// see ReadBoxElement), each with its own width and height. Every value is checked as it is read; a bad one (an unknown kind, a picture that does
 // not exist, a touch target under kMinTouchTarget, a misspelt setting) is refused with an
 // AssetError "<file>: <field>: <what is wrong>". The element builder
 // (interface/element_builder.h) makes them; the code finds them by their names.

@@ -1,10 +1,18 @@
 // services/services_ui.h: the services' screens, built from designer data (assets/services.json)
-// and the generated pictures ("ui/services_*"): the rating question (a row of five big stars
+// by the element builder (interface/element_builder.h) with the generated pictures
+// ("ui/services_*"): the rating question (a row of five big stars
 // and a "Not now" button), the friendly feedback form, the terms panel with its link to the
 // reader of the full terms, the parental gate's number pad and the grown-ups' page (four big
 // switches, the terms, the web page when there is one, the version and licence). Every screen is a full-screen layer with a soft backdrop that takes every touch,
 // and a rounded white card in the middle, sized for a 1280 x 800 reference canvas; the canvas
 // scales it to the screen. Main thread only.
+//
+// The "screens" section of the file lays each screen out: its card's size and the elements on it
+// (words, plates, switches, a reader: interface/element_design.h), whose texts, colours and
+// sizes name the look's values ("$rateUs.title", "$quiet", "$text-4"). Each builder fills them
+// in, builds the card and binds its controller to the elements by name ("Not now", "Star 1",
+// "Key 7", "Music switch"...). A file without a layout of its own, or with a damaged one
+// (logged), gets the shipped one.
 //
 // Designer data is checked as it is read: a problem is logged as "<file>: <field>: <what is
 // wrong>" and the field keeps its built-in value, so a damaged file still gives usable screens.
