@@ -136,7 +136,7 @@ ui::RectTransform* Rect(GameObject* o) {
   return o->GetComponent<ui::RectTransform>();
 }
 
-// Every element of the services' screens is placed by its centre from its parent's.
+// The card is placed by its centre from the screen's.
 ui::Place At(Vector2 position, Vector2 size) {
   return {.position = position, .size = size};
 }

@@ -274,6 +274,30 @@ TEST_F(BoxElementTest, APlateIsATintedPictureButtonWithItsWordsAndWordsAreATextI
   EXPECT_GT(ui::RectOf(sw->Child(2))->anchoredPosition.x, 0) << "the track is on the right";
 }
 
+TEST_F(BoxElementTest, AReaderScrollsThroughItsParagraphsWrappedAtTheWidthLeftInside) {
+  GameObject* reader = Build(R"({"name": "Read", "kind": "reader", "place": {"position": [0, -50]},
+      "width": 680, "height": 500, "color": [0.9, 0.9, 1, 1], "spacing": 18,
+      "padding": [20, 20, 20, 28], "paragraphName": "Para", "fontSize": 26,
+      "paragraphs": ["One short one.", "A second paragraph, a good deal longer than the first, so that it takes more than one line of the reader."]})");
+  auto* view = reader->GetComponent<ui::ScrollRect>();
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(view->content);
+  EXPECT_EQ(ui::RectOf(reader)->sizeDelta, (Vector2{680, 500}));
+  EXPECT_EQ(reader->GetComponent<ui::Image>()->shadowColor.a, 0) << "a flat panel";
+  GameObject& content = view->content->gameObject();
+  EXPECT_EQ(ChildNames(content), (std::vector<std::string>{"Para 1", "Para 2"}));
+  const Vector2 first = ui::RectOf(content.Child(0))->sizeDelta;
+  const Vector2 second = ui::RectOf(content.Child(1))->sizeDelta;
+  EXPECT_EQ(first.x, 680 - 24 - 40) << "the viewport's inset and the padding left out";
+  EXPECT_GT(second.y, first.y) << "a longer paragraph is given more lines";
+  ui::Text* text = content.Child(1)->GetComponent<ui::Text>();
+  EXPECT_EQ(text->horizontalOverflow, ui::HorizontalWrapMode::Wrap);
+  EXPECT_EQ(text->alignment, ui::TextAnchor::UpperLeft);
+  EXPECT_EQ(ReadBox(R"({"name": "R", "kind": "reader", "width": 100, "height": 100,
+                        "paragraphs": "$terms.full"})").references.at("paragraphs"),
+            "terms.full");
+}
+
 TEST_F(BoxElementTest, ReferencesAreKeptForTheOwnerAndBadBoxesAreRefused) {
   ElementDesign e = ReadBox(R"({"name": "x", "kind": "plate", "width": "$star", "height": 120,
       "color": "$quiet", "text": "$rateUs.dismiss", "fontSize": "$button", "press": true})");

@@ -307,5 +307,21 @@ TEST_F(ServicesScreensTest, TheScreensAreLaidOutByTheFileOrAsShippedWhenItsLayou
   for (const auto& button : rate->buttons) EXPECT_TRUE(button) << "as shipped";
 }
 
+TEST_F(ServicesScreensTest, TheFullTermsReaderHasACloseButtonOnlyWhenATermsPanelOpensIt) {
+  auto closes = [](platform::ui::ScrollRect* view) {
+    platform::GameObject* card = view->gameObject().parent();
+    for (size_t i = 0; i < card->ChildCount(); ++i)
+      if (card->Child(i)->name() == "Full terms close") return true;
+    return false;
+  };
+  platform::ui::ScrollRect* alone = BuildFullTermsReader(Canvas(), look, pictures, nullptr);
+  EXPECT_FALSE(closes(alone));
+  TermsAndConditionController* terms = BuildTermsPanel(Canvas(), look, pictures);
+  platform::ui::ScrollRect* opened = BuildFullTermsReader(Canvas(), look, pictures, terms);
+  EXPECT_TRUE(closes(opened));
+  EXPECT_TRUE(terms->fullTermsCloseButton);
+  EXPECT_EQ(opened->content->gameObject().ChildCount(), look.fullTerms.size());
+}
+
 }  // namespace
 }  // namespace plimsy
