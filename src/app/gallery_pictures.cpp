@@ -132,21 +132,21 @@ void ThumbnailLoader::PostDraw(std::map<std::string, Flag>& requests, ThumbnailR
   requests[result.thumbnail] = cancelled;
   std::shared_ptr<Inbox> inbox = inbox_;
   Post(Pool::kDraw, cancelled,
-                           [inbox, cancelled, result = std::move(result),
-                            locate = std::move(locate), draw = std::move(draw)]() mutable {
-                             if (locate) locate(result);
-                             if (!cancelled->load()) {
-                               try {
-                                 result.picture = draw(result);
-                               } catch (const std::exception& e) {
-                                 result.error = e.what();
-                               }
-                             }
-                             // Handed back even when cancelled: a thumbnail or preview written
-                             // for a drawing deleted meanwhile must not stay behind, and only
-                             // the frame loop knows (see the gallery).
-                             inbox->Put(std::move(result), cancelled);
-                           });
+       [inbox, cancelled, result = std::move(result), locate = std::move(locate),
+        draw = std::move(draw)]() mutable {
+         if (locate) locate(result);
+         if (!cancelled->load()) {
+           try {
+             result.picture = draw(result);
+           } catch (const std::exception& e) {
+             result.error = e.what();
+           }
+         }
+         // Handed back even when cancelled: a thumbnail or preview written for a drawing
+         // deleted meanwhile must not stay behind, and only the frame loop knows (see the
+         // gallery).
+         inbox->Put(std::move(result), cancelled);
+       });
 }
 
 void ThumbnailLoader::DrawPreview(const std::string& thumbnail, const PreviewRequest& preview) {
@@ -167,9 +167,8 @@ void ThumbnailLoader::DrawPreview(const std::string& thumbnail, const PreviewReq
 
 void ThumbnailLoader::Tidy(const std::string& previewFolder, const std::string& dataFolder) {
   if (previewFolder.empty()) return;
-  Post(
-      Pool::kDecode, std::make_shared<std::atomic<bool>>(false),
-      [previewFolder, dataFolder] { GalleryPreviews::Tidy(previewFolder, dataFolder); });
+  Post(Pool::kDecode, std::make_shared<std::atomic<bool>>(false),
+       [previewFolder, dataFolder] { GalleryPreviews::Tidy(previewFolder, dataFolder); });
 }
 
 void ThumbnailLoader::Draw(const std::string& drawing, const std::string& thumbnail, int width,

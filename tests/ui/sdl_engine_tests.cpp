@@ -329,17 +329,16 @@ TEST_F(SdlEngineTest, ListenersSeeEveryEventAndDroppedFileNamesAreReleased) {
 
 TEST_F(SdlEngineTest, DroppedFileListenersHearThePathsOfDroppedFilesOnly) {
   std::vector<std::string> heard;
-  uint64_t id = AddDroppedFileListener(*engine, [&](const std::string& path) {
-    heard.push_back(path);
-  });
+  uint64_t id =
+      AddDroppedFileListener(*engine, [&](const std::string& path) { heard.push_back(path); });
   ASSERT_NE(id, 0u);
   struct Drop {
     Uint32 type;
     const char* text;
   };
-  for (const Drop& d : {Drop{SDL_DROPFILE, "/tmp/first picture.png"},
-                        Drop{SDL_DROPTEXT, "some dragged text"}, Drop{SDL_DROPBEGIN, nullptr},
-                        Drop{SDL_DROPFILE, "/tmp/second.jpg"}}) {
+  for (const Drop& d :
+       {Drop{SDL_DROPFILE, "/tmp/first picture.png"}, Drop{SDL_DROPTEXT, "some dragged text"},
+        Drop{SDL_DROPBEGIN, nullptr}, Drop{SDL_DROPFILE, "/tmp/second.jpg"}}) {
     SDL_Event e{};
     e.type = d.type;
     e.drop.file = d.text ? SDL_strdup(d.text) : nullptr;

@@ -15,14 +15,14 @@ namespace plimsy::platform {
 bool OpenUrlWithDesktop(const std::string& address, std::string* why);
 
 // What SDL's WAV reader finds in a WAV file's bytes (it needs no audio device): the sample
-// rate, the channels and the sizes of a sample frame and of all the samples. Empty, with SDL's reason in `why`, when
-// SDL cannot read it. A format SDL reads but that cannot be played shows a frameBytes or rate
-// of 0.
+// rate, the channels and the sizes of a sample frame and of all the samples. Empty, with SDL's
+// reason in `why`, when SDL cannot read it. A format SDL reads but that cannot be played shows a
+// frameBytes or rate of 0.
 struct WavShape {
   int rate = 0;
   int channels = 0;
-  int frameBytes = 0;    // bytes of one sample frame (all channels)
-  uint32_t length = 0;   // bytes of sample data
+  int frameBytes = 0;   // bytes of one sample frame (all channels)
+  uint32_t length = 0;  // bytes of sample data
 };
 std::optional<WavShape> ReadWavShape(std::span<const uint8_t> bytes, std::string* why);
 
