@@ -1,6 +1,6 @@
 // os/worker_lanes.h: threads of our own that run jobs off the frame loop, fed through lanes.
 // Post, Waiting and WaitIdle: any thread. RunAsync: main thread only (its work runs on a worker).
-// Construction and destruction: one thread, never while a job of the same pool posts.
+// Destruction: once nothing posts to the pool any more (a process-wide pool: at process exit).
 // Backends: [x] any (std::thread; the thread-exit hook lets a backend free what it keeps per
 //           thread, as SDL does for the picture decoders, see os/images.h)
 //
