@@ -3,14 +3,13 @@
 // length on the engine's clock.
 #include "os/audio.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <unordered_map>
 
 #include "os/files.h"
 #include "os/log.h"
 #include "os/sdl/mixer_device.h"
+#include "os/sdl/sdl_services.h"
 #include "os/sdl_engine.h"
 
 namespace plimsy::platform {
@@ -55,26 +54,23 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(std::vector<uint8_t> bytes, std:
     return nullptr;
   }
   // SDL's WAV reader needs no device; it checks the file and tells its length.
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_AudioSpec wavFormat{};
-  Uint8* pcm = nullptr;
-  Uint32 length = 0;
-  if (!rw || !SDL_LoadWAV_RW(rw, 1, &wavFormat, &pcm, &length)) {
-    if (error) *error = name + ": not a WAV file SDL can read (" + SDL_GetError() + ")";
+  std::string why;
+  std::optional<WavShape> wav = ReadWavShape(bytes, &why);
+  if (!wav) {
+    if (error) *error = name + ": not a WAV file SDL can read (" + why + ")";
     return nullptr;
   }
-  SDL_FreeWAV(pcm);
-  const int frameBytes = SDL_AUDIO_BITSIZE(wavFormat.format) / 8 * wavFormat.channels;
-  if (frameBytes <= 0 || wavFormat.freq <= 0) {
+  if (wav->frameBytes <= 0 || wav->rate <= 0) {
     if (error) *error = name + ": a WAV file without a usable format";
     return nullptr;
   }
   std::shared_ptr<AudioClip> clip(new AudioClip());
   clip->name_ = std::move(name);
   clip->bytes_ = std::move(bytes);
-  clip->rate_ = wavFormat.freq;
-  clip->channels_ = wavFormat.channels;
-  clip->length_ = static_cast<double>(length / static_cast<Uint32>(frameBytes)) / wavFormat.freq;
+  clip->rate_ = wav->rate;
+  clip->channels_ = wav->channels;
+  clip->length_ =
+      static_cast<double>(wav->length / static_cast<uint32_t>(wav->frameBytes)) / wav->rate;
   clip->id_ = NextClipId();
   return clip;
 }

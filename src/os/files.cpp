@@ -8,19 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <memory>
-#include <mutex>
-#include <stdexcept>
 #include <thread>
 
 #include "os/log.h"
+#include "os/worker_lanes.h"
 
 namespace plimsy::platform {
 namespace {
@@ -320,9 +316,15 @@ bool WriteAtomicLogged(const std::string& path, const uint8_t* data, size_t size
   return false;
 }
 
-// One background thread that performs the asynchronous writes, one at a time, in the order
-// they were started. It starts with the first write and, at process exit, finishes every
-// queued write before it stops, so an accepted write is never dropped.
+// The asynchronous writes: a pool of their own with one thread, so writes run one at a time in
+// the order they were started and never wait behind other work. It starts with the first write
+// and, at process exit, finishes every queued write before it stops, so an accepted write is
+// never dropped.
+WorkerLanes& FileWorker() {
+  static WorkerLanes worker(WorkerLanes::Options{});
+  return worker;
+}
+
 struct WriteJob {
   std::string path;
   std::string text;
@@ -330,78 +332,26 @@ struct WriteJob {
   bool useBytes = false;
   std::vector<FileWrite> files;  // several files as one save (path names the first)
   bool several = false;
-  bool ok = false;
   std::string error;
-  std::atomic<bool> done{false};
-};
-
-class FileWorker {
- public:
-  static FileWorker& Instance() {
-    static FileWorker worker;
-    return worker;
-  }
-  ~FileWorker() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
-  void Enqueue(std::shared_ptr<WriteJob> job) {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(job));
-      if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    }
-    wake_.notify_one();
-  }
-
- private:
-  FileWorker() = default;
-  void Run() {
-    for (;;) {
-      std::shared_ptr<WriteJob> job;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) return;  // stopping, and nothing left to write
-        job = std::move(queue_.front());
-        queue_.pop_front();
-      }
-      if (job->several) {
-        job->ok = WriteFilesQuiet(job->files, job->error);
-      } else {
-        const uint8_t* data =
-            job->useBytes ? job->bytes.data() : reinterpret_cast<const uint8_t*>(job->text.data());
-        size_t size = job->useBytes ? job->bytes.size() : job->text.size();
-        job->ok = WriteAtomicQuiet(job->path, data, size, job->error);
-      }
-      job->done.store(true, std::memory_order_release);
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::shared_ptr<WriteJob>> queue_;
-  bool stopping_ = false;
-  std::thread thread_;
 };
 
 Task<bool> RunWriteJob(std::shared_ptr<WriteJob> job) {
-  if (!Scheduler::Current()) throw std::logic_error("WriteFileAsync needs a running engine");
-  FileWorker::Instance().Enqueue(job);
+  std::function<bool()> write = [job] {
+    if (job->several) return WriteFilesQuiet(job->files, job->error);
+    const uint8_t* data =
+        job->useBytes ? job->bytes.data() : reinterpret_cast<const uint8_t*>(job->text.data());
+    size_t size = job->useBytes ? job->bytes.size() : job->text.size();
+    return WriteAtomicQuiet(job->path, data, size, job->error);
+  };
   // Built in its own statement: a capturing lambda inside the co_await expression is what
   // g++ 12 miscompiles.
-  ConditionAwaiter finished =
-      WaitUntil([job] { return job->done.load(std::memory_order_acquire); });
-  co_await finished;
+  auto running = FileWorker().RunAsync(0, std::move(write), "WriteFileAsync");
+  const bool ok = co_await running;
   // The log line is written here, on the main thread, where the log's sink lives.
-  if (!job->ok)
+  if (!ok)
     LogWarning(job->several ? "Writing " + job->error
                             : "Writing " + job->path + " failed: " + job->error);
-  co_return job->ok;
+  co_return ok;
 }
 
 // ---- Listing ---------------------------------------------------------------------------------

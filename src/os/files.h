@@ -156,7 +156,9 @@ std::string TemporaryNameTemplate(std::string_view name, std::string_view mark =
 // WriteFileAtomic on the file worker thread; the task resumes on the main thread in step 4 of
 // the first frame after the write finished (os/engine.h), with its result. Writes run one
 // at a time in the order they were started, so the last write started to a path wins.
-// Destroying the task does not stop a write that was started: it still completes.
+// Destroying the task does not stop a write that was started: it still completes. The file
+// worker (a pool of os/worker_lanes.h of its own, so no other work delays a save) finishes
+// every queued write before the process exits.
 // Awaiting it with no engine running throws std::logic_error, like every frame wait.
 Task<bool> WriteFileAsync(std::string path, std::string bytes);
 Task<bool> WriteFileAsync(std::string path, std::vector<uint8_t> bytes);

@@ -42,6 +42,15 @@ inline constexpr uint64_t kMaxImageFileBytes = 64ull << 20;
 // Largest decoded size accepted (either side), so a hostile header cannot exhaust memory.
 inline constexpr int kMaxImageSide = 16384;
 
+// Starts the decoders once, on the main thread, before any other thread decodes (the picture
+// picker does, as it is created). Decoding works without it (a decoder starts itself on first
+// use); started here, no two worker threads ever start one at the same time.
+void StartImageDecoders();
+// Frees what the decoders keep for the calling thread (SDL keeps each thread's last error and
+// frees it only for the threads it started itself). A thread of our own that decoded pictures
+// calls it as it ends: a WorkerLanes pool that decodes takes it as its onThreadExit hook.
+void ReleaseImageDecoderThreadState();
+
 // Decodes PNG or JPEG bytes (other formats are refused). The size in the image's header is
 // checked against kMaxImageSide before anything is decoded. An empty optional (and `error`
 // filled) when they cannot be decoded.

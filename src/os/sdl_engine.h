@@ -66,6 +66,13 @@ using SdlEventListener = std::function<void(const SDL_Event&)>;
 uint64_t AddSdlEventListener(Engine& engine, SdlEventListener listener);
 void RemoveSdlEventListener(Engine& engine, uint64_t id);
 
+// Hears each file dropped on the window, with its path (UTF-8), in step 1 as the pump reads the
+// drop (the picture picker imports dropped pictures this way). Returns an id for
+// RemoveDroppedFileListener, or 0 when `engine` is not an SDL engine.
+using DroppedFileListener = std::function<void(const std::string& path)>;
+uint64_t AddDroppedFileListener(Engine& engine, DroppedFileListener listener);
+void RemoveDroppedFileListener(Engine& engine, uint64_t id);
+
 // Asked, in step 1, each time the user closes the window: true lets it close (Engine::Run
 // returns), false keeps it open (the handler may call Engine::Quit later). Without a handler
 // the window closes. Does nothing when `engine` is not an SDL engine.

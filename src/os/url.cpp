@@ -1,11 +1,10 @@
 #include "os/url.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 
 #include "os/log.h"
+#include "os/sdl/sdl_services.h"
 
 namespace plimsy::platform {
 namespace {
@@ -74,8 +73,9 @@ bool OpenURL(std::string_view url) {
   }
   std::string address(url);
   if (Opener()) return Opener()(address);
-  if (SDL_OpenURL(address.c_str()) != 0) {
-    LogInfo("Could not open an address on " + Loggable(url, true) + ": " + SDL_GetError());
+  std::string why;
+  if (!OpenUrlWithDesktop(address, &why)) {
+    LogInfo("Could not open an address on " + Loggable(url, true) + ": " + why);
     return false;
   }
   return true;

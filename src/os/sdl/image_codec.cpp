@@ -150,6 +150,14 @@ std::optional<ImageSize> ReadImageSize(std::span<const uint8_t> bytes, std::stri
   return ImageSize{static_cast<int>(w), static_cast<int>(h)};
 }
 
+void StartImageDecoders() {
+  (void)IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+}
+
+void ReleaseImageDecoderThreadState() {
+  SDL_TLSCleanup();
+}
+
 std::optional<Image> DecodeImage(std::span<const uint8_t> bytes, std::string* error) {
   Format format;
   if (!FormatOf(bytes, format)) return Refuse(error, "not a PNG or JPEG image");

@@ -583,6 +583,16 @@ void RemoveSdlEventListener(Engine& engine, uint64_t id) {
   if (SdlBackend* b = SdlBackendOf(engine)) b->RemoveListener(id);
 }
 
+uint64_t AddDroppedFileListener(Engine& engine, DroppedFileListener listener) {
+  return AddSdlEventListener(engine, [listener = std::move(listener)](const SDL_Event& e) {
+    if (e.type == SDL_DROPFILE && e.drop.file) listener(e.drop.file);
+  });
+}
+
+void RemoveDroppedFileListener(Engine& engine, uint64_t id) {
+  RemoveSdlEventListener(engine, id);
+}
+
 void SetCloseRequestHandler(Engine& engine, std::function<bool()> handler) {
   if (SdlBackend* b = SdlBackendOf(engine)) b->SetCloseHandler(std::move(handler));
 }
