@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <string>
+
+#include "os/log.h"
 
 namespace plimsy::platform {
 
@@ -96,8 +99,12 @@ void WorkerLanes::Serve() {
     }
     try {
       job.run(*job.cancelled);
+    } catch (const std::exception& e) {
+      // A job reports its own failures; a stray one ends the job, not the process, and is
+      // not lost.
+      LogError(std::string("A worker job failed: ") + e.what());
     } catch (...) {
-      // A job reports its own failures; this only keeps a stray one from ending the process.
+      LogError("A worker job failed with an unknown error");
     }
     job = {};  // what the job holds goes before the pool counts it done
     {

@@ -18,8 +18,9 @@
 //   - Cancelling: every job has a flag (Post makes one, or takes the caller's, which may be
 //     shared by several jobs). A job whose flag is set before it begins is dropped; a running job
 //     is handed the flag, so a long one may stop early. Nothing is ever stopped from outside.
-//   - Errors: an exception escaping a posted job ends that job only; it is dropped (a job that
-//     has something to say catches and reports it itself). RunAsync carries it to the awaiter.
+//   - Errors: an exception escaping a posted job ends that job only and is logged as an error
+//     (a job that has something to say catches and reports it itself); the lane goes on.
+//     RunAsync carries it to the awaiter instead.
 //   - Results: a posted job hands its results back through state it shares with the poster,
 //     which the main thread reads from the frame loop. RunAsync does that for you: the task
 //     resumes in step 4 of the first frame after the work finished (os/engine.h), with work()'s

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "os/engine.h"
+#include "os/log.h"
+#include "support/test_support.h"
 
 namespace plimsy::platform {
 namespace {
@@ -155,7 +157,8 @@ TEST(WorkerLanes, ACancelledJobIsDroppedAndARunningOneIsHandedItsFlag) {
   EXPECT_EQ(record.Done(), std::vector<std::string>{"kept"});
 }
 
-TEST(WorkerLanes, AJobThatThrowsEndsAloneAndTheLaneGoesOn) {
+TEST(WorkerLanes, AJobThatThrowsEndsAloneIsLoggedAndTheLaneGoesOn) {
+  plimsy::testing::LogCapture log;
   WorkerLanes pool(WorkerLanes::Options{});
   Record record;
   pool.Post(0, record.Add("before"));
@@ -163,6 +166,9 @@ TEST(WorkerLanes, AJobThatThrowsEndsAloneAndTheLaneGoesOn) {
   pool.Post(0, record.Add("after"));
   ASSERT_TRUE(pool.WaitIdle(kPatience));
   EXPECT_EQ(record.Done(), (std::vector<std::string>{"before", "after"}));
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+  EXPECT_NE(log.lines()[0].text.find("broken job"), std::string::npos);
 }
 
 TEST(WorkerLanes, DestroyingThePoolFinishesOrDropsWhatIsQueued) {
