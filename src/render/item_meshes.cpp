@@ -89,7 +89,7 @@ Affine ItemMeshes::StampToPixels(const Affine& toWorld, Vector3 position, float 
 // The quads of a normal trail, extended by the stamps added since; chunks of stamps.
 ComponentMeshes& ItemMeshes::TrailMeshes(const Item& it) const {
   auto* r = static_cast<SpriteTrailRenderer*>(it.component);
-  ComponentMeshes& m = *it.meshes;
+  ComponentMeshes& m = f_.world->MeshesOf(it);
   Signature shape(static_cast<uint64_t>(ItemKind::Trail));
   shape.Mix(r->generation());
   shape.Mix(*r->sprite());
@@ -123,7 +123,7 @@ ComponentMeshes& ItemMeshes::TrailMeshes(const Item& it) const {
 
 ComponentMeshes& ItemMeshes::SpriteMeshes(const Item& it) const {
   auto* r = static_cast<SpriteRenderer*>(it.component);
-  ComponentMeshes& m = *it.meshes;
+  ComponentMeshes& m = f_.world->MeshesOf(it);
   uint64_t key = BuildKey(it);
   if (m.builtFor == key) return m;
   m.builtFor = key;
@@ -142,7 +142,7 @@ ComponentMeshes& ItemMeshes::SpriteMeshes(const Item& it) const {
 // points did not change are kept.
 ShapeData& ItemMeshes::ShapeMeshes(const Item& it) const {
   auto* r = static_cast<SpriteShapeRenderer*>(it.component);
-  ComponentMeshes& cm = *it.meshes;
+  ComponentMeshes& cm = f_.world->MeshesOf(it);
   if (!cm.shape) cm.shape = std::make_unique<ShapeData>();
   ShapeData& m = *cm.shape;
   uint64_t key = BuildKey(it);
@@ -268,7 +268,7 @@ ShapeData& ItemMeshes::ShapeMeshes(const Item& it) const {
 
 ComponentMeshes& ItemMeshes::LineRendererMeshes(const Item& it) const {
   auto* r = static_cast<LineRenderer*>(it.component);
-  ComponentMeshes& m = *it.meshes;
+  ComponentMeshes& m = f_.world->MeshesOf(it);
   uint64_t key = BuildKey(it);
   if (m.builtFor == key) return m;
   m.builtFor = key;
@@ -294,7 +294,7 @@ void ItemMeshes::ReleaseMeshes(const Item& it) const {
   if (it.kind == ItemKind::Line)
     it.line->ReleaseMeshCache();
   else
-    it.meshes->Release();
+    f_.world->MeshesOf(it).Release();
 }
 
 // Pixels an item covers (its meshes built as needed).

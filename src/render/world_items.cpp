@@ -28,7 +28,7 @@ RenderCacheSlot& SlotOf(Component* c, ItemKind kind) {
 
 // The meshes of a component item, kept on the component (a new one starts afresh). Those
 // made on another renderer (or before a resize) are dropped.
-ComponentMeshes& MeshesOf(Component* c, ItemKind kind, const void* owner, uint64_t era) {
+ComponentMeshes& MeshesOn(Component* c, ItemKind kind, const void* owner, uint64_t era) {
   RenderCacheSlot& slot = SlotOf(c, kind);
   auto* m = static_cast<ComponentMeshes*>(slot.value.get());
   if (!m || m->owner != owner || m->era != era) {
@@ -44,6 +44,10 @@ ComponentMeshes& MeshesOf(Component* c, ItemKind kind, const void* owner, uint64
 
 }  // namespace
 
+ComponentMeshes& WorldItems::MeshesOf(const Item& it) const {
+  return MeshesOn(it.component, it.kind, owner_, era_);
+}
+
 void WorldItems::Clear() {
   items.clear();
   overlays.clear();
@@ -57,8 +61,7 @@ void WorldItems::AddComponentItem(ItemKind kind, Component* c, SpriteShapeContro
   it.controller = ctrl;
   it.key = key;
   it.toWorld = toWorld;
-  ComponentMeshes& m = MeshesOf(c, kind, owner_, era_);
-  it.meshes = &m;
+  ComponentMeshes& m = MeshesOf(it);
   Signature s(static_cast<uint64_t>(kind));
   s.Mix(c);
   s.Mix(m.serial);

@@ -123,7 +123,6 @@ struct Item {
   LineDrawable* line = nullptr;
   Component* component = nullptr;  // sprite, trail, shape or line renderer
   SpriteShapeController* controller = nullptr;
-  ComponentMeshes* meshes = nullptr;  // a component's, kept on it
   Affine toWorld;
   uint64_t signature = 0;
   uint64_t* memory = nullptr;  // the signature it had when last seen
@@ -139,6 +138,8 @@ class WorldItems {
                bool capture, const void* owner, uint64_t era);
   void Clear();
 
+  // The meshes of a component item, kept on the component.
+  ComponentMeshes& MeshesOf(const Item& it) const;
   // End of the group that begins at item g.
   size_t GroupEnd(size_t g) const;
   // Signature of the page background and its place (1 when there is none).

@@ -99,10 +99,6 @@ struct WorldRenderer::Impl {
   bool hadNewest = false;  // the key of the newest group of the last frame
   int newestKey = 0;
   uint64_t era = 1;
-  // The plan's input, kept as the frame began while the plan is carried out.
-  std::vector<PlanItem> planItems;
-  std::vector<uint64_t> heldAtStart;
-  std::vector<size_t> patchCounts, checkpointCounts;
 
   std::vector<Item>& items() { return world.items; }
 
@@ -337,9 +333,8 @@ struct WorldRenderer::Impl {
         surface->Flush();
         break;
       case StepKind::RestoreForStyle:
-        patchCounts = checkpoints.PatchCounts();
-        checkpointCounts = checkpoints.CheckpointCounts();
-        restyled = Restore(ChooseRestore(s.from, patchCounts, checkpointCounts));
+        restyled = Restore(
+            ChooseRestore(s.from, checkpoints.PatchCounts(), checkpoints.CheckpointCounts()));
         break;
       case StepKind::BeginGrowing:
         if (s.from > 0) checkpoints.AddPatch(s.from, true, {});
@@ -387,12 +382,14 @@ struct WorldRenderer::Impl {
   }
 
   void DrawCached() {
-    planItems.clear();
+    // The plan's input as the frame began, kept so while the plan is carried out (and freed
+    // with the frame: nothing of it is held between frames).
+    std::vector<PlanItem> planItems;
+    planItems.reserve(items().size());
     for (const Item& it : items()) planItems.push_back({it.key, it.signature, it.settled});
-    heldAtStart = baked;
-    patchCounts = checkpoints.PatchCounts();
-    checkpointCounts = checkpoints.CheckpointCounts();
-    std::vector<size_t> patchesAtStart = patchCounts, checkpointsAtStart = checkpointCounts;
+    const std::vector<uint64_t> heldAtStart = baked;
+    const std::vector<size_t> patchesAtStart = checkpoints.PatchCounts(),
+                              checkpointsAtStart = checkpoints.CheckpointCounts();
     CanvasInput in;
     in.items = planItems;
     in.held = heldAtStart;
