@@ -11,7 +11,9 @@ constexpr size_t kRecentPatches = 3;
 
 class Planner {
  public:
-  explicit Planner(const CanvasInput& in) : in_(in), growing_(in.growing) {}
+  explicit Planner(const CanvasInput& in) : in_(in), growing_(in.growing) {
+    plan_.steps.reserve(16);  // a frame's usual steps in one allocation
+  }
 
   CanvasPlan Run();
 
