@@ -4,6 +4,14 @@
 // Main thread only. Backends: [x] sdl (SDL_RenderGeometryRaw)  [x] headless (software renderer,
 // or nothing when the engine has no renderer)
 //
+// Its parts, none of which calls SDL but the last: the items and their signatures
+// (render/world_items.h) and meshes (render/item_meshes.h); what a frame does with the canvas
+// cache, planned from plain data (render/canvas_plan.h); the kept pictures of the canvas
+// (render/checkpoints.h); how a group is drawn (render/group_drawing.h), with the eraser
+// (render/eraser_pass.h), translucent lines (render/layer_pass.h) and sprite shapes
+// (render/shape_pass.h); all of it drawn through render/world_surface.h, whose SDL submission
+// is render/sdl/world_submission.cpp.
+//
 // Sort key: a line drawable's render order; a sprite's depth layer (-z * 10 rounded, the
 // stroke's layer); a sprite shape's render queue - 3500; a line renderer's sortingOrder. Equal
 // keys keep their order: submitted drawables in submission order, then scene components in
