@@ -35,7 +35,7 @@
 #include "brushes/brush_drawer_factory.h"
 #include "interface/interface_builder.h"
 #include "interface/interface_design.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "ui/ui.h"
 
 namespace plimsy {

@@ -9,9 +9,9 @@
 
 #include "app/drawing_files.h"
 #include "app/gallery_previews.h"
-#include "os/files.h"
-#include "os/log.h"
-#include "os/worker_lanes.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/worker_lanes.h"
 
 namespace plimsy {
 
@@ -48,7 +48,7 @@ std::optional<platform::Image> DecodeThumbnailFile(const std::string& path, std:
 
 namespace {
 
-// The two worker pools (os/worker_lanes.h), one thread each: one for reading (decodes, tidying)
+// The two worker pools (platform/worker_lanes.h), one thread each: one for reading (decodes, tidying)
 // and one for drawing, so neither ever waits for the other. A job is posted with its cancel
 // flag; a flag set before the job starts drops it. Threads start on the first post; at exit the
 // jobs still waiting are dropped and the running ones finish.

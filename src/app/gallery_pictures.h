@@ -10,7 +10,7 @@
 //   DrawPreview(thumbnail, p)  draws that preview from the drawing file and keeps it
 //                              (GalleryPreviews::Draw), for a tile that shows the thumbnail;
 //   Tidy(previews, folder)     removes the previews of drawings that are gone.
-// The work runs on two process-wide worker threads (two pools of os/worker_lanes.h), one for
+// The work runs on two process-wide worker threads (two pools of platform/worker_lanes.h), one for
 // reading (decodes, tidying) and one for drawing, so a drawing being drawn (a few tenths of a
 // second) never holds up the thumbnails being decoded (a tenth of a millisecond each).
 // A request for a path that is already waiting or running is not made
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "os/images.h"
+#include "platform/images.h"
 
 namespace plimsy {
 

@@ -24,7 +24,7 @@
 
 #include "interface/element_design.h"
 #include "interface/interface_builder.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 
 namespace plimsy {
 

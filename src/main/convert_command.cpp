@@ -6,9 +6,9 @@
 
 #include "export/offscreen_drawing.h"
 #include "main/commands.h"
-#include "os/engine.h"
-#include "os/files.h"
-#include "os/log.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/log.h"
 #include "recording/drawing_json.h"
 #include "recording/serializable_recorded_commands.h"
 

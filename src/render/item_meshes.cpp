@@ -5,7 +5,7 @@
 #include <bit>
 #include <cmath>
 
-#include "os/log.h"
+#include "platform/log.h"
 #include "render/lines/polyline_mesh.h"
 #include "render/lines/shape_mesh.h"
 #include "render/lines/sprite_mesh.h"

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "os/images.h"
-#include "os/texture.h"
+#include "platform/images.h"
+#include "platform/texture.h"
 #include "render/lines/line_mesh_cache.h"
 #include "render/world_items.h"
 #include "render/world_surface.h"

@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "os/engine.h"
-#include "os/texture.h"
+#include "platform/engine.h"
+#include "platform/texture.h"
 #include "render/lines.h"
 #include "render/lines/eraser_mask.h"
 #include "render/lines/mesh.h"

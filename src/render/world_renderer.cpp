@@ -20,9 +20,9 @@
 #include <algorithm>
 #include <string>
 
-#include "os/camera.h"
-#include "os/log.h"
-#include "os/texture.h"
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/texture.h"
 #include "render/canvas_plan.h"
 #include "render/checkpoints.h"
 #include "render/eraser_pass.h"

@@ -1,4 +1,4 @@
-// render/world_renderer.h: draws the world in step 6 (os/engine.h): the page
+// render/world_renderer.h: draws the world in step 6 (platform/engine.h): the page
 // background, then every world item (submitted line drawables, active sprite renderers, sprite
 // shapes and line renderers) by one sort key, then submission order.
 // Main thread only. Backends: [x] sdl (SDL_RenderGeometryRaw)  [x] headless (software renderer,
@@ -55,7 +55,7 @@
 #include <memory>
 #include <vector>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "render/lines.h"
 
 namespace plimsy::platform {
@@ -82,7 +82,7 @@ class WorldRenderer {
   // What the last render drew, in submission order.
   const std::vector<std::shared_ptr<LineDrawable>>& LastFrame() const { return lastFrame_; }
 
-  // The engine's world pass: describes the frame (gathers its items, os/engine.h), then
+  // The engine's world pass: describes the frame (gathers its items, platform/engine.h), then
   // draws it.
   void Describe(const RenderContext& context, FrameDescription& description);
   // Describes and draws the world into the context's renderer at once.

@@ -6,8 +6,8 @@
 // implementation, on an SDL_Renderer, is render/sdl/world_submission.h.
 // Main thread only. Backends: [x] sdl (any SDL_Renderer: opengl, opengles2, software)
 //
-// Textures are named by the opaque SDL_Texture* that os/engine.h declares (the renderer's own
-// and those of os/texture.h's TextureCache alike). Every copy replaces the pixels it covers
+// Textures are named by the opaque SDL_Texture* that platform/engine.h declares (the renderer's own
+// and those of platform/texture.h's TextureCache alike). Every copy replaces the pixels it covers
 // (no blending) unless it says it lays a texture on. Meshes queued stay queued until a change
 // of texture, of target (SetTarget), a Flush or an operation that says it flushes: a copy does
 // not, so what was queued for the same target is drawn after it.
@@ -21,7 +21,7 @@
 #include <span>
 #include <vector>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "render/lines/eraser_mask.h"
 #include "render/lines/mesh.h"
 

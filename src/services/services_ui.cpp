@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "os/images.h"
-#include "os/log.h"
+#include "platform/images.h"
+#include "platform/log.h"
 #include "ui/ui.h"
 #include "ui/ui_elements.h"
 #include "util/json_reader.h"

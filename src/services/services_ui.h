@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "interface/dialog_controller.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "util/math.h"
-#include "os/texture.h"
+#include "platform/texture.h"
 #include "services/grown_ups_page.h"
 #include "services/parental_gate.h"
 #include "services/terms_and_condition_controller.h"

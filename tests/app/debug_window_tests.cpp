@@ -13,9 +13,9 @@
 
 #include "app/debug_window.h"
 #include "board/drawing_scene.h"
-#include "os/engine.h"
-#include "os/input.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/tasks.h"
 #include "ui/ui.h"
 #include "render/world_renderer.h"
 #include "support/test_support.h"

@@ -8,7 +8,7 @@
 #include "app/shell_design.h"
 #include "board/texture_library.h"
 #include "interface/interface_design.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "ui/ui.h"
 #include "util/json_reader.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "board/scene_support.h"
-#include "os/camera.h"
-#include "os/images.h"
+#include "platform/camera.h"
+#include "platform/images.h"
 #include "recording/commands_recorder.h"
 #include "util/ids.h"
 

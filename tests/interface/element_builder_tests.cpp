@@ -10,7 +10,7 @@
 
 #include "interface/screen_widgets.h"
 #include "interface_test_support.h"
-#include "os/images.h"
+#include "platform/images.h"
 #include "util/json_reader.h"
 
 namespace plimsy {

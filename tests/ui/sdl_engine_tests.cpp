@@ -1,6 +1,6 @@
 // The SDL window backend on SDL's dummy video driver: events pushed into SDL's own queue go
 // through the real pump, and the software window is read back.
-#include "os/sdl_engine.h"
+#include "platform/sdl_engine.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "os/camera.h"
-#include "os/images.h"
-#include "os/input.h"
-#include "os/sdl/x11_event_time.h"
+#include "platform/camera.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/sdl/x11_event_time.h"
 #include "ui/ui.h"
 
 #if defined(__SANITIZE_ADDRESS__)

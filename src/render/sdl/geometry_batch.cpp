@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "os/log.h"
+#include "platform/log.h"
 
 namespace plimsy::platform {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "os/log.h"
+#include "platform/log.h"
 #include "render/sdl/geometry_batch.h"
 #include "render/world_surface.h"
 

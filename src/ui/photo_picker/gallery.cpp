@@ -5,10 +5,10 @@
 
 #include "ui/photo_picker.h"
 #include "ui/photo_picker/gallery_state.h"
-#include "os/images.h"
-#include "os/input.h"
-#include "os/log.h"
-#include "os/sdl_engine.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/sdl_engine.h"
 
 namespace plimsy::platform {
 

@@ -1,7 +1,7 @@
 // The gallery's worker threads (ui/photo_picker/picture_workers.h).
 #include "ui/photo_picker/picture_workers.h"
 
-#include "os/images.h"
+#include "platform/images.h"
 
 namespace plimsy::platform {
 

@@ -1,5 +1,5 @@
 // The gallery's worker threads (inside the platform only): listing folders, making thumbnails
-// and loading picked pictures, off the frame loop. A pool of os/worker_lanes.h with two threads
+// and loading picked pictures, off the frame loop. A pool of platform/worker_lanes.h with two threads
 // and three lanes. Post from any thread; jobs run on a worker and hand their results back
 // through state they share with the poster, which the main thread polls from the frame loop.
 // At exit the jobs still waiting are dropped (nobody will look at their pictures); running ones
@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "os/worker_lanes.h"
+#include "platform/worker_lanes.h"
 
 namespace plimsy::platform {
 
