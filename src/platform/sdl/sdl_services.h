@@ -1,5 +1,5 @@
-// The SDL calls the portable parts of platform/ make (platform/url.cpp, platform/audio.cpp), behind functions
-// that show no SDL type, so that only this folder includes SDL.
+// The SDL calls the portable parts of platform/ make (platform/url.cpp, platform/audio.cpp),
+// behind functions that show no SDL type, so that only this folder includes SDL.
 // Main thread for OpenUrlWithDesktop; ReadWavShape may run on any thread.
 #pragma once
 
