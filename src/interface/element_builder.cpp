@@ -76,7 +76,8 @@ GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
     case ElementKind::Pill: {
       rt->sizeDelta = {e.width, e.size};
       BuildPill(o, builder_, e.size, e.color, e.icon, e.text, e.fontSize,
-                ui::HorizontalWrapMode::Overflow);  // one line, as it fits
+                e.wrap ? ui::HorizontalWrapMode::Wrap
+                       : ui::HorizontalWrapMode::Overflow);  // one line, as it fits
       break;
     }
     case ElementKind::Toggle: {
@@ -128,6 +129,22 @@ GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
       ring->raycastTarget = false;
       break;
     }
+    case ElementKind::Frame:
+    case ElementKind::SafeArea:
+    case ElementKind::Backdrop:
+    case ElementKind::Label:
+    case ElementKind::PictureButton:
+    case ElementKind::Card:
+    case ElementKind::Slot:
+      BuildFrameKind(o, e);
+      break;
+  }
+  if (e.rect) {
+    rt->anchorMin = e.rect->anchorMin;
+    rt->anchorMax = e.rect->anchorMax;
+    rt->pivot = e.rect->pivot;
+    rt->anchoredPosition = e.rect->position;
+    rt->sizeDelta = e.rect->size;
   }
   if (e.animation) {
     GameObject* target = e.animation->loop && animated ? animated : o;
@@ -135,6 +152,52 @@ GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
   }
   named_[e.name] = o;
   return o;
+}
+
+// ---- Frames, safe areas, backdrops, labels, picture buttons, cards and slots ----------------
+
+void ElementBuilder::BuildFrameKind(GameObject* o, const ElementDesign& e) {
+  ui::RectTransform* rt = RectOf(o);
+  switch (e.kind) {
+    case ElementKind::Frame:
+      break;
+    case ElementKind::SafeArea:
+      o->AddComponent<ui::SafeAreaFitter>();
+      break;
+    case ElementKind::Backdrop: {
+      o->AddComponent<ui::Image>()->color = e.color;
+      if (e.icon) {
+        auto* image = Stretched(o, "Background Picture")->AddComponent<ui::Image>();
+        image->sprite = builder_.SpriteOf(e.icon);
+        image->raycastTarget = false;
+      }
+      break;
+    }
+    case ElementKind::Label:
+      builder_.Label(o, e.text, e.fontSize);
+      break;
+    case ElementKind::PictureButton: {
+      rt->sizeDelta = {e.size, e.size};
+      ui::Image* image = ui::Picture(o, builder_.SpriteOf(e.icon));
+      auto* button = o->AddComponent<ui::Button>();
+      button->targetGraphic = image;
+      button->colors.pressedColor = builder_.design().pressedColor;
+      break;
+    }
+    case ElementKind::Card:
+      ui::RoundedPanel(o, e.look)->raycastTarget = false;
+      break;
+    case ElementKind::Slot: {
+      auto* image = o->AddComponent<ui::Image>();
+      image->preserveAspect = false;
+      image->raycastTarget = false;
+      image->SetEnabled(false);
+      break;
+    }
+    default:
+      return;
+  }
+  for (const ElementDesign& child : e.children) Build(o, child);
 }
 
 }  // namespace plimsy

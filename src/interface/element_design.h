@@ -38,6 +38,22 @@ enum class ElementKind {
   Panel,    // a rounded panel holding its children side by side
   Badge,    // a disc showing a colour (the current colour)
   Picture,  // a picture that takes no touches
+  // Kinds whose place is usually a whole `rect` (anchors stretched across their parent):
+  Frame,          // an element holding its children, showing nothing
+  SafeArea,       // a frame fitted to the part of the screen nothing covers
+  Backdrop,       // a face of `color` taking the touches, `icon` (optional) stretched over it
+  Label,          // words in the interface's text colour, bold, laid out in the element
+  PictureButton,  // a square button that is its picture (no "Icon" child), `size` wide
+  Card,           // a rounded face of `look` taking no touches, holding its children
+  Slot,           // an empty picture, hidden until the code gives it one
+};
+
+// A place with both anchors, as ui::Place has it, for elements stretched across their parent.
+struct ElementRect {
+  Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
+  Vector2 position{};
+  Vector2 size{};
 };
 
 struct ElementDesign {
@@ -60,6 +76,10 @@ struct ElementDesign {
   std::shared_ptr<AnimationAsset> animation;
   std::string attachTo;  // Badge: the button it sits on (its top-right corner)
   std::vector<ElementDesign> children;
+  // When given, the element's whole place and size (instead of `place` and its kind's size).
+  std::optional<ElementRect> rect;
+  bool wrap = false;  // Pill: its words wrap into lines instead of running on
+  PanelDesign look;   // Card
 };
 
 struct ScreenDesign {
@@ -77,5 +97,7 @@ ElementDesign ReadElement(const JsonValue& element, const InterfaceDesign& desig
 
 // The element named `name` anywhere in `screen` (children included), or null.
 const ElementDesign* FindElement(const ScreenDesign& screen, const std::string& name);
+// `element` itself when it is named `name`, else the one of its children so named, or null.
+const ElementDesign* FindElement(const ElementDesign& element, const std::string& name);
 
 }  // namespace plimsy
