@@ -43,7 +43,8 @@ GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
     if (!host) throw AssetError(file_, e.name, "attaches to \"" + e.attachTo + "\", not built yet");
     parent = host;
   }
-  GameObject* o = ui::CreateUiObject(e.name, parent);
+  GameObject* o = BuildWidget(parent, e);
+  if (!o) o = ui::CreateUiObject(e.name, parent);
   ui::Pin(o, e.place.anchor, e.place.pivot, e.place.position);
   ui::RectTransform* rt = RectOf(o);
   if (e.portrait) {
@@ -136,6 +137,10 @@ GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
     case ElementKind::PictureButton:
     case ElementKind::Card:
     case ElementKind::Slot:
+    case ElementKind::Words:
+    case ElementKind::Switch:
+    case ElementKind::Slider:
+    case ElementKind::Column:
       BuildFrameKind(o, e);
       break;
   }
@@ -185,7 +190,7 @@ void ElementBuilder::BuildFrameKind(GameObject* o, const ElementDesign& e) {
       break;
     }
     case ElementKind::Card:
-      ui::RoundedPanel(o, e.look)->raycastTarget = false;
+      ui::RoundedPanel(o, e.look)->raycastTarget = e.touches;
       break;
     case ElementKind::Slot: {
       auto* image = o->AddComponent<ui::Image>();
@@ -194,10 +199,34 @@ void ElementBuilder::BuildFrameKind(GameObject* o, const ElementDesign& e) {
       image->SetEnabled(false);
       break;
     }
-    default:
+    case ElementKind::Words: {
+      Color ink = builder_.design().text.color;
+      if (e.alpha) ink.a = *e.alpha;
+      ui::Text* t = ui::Words(o, e.text, e.fontSize, ink,
+                              e.bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
+      t->alignment = e.alignment;
+      t->horizontalOverflow = ui::HorizontalWrapMode::Overflow;
+      break;
+    }
+    case ElementKind::Column: {
+      auto* column = o->AddComponent<ui::VerticalLayoutGroup>();
+      column->fitHeight = true;
+      column->childAlignment = ui::TextAnchor::UpperCenter;
+      break;
+    }
+    default:  // a switch or slider is whole already
       return;
   }
   for (const ElementDesign& child : e.children) Build(o, child);
+}
+
+GameObject* ElementBuilder::BuildWidget(GameObject* parent, const ElementDesign& e) {
+  if (e.kind == ElementKind::Switch) return &ui::CreateToggle(parent, e.name)->gameObject();
+  if (e.kind != ElementKind::Slider) return nullptr;
+  ui::Slider* slider = ui::CreateSlider(parent, e.name);
+  slider->minValue = e.range.x;
+  slider->maxValue = e.range.y;
+  return &slider->gameObject();
 }
 
 }  // namespace plimsy

@@ -16,7 +16,10 @@
 //            touches): "<name>" > its children;
 //   label    "<name>" (InterfaceBuilder::Label: bold, in the interface's text colour);
 //   pictureButton "<name>" (InterfaceBuilder::PictureButton: the button is its picture);
-//   slot     "<name>" (an empty, disabled picture the code fills).
+//   slot     "<name>" (an empty, disabled picture the code fills);
+//   words    "<name>" (one line of words in the text colour, aligned as it says);
+//   switch   "<name>" (ui::CreateToggle, off), slider "<name>" (ui::CreateSlider over its range);
+//   column   "<name>" (VerticalLayoutGroup as tall as its children) > its children.
 // An element with a `rect` takes that whole place and size, whatever its kind sets.
 // An element with an upright place gets an OrientedPlacement; one with an animation an Animated.
 // A screen with a background gets a face of its colour taking the touches (the board behind it
@@ -52,6 +55,9 @@ class ElementBuilder {
  private:
   // The kinds from Frame on (the end of element_builder.cpp).
   void BuildFrameKind(platform::GameObject* o, const ElementDesign& e);
+  // A switch or a slider, which the toolkit makes as a new element under `parent`; null for
+  // the other kinds.
+  platform::GameObject* BuildWidget(platform::GameObject* parent, const ElementDesign& e);
 
   InterfaceBuilder& builder_;
   std::string file_;

@@ -49,7 +49,8 @@ class Reader {
   ElementDesign Element(const JsonValue& v) const {
     RefuseUnknown(v, {"name", "kind", "icon", "offIcon", "size", "width", "text", "fontSize",
                       "color", "place", "portrait", "spacing", "padding", "turns", "animation",
-                      "attachTo", "children", "rect", "wrap", "look"});
+                      "attachTo", "children", "rect", "wrap", "look", "touches", "align",
+                      "bold", "alpha", "range"});
     ElementDesign e;
     e.name = v.RequireString("name");
     if (e.name.empty()) v.Fail("name", "must not be empty");
@@ -62,13 +63,15 @@ class Reader {
         {"frame", ElementKind::Frame},   {"safeArea", ElementKind::SafeArea},
         {"backdrop", ElementKind::Backdrop}, {"label", ElementKind::Label},
         {"pictureButton", ElementKind::PictureButton}, {"card", ElementKind::Card},
-        {"slot", ElementKind::Slot}};
+        {"slot", ElementKind::Slot},     {"words", ElementKind::Words},
+        {"switch", ElementKind::Switch}, {"slider", ElementKind::Slider},
+        {"column", ElementKind::Column}};
     auto found = std::find_if(std::begin(kKinds), std::end(kKinds),
                               [&](const auto& k) { return k.first == kind; });
     if (found == std::end(kKinds))
       v.Fail("kind", "unknown kind \"" + kind +
                          "\" (button, pill, toggle, text, row, panel, badge, picture, frame, safeArea, "
-                         "backdrop, label, pictureButton, card or slot)");
+                         "backdrop, label, pictureButton, card, slot, words, switch, slider or column)");
     e.kind = found->second;
 
     const bool pressable = e.kind == ElementKind::Button || e.kind == ElementKind::Pill ||
@@ -157,7 +160,8 @@ namespace {
 
 bool HoldsChildren(ElementKind kind) {
   return kind == ElementKind::Frame || kind == ElementKind::SafeArea ||
-         kind == ElementKind::Backdrop || kind == ElementKind::Card;
+         kind == ElementKind::Backdrop || kind == ElementKind::Card ||
+         kind == ElementKind::Column;
 }
 
 void ReadFrameKinds(const JsonValue& v, ElementDesign& e) {
@@ -175,6 +179,24 @@ void ReadFrameKinds(const JsonValue& v, ElementDesign& e) {
   if (e.wrap && e.kind != ElementKind::Pill) v.Fail("wrap", "only a pill's words wrap");
   e.look = ReadPanel(v, "look", e.look);
   if (v.Has("look") && e.kind != ElementKind::Card) v.Fail("look", "only a card has a look");
+  e.touches = v.Bool("touches", false);
+  if (v.Has("align")) {
+    const std::string align = v.RequireString("align");
+    static const std::pair<std::string_view, platform::ui::TextAnchor> kAligns[] = {
+        {"left", platform::ui::TextAnchor::MiddleLeft},
+        {"center", platform::ui::TextAnchor::MiddleCenter},
+        {"right", platform::ui::TextAnchor::MiddleRight}};
+    auto found = std::find_if(std::begin(kAligns), std::end(kAligns),
+                              [&](const auto& a) { return a.first == align; });
+    if (found == std::end(kAligns)) v.Fail("align", "must be left, center or right");
+    e.alignment = found->second;
+  }
+  e.bold = v.Bool("bold", true);
+  if (v.Has("alpha")) e.alpha = v.Float("alpha", 1, 0, 1);
+  if (std::optional<JsonValue> r = v.Find("range")) {
+    e.range = Pair(v, "range", e.range, -kMaxUnits, kMaxUnits);
+    if (!(e.range.x < e.range.y)) r->Fail("must be [min, max] with min < max");
+  }
 }
 
 }  // namespace

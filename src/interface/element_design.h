@@ -16,6 +16,7 @@
 
 #include "interface/animated.h"
 #include "interface/interface_design.h"
+#include "ui/ui.h"
 #include "util/json_reader.h"
 #include "util/math.h"
 
@@ -46,6 +47,10 @@ enum class ElementKind {
   PictureButton,  // a square button that is its picture (no "Icon" child), `size` wide
   Card,           // a rounded face of `look` taking no touches, holding its children
   Slot,           // an empty picture, hidden until the code gives it one
+  Words,          // one line of words (may start empty) in the interface's text colour
+  Switch,         // a sliding on/off switch (ui::CreateToggle), off at first
+  Slider,         // a slider over `range` (ui::CreateSlider)
+  Column,         // its children one under the other, as tall as they are
 };
 
 // A place with both anchors, as ui::Place has it, for elements stretched across their parent.
@@ -80,6 +85,13 @@ struct ElementDesign {
   std::optional<ElementRect> rect;
   bool wrap = false;  // Pill: its words wrap into lines instead of running on
   PanelDesign look;   // Card
+  bool touches = false;  // Card: its face takes the touches
+  // Words: how they line up in the element, bold or not, and the alpha of their colour when it
+  // is not the text colour's.
+  platform::ui::TextAnchor alignment = platform::ui::TextAnchor::MiddleCenter;
+  bool bold = true;
+  std::optional<float> alpha;
+  Vector2 range{0, 1};  // Slider: its [min, max]
 };
 
 struct ScreenDesign {
