@@ -1,8 +1,10 @@
 // interface/element_design.h: the designer data of an element of a screen and of a screen, as
-// the screens' files hold it (assets/shell.json is made of them): round picture buttons, pill
-// buttons with a word, switches, texts, pictures, rows and panels holding other elements, and
-// badges, each with a name, a place on a wide screen and, where it differs, one on a screen held
-// upright. Every value is checked as it is read; a bad one (an unknown kind, a picture that does
+// the screens' files hold it (assets/shell.json, gallery.json and debug_window.json are made of
+// them): round picture buttons, pill buttons with a word, switches, texts, pictures, rows and
+// panels holding other elements, and badges; frames, safe areas, backdrops and cards holding
+// other elements, labels and words, square picture buttons, picture slots, sliding switches,
+// sliders and columns; each with a name, a place on a wide screen (or a whole rect) and, where
+// it differs, one on a screen held upright. Every value is checked as it is read; a bad one (an unknown kind, a picture that does
 // not exist, a touch target under kMinTouchTarget, a misspelt setting) is refused with an
 // AssetError "<file>: <field>: <what is wrong>". The element builder
 // (interface/element_builder.h) makes them; the code finds them by their names.
