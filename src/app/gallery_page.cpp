@@ -4,7 +4,6 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "interface/screen_widgets.h"
 #include "interface/animated.h"
 #include "interface/design_fields.h"
 #include "interface/element_builder.h"

@@ -70,14 +70,14 @@ class Reader {
                               [&](const auto& k) { return k.first == kind; });
     if (found == std::end(kKinds))
       v.Fail("kind", "unknown kind \"" + kind +
-                         "\" (button, pill, toggle, text, row, panel, badge, picture, frame, safeArea, "
-                         "backdrop, label, pictureButton, card, slot, words, switch, slider or column)");
+                         "\" (button, pill, toggle, text, row, panel, badge, picture, frame, "
+                         "safeArea, backdrop, label, pictureButton, card, slot, words, switch, "
+                         "slider or column)");
     e.kind = found->second;
 
     const bool pressable = e.kind == ElementKind::Button || e.kind == ElementKind::Pill ||
                            e.kind == ElementKind::Toggle || e.kind == ElementKind::PictureButton;
-    e.icon = Picture(v, "icon",
-                     !pressable && e.kind != ElementKind::Picture);
+    e.icon = Picture(v, "icon", !pressable && e.kind != ElementKind::Picture);
     e.offIcon = Picture(v, "offIcon", e.kind != ElementKind::Toggle);
     e.size = v.Float("size", e.size, 1, 4000);
     if (pressable && e.size < kMinTouchTarget)

@@ -4,9 +4,9 @@
 // panels holding other elements, and badges; frames, safe areas, backdrops and cards holding
 // other elements, labels and words, square picture buttons, picture slots, sliding switches,
 // sliders and columns; each with a name, a place on a wide screen (or a whole rect) and, where
-// it differs, one on a screen held upright. Every value is checked as it is read; a bad one (an unknown kind, a picture that does
-// not exist, a touch target under kMinTouchTarget, a misspelt setting) is refused with an
-// AssetError "<file>: <field>: <what is wrong>". The element builder
+// it differs, one on a screen held upright. Every value is checked as it is read; a bad one (an
+// unknown kind, a picture that does not exist, a touch target under kMinTouchTarget, a misspelt
+// setting) is refused with an AssetError "<file>: <field>: <what is wrong>". The element builder
 // (interface/element_builder.h) makes them; the code finds them by their names.
 // Main thread only.
 #pragma once
