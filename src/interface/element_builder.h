@@ -10,7 +10,17 @@
 //            same as the on one);
 //   text     "<name>" (one line of words in its colour);
 //   row      "<name>" (OrientedRow) > its children; a panel is a row on a rounded face;
-//   badge    "<name>" (a disc with a ring), on the top-right corner of the element it attaches to.
+//   badge    "<name>" (a disc with a ring), on the top-right corner of the element it attaches to;
+//   frame, safeArea (with a SafeAreaFitter), backdrop (a face of its colour taking the touches,
+//            > "Background Picture" when it has a picture), card (a rounded face taking no
+//            touches): "<name>" > its children;
+//   label    "<name>" (InterfaceBuilder::Label: bold, in the interface's text colour);
+//   pictureButton "<name>" (InterfaceBuilder::PictureButton: the button is its picture);
+//   slot     "<name>" (an empty, disabled picture the code fills);
+//   words    "<name>" (one line of words in the text colour, aligned as it says);
+//   switch   "<name>" (ui::CreateToggle, off), slider "<name>" (ui::CreateSlider over its range);
+//   column   "<name>" (VerticalLayoutGroup as tall as its children) > its children.
+// An element with a `rect` takes that whole place and size, whatever its kind sets.
 // An element with an upright place gets an OrientedPlacement; one with an animation an Animated.
 // A screen with a background gets a face of its colour taking the touches (the board behind it
 // must not get them) and "Background", its picture covering the screen.
@@ -43,6 +53,12 @@ class ElementBuilder {
   platform::GameObject* Build(platform::GameObject* parent, const ElementDesign& e);
 
  private:
+  // The kinds from Frame on (the end of element_builder.cpp).
+  void BuildFrameKind(platform::GameObject* o, const ElementDesign& e);
+  // A switch or a slider, which the toolkit makes as a new element under `parent`; null for
+  // the other kinds.
+  platform::GameObject* BuildWidget(platform::GameObject* parent, const ElementDesign& e);
+
   InterfaceBuilder& builder_;
   std::string file_;
   NamedElements& named_;

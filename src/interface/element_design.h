@@ -1,10 +1,12 @@
 // interface/element_design.h: the designer data of an element of a screen and of a screen, as
-// the screens' files hold it (assets/shell.json is made of them): round picture buttons, pill
-// buttons with a word, switches, texts, pictures, rows and panels holding other elements, and
-// badges, each with a name, a place on a wide screen and, where it differs, one on a screen held
-// upright. Every value is checked as it is read; a bad one (an unknown kind, a picture that does
-// not exist, a touch target under kMinTouchTarget, a misspelt setting) is refused with an
-// AssetError "<file>: <field>: <what is wrong>". The element builder
+// the screens' files hold it (assets/shell.json, gallery.json and debug_window.json are made of
+// them): round picture buttons, pill buttons with a word, switches, texts, pictures, rows and
+// panels holding other elements, and badges; frames, safe areas, backdrops and cards holding
+// other elements, labels and words, square picture buttons, picture slots, sliding switches,
+// sliders and columns; each with a name, a place on a wide screen (or a whole rect) and, where
+// it differs, one on a screen held upright. Every value is checked as it is read; a bad one (an
+// unknown kind, a picture that does not exist, a touch target under kMinTouchTarget, a misspelt
+// setting) is refused with an AssetError "<file>: <field>: <what is wrong>". The element builder
 // (interface/element_builder.h) makes them; the code finds them by their names.
 // Main thread only.
 #pragma once
@@ -16,6 +18,7 @@
 
 #include "interface/animated.h"
 #include "interface/interface_design.h"
+#include "ui/ui.h"
 #include "util/json_reader.h"
 #include "util/math.h"
 
@@ -38,6 +41,26 @@ enum class ElementKind {
   Panel,    // a rounded panel holding its children side by side
   Badge,    // a disc showing a colour (the current colour)
   Picture,  // a picture that takes no touches
+  // Kinds whose place is usually a whole `rect` (anchors stretched across their parent):
+  Frame,          // an element holding its children, showing nothing
+  SafeArea,       // a frame fitted to the part of the screen nothing covers
+  Backdrop,       // a face of `color` taking the touches, `icon` (optional) stretched over it
+  Label,          // words in the interface's text colour, bold, laid out in the element
+  PictureButton,  // a square button that is its picture (no "Icon" child), `size` wide
+  Card,           // a rounded face of `look` taking no touches, holding its children
+  Slot,           // an empty picture, hidden until the code gives it one
+  Words,          // one line of words (may start empty) in the interface's text colour
+  Switch,         // a sliding on/off switch (ui::CreateToggle), off at first
+  Slider,         // a slider over `range` (ui::CreateSlider)
+  Column,         // its children one under the other, as tall as they are
+};
+
+// A place with both anchors, as ui::Place has it, for elements stretched across their parent.
+struct ElementRect {
+  Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
+  Vector2 position{};
+  Vector2 size{};
 };
 
 struct ElementDesign {
@@ -60,6 +83,17 @@ struct ElementDesign {
   std::shared_ptr<AnimationAsset> animation;
   std::string attachTo;  // Badge: the button it sits on (its top-right corner)
   std::vector<ElementDesign> children;
+  // When given, the element's whole place and size (instead of `place` and its kind's size).
+  std::optional<ElementRect> rect;
+  bool wrap = false;  // Pill: its words wrap into lines instead of running on
+  PanelDesign look;   // Card
+  bool touches = false;  // Card: its face takes the touches
+  // Words: how they line up in the element, bold or not, and the alpha of their colour when it
+  // is not the text colour's.
+  platform::ui::TextAnchor alignment = platform::ui::TextAnchor::MiddleCenter;
+  bool bold = true;
+  std::optional<float> alpha;
+  Vector2 range{0, 1};  // Slider: its [min, max]
 };
 
 struct ScreenDesign {
@@ -77,5 +111,7 @@ ElementDesign ReadElement(const JsonValue& element, const InterfaceDesign& desig
 
 // The element named `name` anywhere in `screen` (children included), or null.
 const ElementDesign* FindElement(const ScreenDesign& screen, const std::string& name);
+// `element` itself when it is named `name`, else the one of its children so named, or null.
+const ElementDesign* FindElement(const ElementDesign& element, const std::string& name);
 
 }  // namespace plimsy
