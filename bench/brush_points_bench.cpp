@@ -28,7 +28,7 @@
 #include "brushes/meshed_corners.h"
 #include "brushes/polyline_brushes.h"
 #include "commands/commands.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "render/lines/line_mesh_cache.h"
 
 #include "allocation_counter.h"

@@ -29,8 +29,8 @@
 #include "board/drawing_scene.h"
 #include "export/drawing_export.h"
 #include "export/offscreen_drawing.h"
-#include "os/engine.h"
-#include "os/files.h"
+#include "platform/engine.h"
+#include "platform/files.h"
 #include "recording/drawing_json.h"
 
 namespace plimsy {

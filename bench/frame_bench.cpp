@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "os/engine.h"
-#include "os/sdl_engine.h"
+#include "platform/engine.h"
+#include "platform/sdl_engine.h"
 #include "render/sprite_stretch.h"
 #include "render/sprites.h"
 #include "ui/ui.h"

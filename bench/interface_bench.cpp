@@ -17,8 +17,8 @@
 
 #include "board/drawing_scene.h"
 #include "interface/interface_builder.h"
-#include "os/engine.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/tasks.h"
 #include "ui/ui.h"
 #include "render/world_renderer.h"
 

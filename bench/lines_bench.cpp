@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "render/lines.h"
 #include "render/lines/polyline_mesh.h"
 #include "render/world_renderer.h"

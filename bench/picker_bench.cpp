@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "os/engine.h"
-#include "os/files.h"
+#include "platform/engine.h"
+#include "platform/files.h"
 #include "ui/photo_picker.h"
-#include "os/images.h"
+#include "platform/images.h"
 #include "ui/ui.h"
 
 using namespace plimsy;

@@ -19,8 +19,8 @@
 
 #include "app/recovery.h"
 #include "board/drawing_scene.h"
-#include "os/engine.h"
-#include "os/files.h"
+#include "platform/engine.h"
+#include "platform/files.h"
 #include "util/ids.h"
 
 namespace plimsy {

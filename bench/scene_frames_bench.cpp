@@ -34,9 +34,9 @@
 #include "bench_inputs.h"
 #include "board/drawing_scene.h"
 #include "brushes/sprites_based.h"
-#include "os/engine.h"
-#include "os/files.h"
-#include "os/input.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/input.h"
 #include "render/world_renderer.h"
 #include "recording/drawing_json.h"
 #include "recording/serializable_recorded_commands.h"
@@ -302,8 +302,10 @@ void BM_OpenDrawingFrames(benchmark::State& state) {
     open.Start();
     int quiet = 0, count = 0;
     double maxMs = 0, sum = 0;
-    // Until the opening finished and two frames in a row drew nothing new into the canvas.
-    while (quiet < 2 && count < 2000) {
+    // Until the opening finished and two frames in a row drew nothing new into the canvas. The
+    // file is read on a worker meanwhile, which may take more frames than the drawing does on a
+    // busy machine; the bound only keeps a broken opening from running for ever.
+    while (quiet < 2 && count < 200000) {
       auto t0 = Clock::now();
       s.engine.Step(kDt);
       double ms = Ms(Clock::now() - t0);
@@ -315,6 +317,10 @@ void BM_OpenDrawingFrames(benchmark::State& state) {
       const auto& st = WorldRenderer::Of(s.engine).LastFrameStats();
       bool busy = !open.IsDone() || st.bakedItems > 0 || st.restored || st.pendingItems > 0;
       quiet = busy ? 0 : quiet + 1;
+    }
+    if (!open.IsDone()) {
+      state.SkipWithError("the drawing did not open within 200000 frames");
+      return;
     }
     open.Get();
     longest = std::max(longest, maxMs);

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "os/engine.h"
-#include "os/images.h"
-#include "os/texture.h"
+#include "platform/engine.h"
+#include "platform/images.h"
+#include "platform/texture.h"
 #include "ui/tween.h"
 #include "ui/ui.h"
 

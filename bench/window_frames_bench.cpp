@@ -16,8 +16,8 @@
 #include <string>
 
 #include "board/drawing_scene.h"
-#include "os/engine.h"
-#include "os/sdl_engine.h"
+#include "platform/engine.h"
+#include "platform/sdl_engine.h"
 #include "render/world_renderer.h"
 
 namespace plimsy {

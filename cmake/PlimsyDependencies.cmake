@@ -6,7 +6,7 @@ find_package(SDL2_mixer CONFIG REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(simdjson CONFIG REQUIRED)
-# Pictures are decoded row by row with libpng and libjpeg themselves (os/images.h).
+# Pictures are decoded row by row with libpng and libjpeg themselves (platform/images.h).
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(PkgConfig REQUIRED)

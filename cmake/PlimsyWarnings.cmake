@@ -35,6 +35,10 @@ function(plimsy_library name)
   file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
   target_include_directories(${name} PUBLIC ${root})
   foreach(used ${ARG_USES})
+    if(NOT TARGET ${used})
+      message(FATAL_ERROR "plimsy_library(${name}) uses ${used}, which is not defined (yet): "
+                          "lower levels come first in src/CMakeLists.txt")
+    endif()
     get_target_property(used_level ${used} PLIMSY_LEVEL)
     if(NOT used_level LESS ARG_LEVEL)
       message(FATAL_ERROR "plimsy_library(${name}): level ${ARG_LEVEL} cannot use ${used} "

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "os/camera.h"
-#include "os/engine.h"
-#include "os/files.h"
-#include "os/images.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/images.h"
 #include "render/lines.h"
 #include "render/sprites.h"
 

@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <string>
 
-#include "os/engine.h"
-#include "os/files.h"
-#include "os/prefs.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/prefs.h"
 #include "services/product_settings.h"
-#include "os/sdl_engine.h"
-#include "os/tasks.h"
+#include "platform/sdl_engine.h"
+#include "platform/tasks.h"
 #include "ui/ui.h"
-#include "os/url.h"
+#include "platform/url.h"
 #include "services/crash_reporting_controller.h"
 #include "services/rate_us_controller.h"
 #include "services/services_ui.h"

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "os/camera.h"
-#include "os/engine.h"
-#include "os/files.h"
-#include "os/images.h"
-#include "os/input.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/images.h"
+#include "platform/input.h"
 #include "ui/ui.h"
 
 using namespace plimsy;

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "board/drawing_scene.h"
-#include "os/engine.h"
-#include "os/input.h"
-#include "os/log.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
 #include "render/world_renderer.h"
 #include "recording/drawing_json.h"
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "os/log.h"
-#include "os/prefs.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
 
 namespace plimsy {
 

@@ -12,7 +12,7 @@
 //   CloseFlow        the window's close button and the page's recovery file (close_flow.h);
 //   ExportFlow       a movie or a picture of the drawing (export_flow.h).
 // The controller keeps the current drawing's stem and newPageWasCreated, which the flows share.
-// Main thread only. Handlers are fire-and-forget (os/tasks.h); an error escaping one is
+// Main thread only. Handlers are fire-and-forget (platform/tasks.h); an error escaping one is
 // logged and the interface stays where the handler stopped.
 //
 // Start (StartupFlow::RunAsync): when it is through, IsStartedUp holds; then a drawing named on
@@ -63,10 +63,10 @@
 #include "interface/dialog_controller.h"
 #include "interface/keep_flight.h"
 #include "interface/loader_controller.h"
-#include "os/audio.h"
-#include "os/engine.h"
-#include "os/images.h"
-#include "os/tasks.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/images.h"
+#include "platform/tasks.h"
 #include "ui/ui.h"
 #include "recording/commands_recorder.h"
 #include "services/grown_ups_page.h"

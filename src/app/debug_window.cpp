@@ -7,6 +7,7 @@
 
 #include "interface/animated.h"
 #include "interface/design_fields.h"
+#include "interface/element_builder.h"
 #include "ui/ui_elements.h"
 #include "util/json_reader.h"
 
@@ -137,145 +138,105 @@ void DebugWindow::SetOpen(bool open) {
 
 namespace {
 
-DebugWindowDesign::Range ReadRange(const JsonValue& v, std::string_view key,
-                                   DebugWindowDesign::Range fallback, float low, float high) {
-  std::optional<JsonValue> m = v.Find(key);
-  if (!m) return fallback;
-  std::vector<JsonValue> parts = m->Elements();
-  if (parts.size() != 2) m->Fail("must be [min, max]");
-  const auto a = static_cast<float>(parts[0].AsNumber()),
-             b = static_cast<float>(parts[1].AsNumber());
-  if (!(a >= low && b <= high && a < b))
-    m->Fail("must be [min, max] with " + std::to_string(low) +
-            " <= min < max <= " + std::to_string(high));
-  return {a, b};
+const InterfaceDesign& NoAnimations() {
+  static const InterfaceDesign design;
+  return design;
+}
+
+GameObject* Named(const NamedElements& named, const std::string& name) {
+  auto it = named.find(name);
+  return it == named.end() ? nullptr : it->second.Get();
+}
+
+// The widgets, by their names in debug_window.json.
+struct SwitchSlot {
+  const char* name;
+  platform::Ref<ui::Toggle> DebugWindow::*widget;
+};
+constexpr SwitchSlot kSwitches[] = {
+    {"DisableRedundantEventsMergingToggle", &DebugWindow::DisableRedundantEventsMergingToggle},
+    {"drawInputPointsToggle", &DebugWindow::drawInputPointsToggle},
+    {"FillEmptySpaccesToggle", &DebugWindow::FillEmptySpaccesToggle},
+    {"UseDynamicResolutionToggle", &DebugWindow::UseDynamicResolutionToggle},
+    {"UseCurvesToggle", &DebugWindow::UseCurvesToggle},
+};
+struct SliderSlot {
+  const char* name;
+  platform::Ref<ui::Slider> DebugWindow::*widget;
+  platform::Ref<ui::Text> DebugWindow::*value;  // the row's "Value"
+};
+constexpr SliderSlot kSliders[] = {
+    {"drawDistanceAtLowSpeedSlider", &DebugWindow::drawDistanceAtLowSpeedSlider,
+     &DebugWindow::lowSpeedValue},
+    {"drawDistanceAtHighSpeedSlider", &DebugWindow::drawDistanceAtHighSpeedSlider,
+     &DebugWindow::highSpeedValue},
+    {"CurveResolutionSlider", &DebugWindow::CurveResolutionSlider,
+     &DebugWindow::curveResolutionValue},
+};
+struct GroupSlot {
+  const char* name;
+  platform::Ref<GameObject> DebugWindow::*group;
+};
+constexpr GroupSlot kGroups[] = {
+    {"dynamicResolutionSliders", &DebugWindow::dynamicResolutionSliders},
+    {"useCurvesArea", &DebugWindow::useCurvesArea},
+};
+
+const ElementDesign* FindIn(const std::vector<ElementDesign>& elements, const std::string& name) {
+  for (const ElementDesign& e : elements)
+    if (const ElementDesign* found = FindElement(e, name)) return found;
+  return nullptr;
 }
 
 DebugWindowDesign Read(const JsonDocument& doc, const TextureSource& pictures) {
   DebugWindowDesign d;
   const JsonValue v = doc.Root();
-  RefuseUnknown(v, {"panel", "width", "top", "bottom", "margin", "openButton", "closeButton",
-                    "buttonSize", "rowHeight", "sliderRowHeight", "textSize", "titleSize", "title",
-                    "slideDuration", "startOpen", "ranges", "labels"});
-  if (std::optional<JsonValue> p = v.Find("panel")) {
-    RefuseUnknown(*p, {"color", "cornerRadius", "shadowColor", "shadowBlur"});
-    d.panel.color = p->ColorValue("color", d.panel.color);
-    d.panel.cornerRadius = p->Float("cornerRadius", d.panel.cornerRadius, 0, 500);
-    d.panel.shadowColor = p->ColorValue("shadowColor", d.panel.shadowColor);
-    d.panel.shadowBlur = p->Float("shadowBlur", d.panel.shadowBlur, 0, 200);
-  }
-  d.width = v.Float("width", d.width, 300, 2000);
-  d.top = v.Float("top", d.top, 0, 1000);
-  d.bottom = v.Float("bottom", d.bottom, 0, 1000);
-  d.margin = v.Float("margin", d.margin, 0, 400);
-  d.openButton = ReadPicture(v, "openButton", pictures);
-  d.closeButton = ReadPicture(v, "closeButton", pictures);
-  d.buttonSize = TouchTarget(v, "buttonSize", d.buttonSize);
-  d.rowHeight = TouchTarget(v, "rowHeight", d.rowHeight);
-  d.sliderRowHeight = v.Float("sliderRowHeight", d.sliderRowHeight, 0, 1000);
-  if (d.sliderRowHeight < kMinTouchTarget + 40)
-    v.Fail("sliderRowHeight", "must hold a label and a slider of " +
-                                  std::to_string(static_cast<int>(kMinTouchTarget)) + " units");
-  d.textSize = v.Int("textSize", d.textSize, 12, 120);
-  d.titleSize = v.Int("titleSize", d.titleSize, 12, 160);
-  d.title = v.String("title", d.title);
+  RefuseUnknown(v, {"slideDuration", "startOpen", "window", "rows"});
   d.slideDuration = v.Float("slideDuration", d.slideDuration, 0, 10);
   d.startOpen = v.Bool("startOpen", d.startOpen);
-  if (std::optional<JsonValue> r = v.Find("ranges")) {
-    RefuseUnknown(*r, {"drawDistanceAtLowSpeed", "drawDistanceAtHighSpeed", "curveResolution"});
-    d.lowSpeed = ReadRange(*r, "drawDistanceAtLowSpeed", d.lowSpeed, 0.001f, 100);
-    d.highSpeed = ReadRange(*r, "drawDistanceAtHighSpeed", d.highSpeed, 0.001f, 100);
-    d.curveResolution = ReadRange(*r, "curveResolution", d.curveResolution, 0.1f, 100);
-  }
-  if (std::optional<JsonValue> l = v.Find("labels")) {
-    RefuseUnknown(
-        *l, {"DisableRedundantEventsMergingToggle", "drawInputPointsToggle",
-             "FillEmptySpaccesToggle", "UseDynamicResolutionToggle", "drawDistanceAtLowSpeedSlider",
-             "drawDistanceAtHighSpeedSlider", "UseCurvesToggle", "CurveResolutionSlider"});
-    d.mergingLabel = l->String("DisableRedundantEventsMergingToggle", d.mergingLabel);
-    d.inputPointsLabel = l->String("drawInputPointsToggle", d.inputPointsLabel);
-    d.fillLabel = l->String("FillEmptySpaccesToggle", d.fillLabel);
-    d.dynamicLabel = l->String("UseDynamicResolutionToggle", d.dynamicLabel);
-    d.lowSpeedLabel = l->String("drawDistanceAtLowSpeedSlider", d.lowSpeedLabel);
-    d.highSpeedLabel = l->String("drawDistanceAtHighSpeedSlider", d.highSpeedLabel);
-    d.curvesLabel = l->String("UseCurvesToggle", d.curvesLabel);
-    d.curveResolutionLabel = l->String("CurveResolutionSlider", d.curveResolutionLabel);
+  d.window = ReadElement(v["window"], NoAnimations(), pictures);
+  for (const JsonValue& row : v.Array("rows"))
+    d.rows.push_back(ReadElement(row, NoAnimations(), pictures));
+  auto require = [&](std::string_view key, const ElementDesign* found, const std::string& name,
+                     ElementKind kind) {
+    if (!found) v.Fail(key, "has no element named \"" + name + "\"");
+    if (found->kind != kind) v.Fail(key, "\"" + name + "\" is not of the kind the window needs");
+  };
+  for (const char* name : {"debugWindowButton", "debugWindowClose"})
+    require("window", FindElement(d.window, name), name, ElementKind::PictureButton);
+  require("window", FindElement(d.window, "debugPanel"), "debugPanel", ElementKind::Card);
+  require("window", FindElement(d.window, "Brush"), "Brush", ElementKind::Words);
+  require("window", FindElement(d.window, "Settings"), "Settings", ElementKind::Frame);
+  for (const SwitchSlot& s : kSwitches)
+    require("rows", FindIn(d.rows, s.name), s.name, ElementKind::Switch);
+  for (const SliderSlot& s : kSliders)
+    require("rows", FindIn(d.rows, s.name), s.name, ElementKind::Slider);
+  for (const GroupSlot& g : kGroups)
+    require("rows", FindIn(d.rows, g.name), g.name, ElementKind::Column);
+  // A switch's row is what a finger taps.
+  std::vector<JsonValue> rows = v["rows"].Elements();
+  for (size_t i = 0; i < d.rows.size(); ++i) {
+    auto tooSmall = [](const ElementDesign& e, auto& self) -> bool {
+      for (const ElementDesign& c : e.children) {
+        if (c.kind == ElementKind::Switch && (!e.rect || e.rect->size.y < kMinTouchTarget))
+          return true;
+        if (self(c, self)) return true;
+      }
+      return false;
+    };
+    if (tooSmall(d.rows[i], tooSmall))
+      rows[i].Fail("a touch target must be at least " +
+                   std::to_string(static_cast<int>(kMinTouchTarget)) + " units");
   }
   return d;
 }
 
-// ---- Building ---------------------------------------------------------------------------------
-
-// A line of the window's words, on one line, aligned as it says.
-ui::Text* Words(GameObject* o, const std::string& text, int size, Color colour,
-                ui::TextAnchor alignment, ui::FontStyle style = ui::FontStyle::Bold) {
-  ui::Text* t = ui::Words(o, text, size, colour, style);
-  t->alignment = alignment;
-  t->horizontalOverflow = ui::HorizontalWrapMode::Overflow;
-  return t;
+// The child of `o` named `name`, or null.
+GameObject* ChildNamed(GameObject* o, const std::string& name) {
+  for (size_t i = 0; o && i < o->ChildCount(); ++i)
+    if (o->Child(i)->name() == name) return o->Child(i);
+  return nullptr;
 }
-
-class Rows {
- public:
-  Rows(GameObject* content, const DebugWindowDesign& d, Color ink, float width)
-      : content_(content), d_(d), ink_(ink), width_(width) {}
-
-  // A row whose whole width flips the switch.
-  ui::Toggle* Toggle(GameObject* parent, const std::string& name, const std::string& label) {
-    GameObject* row = Element(parent, name + " Row", {.size = {width_, d_.rowHeight}});
-    auto* hit = row->AddComponent<ui::Image>();
-    hit->color = {1, 1, 1, 0};
-    auto* rowButton = row->AddComponent<ui::Button>();
-    rowButton->targetGraphic = hit;
-    GameObject* text = Element(row, "Label", {{0, 0}, {1, 1}, {0, 0.5f}, {16, 0}, {-200, 0}});
-    Words(text, label, d_.textSize, ink_, ui::TextAnchor::MiddleLeft);
-    ui::Toggle* toggle = ui::CreateToggle(row, name);
-    ui::Pin(&toggle->gameObject(), {1, 0.5f}, {1, 0.5f}, {-12, 0});
-    platform::Ref<ui::Toggle> ref(toggle);
-    rowButton->onClick.AddListener([ref] {
-      if (ui::Toggle* t = ref.Get(); t && t->IsInteractable()) t->SetIsOn(!t->IsOn());
-    });
-    return toggle;
-  }
-
-  // A label with the value on its right, and the slider under them.
-  ui::Slider* Slider(GameObject* parent, const std::string& name, const std::string& label,
-                     DebugWindowDesign::Range range, ui::Text*& value) {
-    GameObject* row = Element(parent, name + " Row", {.size = {width_, d_.sliderRowHeight}});
-    const float lineHeight = d_.sliderRowHeight - kMinTouchTarget;
-    GameObject* text = Element(row, "Label", {{0, 1}, {1, 1}, {0, 1}, {16, 0}, {-150, lineHeight}});
-    Words(text, label, d_.textSize, ink_, ui::TextAnchor::MiddleLeft);
-    GameObject* number =
-        Element(row, "Value", {{1, 1}, {1, 1}, {1, 1}, {-16, 0}, {130, lineHeight}});
-    value =
-        Words(number, "", d_.textSize, ink_, ui::TextAnchor::MiddleRight, ui::FontStyle::Normal);
-    ui::Slider* slider = ui::CreateSlider(row, name);
-    auto* rt = slider->gameObject().GetComponent<ui::RectTransform>();
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 0};
-    rt->pivot = {0.5f, 0};
-    rt->anchoredPosition = {0, 0};
-    rt->sizeDelta = {-24, kMinTouchTarget};
-    slider->minValue = range.min;
-    slider->maxValue = range.max;
-    return slider;
-  }
-
-  // A group of rows shown and hidden together; it sizes itself to them.
-  GameObject* Group(const std::string& name) {
-    GameObject* group = Element(content_, name, {.size = {width_, 0}});
-    auto* column = group->AddComponent<ui::VerticalLayoutGroup>();
-    column->fitHeight = true;
-    column->childAlignment = ui::TextAnchor::UpperCenter;
-    return group;
-  }
-
- private:
-  GameObject* content_;
-  const DebugWindowDesign& d_;
-  Color ink_;
-  float width_;
-};
 
 }  // namespace
 
@@ -294,40 +255,16 @@ DebugWindowDesign DebugWindowDesign::Parse(std::string json, const std::string& 
 DebugWindow* BuildDebugWindow(GameObject* parent, InterfaceBuilder& builder,
                               const DebugWindowDesign& d, BoardController* board,
                               BrushDrawerFactory* factory) {
-  const Color ink = builder.design().text.color;
   GameObject* root = Element(parent, "debugWindow", kStretch);
   root->SetActive(false);
-  GameObject* safe = Element(root, "Safe Area", kStretch);
-  safe->AddComponent<ui::SafeAreaFitter>();
+  NamedElements named;
+  ElementBuilder elements(builder, "debug_window.json", named);
+  elements.Build(root, d.window);
+  auto* open = Named(named, "debugWindowButton")->GetComponent<ui::Button>();
+  auto* close = Named(named, "debugWindowClose")->GetComponent<ui::Button>();
+  GameObject* panel = Named(named, "debugPanel");
 
-  ui::Button* open = builder.PictureButton(safe, "debugWindowButton", d.openButton, d.buttonSize);
-  ui::Pin(&open->gameObject(), {0, 0.5f}, {0, 0.5f}, {d.margin, 0});
-
-  GameObject* panel = Element(safe, "debugPanel",
-                              {{0, 0},
-                               {0, 1},
-                               {0, 0.5f},
-                               {d.margin, (d.bottom - d.top) / 2},
-                               {d.width, -(d.top + d.bottom)}});
-  ui::RoundedPanel(panel, d.panel);
-
-  const float pad = 20;
-  GameObject* header = Element(
-      panel, "Header", {{0, 1}, {1, 1}, {0.5f, 1}, {0, -pad / 2}, {-2 * pad, d.buttonSize}});
-  GameObject* title =
-      Element(header, "Title", {{0, 0.5f}, {1, 1}, {0, 0}, {8, 0}, {-d.buttonSize - 16, 0}});
-  Words(title, d.title, d.titleSize, ink, ui::TextAnchor::MiddleLeft);
-  GameObject* brush =
-      Element(header, "Brush", {{0, 0}, {1, 0.5f}, {0, 0}, {8, 0}, {-d.buttonSize - 16, 0}});
-  ui::Text* brushText = Words(brush, "", d.textSize, Color{ink.r, ink.g, ink.b, 0.7f},
-                              ui::TextAnchor::MiddleLeft, ui::FontStyle::Normal);
-  ui::Button* close =
-      builder.PictureButton(header, "debugWindowClose", d.closeButton, d.buttonSize);
-  ui::Pin(&close->gameObject(), {1, 0.5f}, {1, 0.5f}, {});
-
-  GameObject* list =
-      Element(panel, "Settings",
-              {{0, 0}, {1, 1}, {0.5f, 0}, {0, pad / 2}, {-pad, -(d.buttonSize + 2 * pad)}});
+  GameObject* list = Named(named, "Settings");
   GameObject* viewport = Element(list, "Viewport", kStretch);
   viewport->AddComponent<ui::RectMask>();
   auto* catcher = viewport->AddComponent<ui::Image>();
@@ -349,40 +286,39 @@ DebugWindow* BuildDebugWindow(GameObject* parent, InterfaceBuilder& builder,
   window->brushDrawerFactory = factory;
   window->panel = panel;
   window->openButton = open;
-  window->brushName = brushText;
+  window->brushName = Named(named, "Brush")->GetComponent<ui::Text>();
 
-  Rows rows(content, d, ink, d.width - 2 * pad);
-  ui::Text* value = nullptr;
-  window->DisableRedundantEventsMergingToggle =
-      rows.Toggle(content, "DisableRedundantEventsMergingToggle", d.mergingLabel);
-  window->drawInputPointsToggle = rows.Toggle(content, "drawInputPointsToggle", d.inputPointsLabel);
-  window->FillEmptySpaccesToggle = rows.Toggle(content, "FillEmptySpaccesToggle", d.fillLabel);
-  window->drawDistanceAtLowSpeedSlider =
-      rows.Slider(content, "drawDistanceAtLowSpeedSlider", d.lowSpeedLabel, d.lowSpeed, value);
-  window->lowSpeedValue = value;
-  window->UseDynamicResolutionToggle =
-      rows.Toggle(content, "UseDynamicResolutionToggle", d.dynamicLabel);
-  GameObject* dynamic = rows.Group("dynamicResolutionSliders");
-  window->dynamicResolutionSliders = dynamic;
-  window->drawDistanceAtHighSpeedSlider =
-      rows.Slider(dynamic, "drawDistanceAtHighSpeedSlider", d.highSpeedLabel, d.highSpeed, value);
-  window->highSpeedValue = value;
-  window->UseCurvesToggle = rows.Toggle(content, "UseCurvesToggle", d.curvesLabel);
-  GameObject* curves = rows.Group("useCurvesArea");
-  window->useCurvesArea = curves;
-  window->CurveResolutionSlider = rows.Slider(curves, "CurveResolutionSlider",
-                                              d.curveResolutionLabel, d.curveResolution, value);
-  window->curveResolutionValue = value;
+  for (const ElementDesign& row : d.rows) elements.Build(content, row);
+  for (const SwitchSlot& s : kSwitches) {
+    auto* toggle = Named(named, s.name)->GetComponent<ui::Toggle>();
+    window->*s.widget = toggle;
+    // A tap anywhere on the switch's row flips it.
+    GameObject* row = toggle->gameObject().parent();
+    auto* rowButton = row->AddComponent<ui::Button>();
+    rowButton->targetGraphic = row->GetComponent<ui::Image>();
+    platform::Ref<ui::Toggle> ref(toggle);
+    rowButton->onClick.AddListener([ref] {
+      if (ui::Toggle* t = ref.Get(); t && t->IsInteractable()) t->SetIsOn(!t->IsOn());
+    });
+  }
+  for (const SliderSlot& s : kSliders) {
+    auto* slider = Named(named, s.name)->GetComponent<ui::Slider>();
+    window->*s.widget = slider;
+    if (GameObject* value = ChildNamed(slider->gameObject().parent(), "Value"))
+      window->*s.value = value->GetComponent<ui::Text>();
+  }
+  for (const GroupSlot& g : kGroups) window->*g.group = Named(named, g.name);
 
-  // The panel slides in from the left edge.
+  // The panel slides in from the left edge, from beyond its width and margin.
   if (d.slideDuration > 0) {
+    const ui::RectTransform* placed = ui::RectOf(panel);
     auto slide = std::make_shared<AnimationAsset>();
     slide->name = "DebugWindowSlide";
     slide->animateWhenActivated = true;
     slide->animateScale = false;
     slide->animatePosition = true;
     slide->direction = MoveDirection::Horizontal;
-    slide->positionFromValue = -(d.width + d.margin + 40);
+    slide->positionFromValue = -(placed->sizeDelta.x + placed->anchoredPosition.x + 40);
     slide->positionDuration = d.slideDuration;
     slide->positionEase = platform::Ease::OutBack;
     slide->elasticValues = std::make_shared<ElasticAnimationAsset>();

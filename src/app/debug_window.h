@@ -25,17 +25,21 @@
 // ("debugWindowButton") opens and closes the panel ("debugPanel") that slides in from the left,
 // with a close button ("debugWindowClose"), the selected brush's name, and the widgets in a
 // vertical scroll view. Every row is a touch target of at least kMinTouchTarget units: a tap
-// anywhere on a switch's row flips it.
+// anywhere on a switch's row flips it. The window and its rows are designer data built by the
+// ElementBuilder (interface/element_builder.h); the code finds the widgets by name through the
+// tables in debug_window.cpp and adds the scroll view, the rows' taps and the slide.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/board_controller.h"
 #include "brushes/brush_drawer_factory.h"
+#include "interface/element_design.h"
 #include "interface/interface_builder.h"
 #include "interface/interface_design.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "ui/ui.h"
 
 namespace plimsy {
@@ -88,39 +92,15 @@ class DebugWindow : public platform::Component {
 };
 
 struct DebugWindowDesign {
-  PanelDesign panel{{1, 1, 1, 0.96f}, 36, {0.1f, 0.08f, 0.3f, 0.3f}, 18, {0, -6}};
-  float width = 620;
-  float top = 150;    // distance of the panel from the top of the safe area
-  float bottom = 24;  // and from its bottom
-  float margin = 16;  // of the button and the panel from the left edge
-  PictureRef openButton;
-  PictureRef closeButton;
-  float buttonSize = 96;
-  float rowHeight = 100;
-  float sliderRowHeight = 150;
-  int textSize = 30;
-  int titleSize = 36;
-  std::string title = "Board settings";
+  // The window's fixed parts and its rows, elements as interface/element_design.h reads them
+  // (names at the top of this header; the rows go into the scroll view at "Settings").
+  ElementDesign window;
+  std::vector<ElementDesign> rows;
   float slideDuration = 0.35f;
   bool startOpen = false;
-  struct Range {
-    float min, max;
-  };
-  Range lowSpeed{0.01f, 1};
-  Range highSpeed{0.05f, 3};
-  Range curveResolution{1, 10};
-  // Row labels, by widget name.
-  std::string mergingLabel = "Every move counts";
-  std::string inputPointsLabel = "Show input points";
-  std::string fillLabel = "Fill the gaps";
-  std::string dynamicLabel = "Faster, farther";
-  std::string lowSpeedLabel = "Point distance";
-  std::string highSpeedLabel = "Distance when fast";
-  std::string curvesLabel = "Curves when fast";
-  std::string curveResolutionLabel = "Curve steps";
 
   // Reads <assetsDir>/debug_window.json (checked like gallery.json: "debug_window.json:
-  // <field>: <what is wrong>").
+  // <field>: <what is wrong>", also when an element the code needs is missing).
   static DebugWindowDesign Load(const std::string& assetsDir, const TextureSource& pictures);
   static DebugWindowDesign Parse(std::string json, const std::string& displayName,
                                  const TextureSource& pictures);

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "ui/photo_picker.h"
-#include "os/log.h"
+#include "platform/log.h"
 
 namespace plimsy {
 

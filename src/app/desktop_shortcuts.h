@@ -15,8 +15,8 @@
 #pragma once
 
 #include "app/shell_builder.h"
-#include "os/engine.h"
-#include "os/input.h"
+#include "platform/engine.h"
+#include "platform/input.h"
 
 namespace plimsy {
 

@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "export/offscreen_drawing.h"
-#include "os/camera.h"
-#include "os/files.h"
-#include "os/images.h"
-#include "os/log.h"
+#include "platform/camera.h"
+#include "platform/files.h"
+#include "platform/images.h"
+#include "platform/log.h"
 #include "render/world_renderer.h"
 #include "recording/drawing_json.h"
 #include "recording/serializable_recorded_commands.h"

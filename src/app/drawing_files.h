@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "board/drawing_scene.h"
-#include "os/files.h"
-#include "os/images.h"
-#include "os/tasks.h"
+#include "platform/files.h"
+#include "platform/images.h"
+#include "platform/tasks.h"
 
 namespace plimsy::DrawingFiles {
 
@@ -72,7 +72,7 @@ std::optional<StemTime> TimeFromStem(const std::string& stem);
 // its thumbnail or with its thumbnail missing (the thumbnail's write was cut short), and each
 // thumbnail whose stem begins with "Drawing-" as every drawing's does (its drawing file lost).
 // Any other picture is no drawing and is not listed (anything downloaded lives in the cache
-// folder, os/files.h, but a picture may be put there by hand), nor are the preferences.
+// folder, platform/files.h, but a picture may be put there by hand), nor are the preferences.
 // Draws nothing, so it is quick enough for the frame loop; DrawThumbnail makes the missing
 // pictures, off it.
 std::vector<DrawingEntry> ListDrawingEntries(const std::string& folder);

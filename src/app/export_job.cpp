@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "os/files.h"
+#include "platform/files.h"
 
 namespace plimsy {
 

@@ -2,7 +2,7 @@
 // the frame loop. The thread runs ExportDrawing (export/drawing_export.h), which runs its own
 // headless engine there; the frame loop reads the progress and the end from atomics, frame by
 // frame (co_await platform::WaitUntil([&] { return job.IsDone(); })), as it reads every worker's
-// result. A thread of its own rather than the shared file worker (os/worker.h): a movie
+// result. A thread of its own rather than the shared file worker (platform/worker.h): a movie
 // takes seconds, and the autosave's writes queued behind it would wait that long.
 // Main thread only, except what the thread itself does.
 //

@@ -8,8 +8,8 @@
 
 #include "app/drawing_files.h"
 #include "app/gallery_previews.h"
-#include "os/files.h"
-#include "os/log.h"
+#include "platform/files.h"
+#include "platform/log.h"
 #include "util/text.h"
 
 namespace plimsy {

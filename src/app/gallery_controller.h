@@ -32,7 +32,7 @@
 // Tiles get their pictures off the frame loop (app/gallery_pictures.h): Show() builds the
 // tiles within the frame with their placeholders, and the tiles near the viewport (see
 // app/gallery_grid.h) ask for their pictures: a thumbnail is decoded on a worker and faded in
-// when it arrives (from step 3 of the next frames, os/engine.h); a missing thumbnail, and
+// when it arrives (from step 3 of the next frames, platform/engine.h); a missing thumbnail, and
 // an unreadable one whose drawing file exists, is drawn from the drawing file on a worker and
 // written beside it (at most once per run: a drawing that cannot be drawn keeps the quiet
 // placeholder). A tile far from the viewport gives its picture back. A damaged or foreign PNG
@@ -62,8 +62,8 @@
 #include "interface/dialog_controller.h"
 #include "interface/selectable_items.h"
 #include "util/event.h"
-#include "os/tasks.h"
-#include "os/texture.h"
+#include "platform/tasks.h"
+#include "platform/texture.h"
 #include "ui/tween.h"
 #include "ui/ui.h"
 
@@ -130,7 +130,7 @@ class GalleryController : public SelectableItemsListController<std::string, Draw
   // Beyond those: the scroll view Show() scrolls back to the top and the grid of its content.
   platform::Ref<platform::ui::ScrollRect> scrollView;
   platform::Ref<GalleryGrid> grid;
-  // The folder listed; empty means the data folder (os/files.h).
+  // The folder listed; empty means the data folder (platform/files.h).
   std::string folder;
   // Previews at the tiles' own size (see the top of this header), kept in previewFolder (empty:
   // GalleryPreviews::FolderFor of the folder listed).

@@ -9,7 +9,7 @@
 // viewport's top edge, stretched across), so the scroll view scrolls over all of them.
 //
 // Only the tiles near the viewport are active: in every late update (step 5 of
-// os/engine.h, after the scroll view has moved the content) the rows within
+// platform/engine.h, after the scroll view has moved the content) the rows within
 // `activeMargin` viewport heights above and below the visible part are activated and all others
 // deactivated. Inactive tiles keep their cells (a tile's cell follows its place among its
 // siblings, inactive ones included, destroyed ones not), are not laid out or drawn, take no
@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "ui/ui.h"
 
 namespace plimsy {

@@ -21,15 +21,21 @@
 // a white rounded card with a soft shadow, the thumbnail inside its border, and the delete
 // button on its top right corner. All names are what the interface trace prints.
 //
+// The page's fixed parts and the tile's look are elements built by the ElementBuilder
+// (interface/element_builder.h); the code finds the controls by name (a table in
+// gallery_page.cpp) and adds the scroll view, the grid and the controllers. The tile is built
+// once as a template, which the gallery copies for every drawing.
 // The designer data is checked as it is read: an unknown setting, a value out of range, a
-// touch target under kMinTouchTarget, an unknown ease or a picture that does not exist is
-// refused with an AssetError "gallery.json: <field>: <what is wrong>".
+// touch target under kMinTouchTarget, an unknown ease, a picture that does not exist or a
+// missing element the code needs is refused with an AssetError
+// "gallery.json: <field>: <what is wrong>".
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "app/gallery_controller.h"
+#include "interface/element_design.h"
 #include "interface/interface_builder.h"
 #include "interface/interface_design.h"
 #include "ui/tween.h"
@@ -38,18 +44,7 @@
 namespace plimsy {
 
 struct GalleryDesign {
-  struct Page {
-    // An opaque colour, the fastest fill there is; a picture stretched over the whole screen
-    // (optional) costs the software renderer a full-screen resampling whenever the page opens.
-    Color background{0.95f, 0.93f, 1, 1};
-    PictureRef backgroundPicture;
-    std::string title = "My drawings";
-    int titleSize = 52;
-    float topBar = 150;  // height of the strip with the back button and the title
-    float margin = 24;
-    PictureRef backButton;
-    float backButtonSize = 120;
-  } page;
+  // The grid's layout and how the first screen of tiles rises into place.
   struct Grid {
     float tileWidth = 360;
     float spacing = 36;
@@ -57,33 +52,23 @@ struct GalleryDesign {
     float pictureInset = 14;
     int maxColumns = 8;
     float maxTileHeightShare = 0.62f;
-    PanelDesign tile{{1, 1, 1, 1}, 30, {0.16f, 0.1f, 0.36f, 0.28f}, 18, {0, -7}};
-    Color placeholderColor{0.95f, 0.94f, 1, 1};
-    PictureRef placeholder;
-    PictureRef deleteButton;
-    float deleteButtonSize = 96;
     float riseFrom = 60;
     float riseDuration = 0.45f;
     float riseStagger = 0.04f;
     platform::Ease riseEase = platform::Ease::OutBack;
     float pictureFade = 0;
   } grid;
-  struct Empty {
-    PictureRef picture;
-    Vector2 pictureSize{520, 440};
-    std::string text = "No drawings yet!";
-    int textSize = 54;
-    PictureRef backButton;
-    float bobHeight = 14;  // the picture floats up and down by this many units
-    float bobDuration = 1.6f;
-    // The pill under the words that starts a fresh page: its picture, words, colour, height
-    // (a touch target) and width. No picture: no pill.
-    PictureRef newPageButton;
-    std::string newPageText = "Let's draw!";
-    Color newPageColor{1.0f, 0.55f, 0.2f, 1};
-    float newPageSize = 120;
-    float newPageWidth = 400;
-  } empty;
+  // The fixed parts, elements as interface/element_design.h reads them: the page (its
+  // "Drawings" is the place of the scroll view of tiles), the page's back control
+  // ("backFromMyCreationButton"), the empty gallery (its "Picture" bobs, its
+  // "emptyGalleryNewPage" pill is optional, its back control is "backFromEmptyMyCreation"), and
+  // the look of one tile ("Card" > "Placeholder", "Picture" (a slot), "Delete").
+  ElementDesign page, back, empty, tile;
+  // The empty gallery's picture floats up and down by `height` units over `duration` seconds.
+  struct Bob {
+    float height = 14;
+    float duration = 1.6f;
+  } emptyBob;
   std::string deleteDialog = "delete";  // the dialog of interface.json
   std::string cannotDeleteDialog = "cannotDelete";  // the same, for a delete that failed
 

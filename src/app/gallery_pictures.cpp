@@ -1,19 +1,17 @@
 #include "app/gallery_pictures.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "app/drawing_files.h"
 #include "app/gallery_previews.h"
-#include "os/files.h"
-#include "os/log.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/worker_lanes.h"
 
 namespace plimsy {
 
@@ -50,85 +48,32 @@ std::optional<platform::Image> DecodeThumbnailFile(const std::string& path, std:
 
 namespace {
 
-// The two worker threads. A job is posted with its cancel flag; a flag set before the job
-// starts drops it. Threads start on the first post and are joined at exit.
-class Workers {
- public:
-  enum Lane { kDecode = 0, kDraw = 1 };
-  using Job = std::function<void()>;
+// The two worker pools (platform/worker_lanes.h), one thread each: one for reading (decodes, tidying)
+// and one for drawing, so neither ever waits for the other. A job is posted with its cancel
+// flag; a flag set before the job starts drops it. Threads start on the first post; at exit the
+// jobs still waiting are dropped and the running ones finish.
+enum class Pool { kDecode, kDraw };
 
-  static Workers& Instance() {
-    static Workers workers;
-    return workers;
-  }
-
-  void Post(Lane lane, std::shared_ptr<std::atomic<bool>> cancelled, Job job) {
-    {
-      std::lock_guard lock(mutex_);
-      lanes_[lane].push_back({std::move(job), std::move(cancelled)});
-      if (!threads_[lane].joinable()) threads_[lane] = std::thread([this, lane] { Run(lane); });
-    }
-    wake_.notify_all();
-  }
-
-  bool WaitIdle(double seconds) {
-    std::unique_lock lock(mutex_);
-    return idle_.wait_for(lock, std::chrono::duration<double>(seconds),
-                          [&] { return running_ == 0 && lanes_[0].empty() && lanes_[1].empty(); });
-  }
-
-  ~Workers() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-      for (auto& lane : lanes_) lane.clear();
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_)
-      if (t.joinable()) t.join();
-  }
-
- private:
-  struct Queued {
-    Job job;
-    std::shared_ptr<std::atomic<bool>> cancelled;
+platform::WorkerLanes& Workers(Pool pool) {
+  auto options = [] {
+    platform::WorkerLanes::Options o;
+    o.atExit = platform::WorkerLanes::AtExit::DropQueued;
+    return o;
   };
+  static platform::WorkerLanes decode(options()), draw(options());
+  return pool == Pool::kDecode ? decode : draw;
+}
 
-  void Run(Lane lane) {
-    for (;;) {
-      Queued next;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || !lanes_[lane].empty(); });
-        if (stopping_) return;
-        next = std::move(lanes_[lane].front());
-        lanes_[lane].pop_front();
-        if (next.cancelled->load()) {
-          if (running_ == 0 && lanes_[0].empty() && lanes_[1].empty()) idle_.notify_all();
-          continue;
-        }
-        ++running_;
-      }
-      try {
-        next.job();
-      } catch (const std::exception& e) {
-        platform::LogWarning(std::string("gallery worker: ") + e.what());
-      }
-      {
-        std::lock_guard lock(mutex_);
-        --running_;
-        if (running_ == 0 && lanes_[0].empty() && lanes_[1].empty()) idle_.notify_all();
-      }
+// An exception a job lets out is logged and ends that job only.
+void Post(Pool pool, platform::WorkerLanes::CancelFlag cancelled, std::function<void()> work) {
+  Workers(pool).Post(0, std::move(cancelled), [work = std::move(work)](const std::atomic<bool>&) {
+    try {
+      work();
+    } catch (const std::exception& e) {
+      platform::LogWarning(std::string("gallery worker: ") + e.what());
     }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_, idle_;
-  std::deque<Queued> lanes_[2];
-  std::thread threads_[2];
-  int running_ = 0;
-  bool stopping_ = false;
-};
+  });
+}
 
 }  // namespace
 
@@ -156,7 +101,7 @@ void ThumbnailLoader::Decode(const std::string& thumbnail, std::optional<Preview
   Flag cancelled = std::make_shared<std::atomic<bool>>(false);
   decodes_[thumbnail] = cancelled;
   std::shared_ptr<Inbox> inbox = inbox_;
-  Workers::Instance().Post(Workers::kDecode, cancelled, [inbox, cancelled, thumbnail, preview] {
+  Post(Pool::kDecode, cancelled, [inbox, cancelled, thumbnail, preview] {
     ThumbnailResult result;
     result.kind = ThumbnailResult::Kind::Decoded;
     result.thumbnail = thumbnail;
@@ -186,22 +131,22 @@ void ThumbnailLoader::PostDraw(std::map<std::string, Flag>& requests, ThumbnailR
   Flag cancelled = std::make_shared<std::atomic<bool>>(false);
   requests[result.thumbnail] = cancelled;
   std::shared_ptr<Inbox> inbox = inbox_;
-  Workers::Instance().Post(Workers::kDraw, cancelled,
-                           [inbox, cancelled, result = std::move(result),
-                            locate = std::move(locate), draw = std::move(draw)]() mutable {
-                             if (locate) locate(result);
-                             if (!cancelled->load()) {
-                               try {
-                                 result.picture = draw(result);
-                               } catch (const std::exception& e) {
-                                 result.error = e.what();
-                               }
-                             }
-                             // Handed back even when cancelled: a thumbnail or preview written
-                             // for a drawing deleted meanwhile must not stay behind, and only
-                             // the frame loop knows (see the gallery).
-                             inbox->Put(std::move(result), cancelled);
-                           });
+  Post(Pool::kDraw, cancelled,
+       [inbox, cancelled, result = std::move(result), locate = std::move(locate),
+        draw = std::move(draw)]() mutable {
+         if (locate) locate(result);
+         if (!cancelled->load()) {
+           try {
+             result.picture = draw(result);
+           } catch (const std::exception& e) {
+             result.error = e.what();
+           }
+         }
+         // Handed back even when cancelled: a thumbnail or preview written for a drawing
+         // deleted meanwhile must not stay behind, and only the frame loop knows (see the
+         // gallery).
+         inbox->Put(std::move(result), cancelled);
+       });
 }
 
 void ThumbnailLoader::DrawPreview(const std::string& thumbnail, const PreviewRequest& preview) {
@@ -222,9 +167,8 @@ void ThumbnailLoader::DrawPreview(const std::string& thumbnail, const PreviewReq
 
 void ThumbnailLoader::Tidy(const std::string& previewFolder, const std::string& dataFolder) {
   if (previewFolder.empty()) return;
-  Workers::Instance().Post(
-      Workers::kDecode, std::make_shared<std::atomic<bool>>(false),
-      [previewFolder, dataFolder] { GalleryPreviews::Tidy(previewFolder, dataFolder); });
+  Post(Pool::kDecode, std::make_shared<std::atomic<bool>>(false),
+       [previewFolder, dataFolder] { GalleryPreviews::Tidy(previewFolder, dataFolder); });
 }
 
 void ThumbnailLoader::Draw(const std::string& drawing, const std::string& thumbnail, int width,
@@ -288,7 +232,13 @@ std::vector<ThumbnailResult> ThumbnailLoader::TakeResults() {
 }
 
 bool WaitForGalleryWorkers(double seconds) {
-  return Workers::Instance().WaitIdle(seconds);
+  // Only the main thread posts, and it waits here: one pool idle stays idle while the other
+  // is waited for.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  auto left = [&] {
+    return std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count();
+  };
+  return Workers(Pool::kDecode).WaitIdle(seconds) && Workers(Pool::kDraw).WaitIdle(left());
 }
 
 }  // namespace plimsy

@@ -10,9 +10,9 @@
 //   DrawPreview(thumbnail, p)  draws that preview from the drawing file and keeps it
 //                              (GalleryPreviews::Draw), for a tile that shows the thumbnail;
 //   Tidy(previews, folder)     removes the previews of drawings that are gone.
-// The work runs on two process-wide worker threads, one for reading (decodes, tidying) and one
-// for drawing, so a drawing being drawn (a few tenths of a second) never holds up the
-// thumbnails being decoded (a tenth of a millisecond each).
+// The work runs on two process-wide worker threads (two pools of platform/worker_lanes.h), one for
+// reading (decodes, tidying) and one for drawing, so a drawing being drawn (a few tenths of a
+// second) never holds up the thumbnails being decoded (a tenth of a millisecond each).
 // A request for a path that is already waiting or running is not made
 // twice. Cancelling drops a request that has not started and throws its result away if it has.
 // Destroying the loader cancels everything it asked for; work already running finishes on its
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "os/images.h"
+#include "platform/images.h"
 
 namespace plimsy {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/drawing_files.h"
-#include "os/files.h"
-#include "os/log.h"
+#include "platform/files.h"
+#include "platform/log.h"
 #include "util/text.h"
 
 namespace plimsy::GalleryPreviews {

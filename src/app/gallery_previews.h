@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "os/images.h"
+#include "platform/images.h"
 
 namespace plimsy::GalleryPreviews {
 

@@ -11,10 +11,10 @@
 #include <system_error>
 #include <utility>
 
-#include "os/files.h"
-#include "os/input.h"
-#include "os/log.h"
-#include "os/worker.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/worker.h"
 #include "recording/drawing_json.h"
 #include "util/text.h"
 

@@ -47,8 +47,8 @@
 
 #include "board/board_controller.h"
 #include "board/drawing_scene.h"
-#include "os/engine.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/tasks.h"
 #include "recording/commands_recorder.h"
 #include "recording/serializable_recorded_commands.h"
 

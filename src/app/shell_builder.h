@@ -37,7 +37,7 @@
 #include "interface/brushes_panel_controller.h"
 #include "interface/element_builder.h"
 #include "interface/interface_builder.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "ui/ui.h"
 
 namespace plimsy {

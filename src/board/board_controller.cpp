@@ -6,9 +6,9 @@
 #include <cmath>
 #include <exception>
 
-#include "os/camera.h"
-#include "os/crash_reporting.h"
-#include "os/log.h"
+#include "platform/camera.h"
+#include "platform/crash_reporting.h"
+#include "platform/log.h"
 #include "ui/ui.h"
 #include "util/recycling_allocator.h"
 #include "util/ids.h"

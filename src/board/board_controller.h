@@ -32,11 +32,11 @@
 #include "board/touch_gestures.h"
 #include "brushes/brush_drawer_factory.h"
 #include "commands/commands.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "util/event.h"
-#include "os/input.h"
+#include "platform/input.h"
 #include "render/sprites.h"
-#include "os/tasks.h"
+#include "platform/tasks.h"
 #include "recording/commands_recorder.h"
 
 namespace plimsy {

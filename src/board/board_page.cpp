@@ -7,12 +7,12 @@
 #include <system_error>
 
 #include "board/board_controller.h"
-#include "os/files.h"
+#include "platform/files.h"
 #include "ui/photo_picker.h"
-#include "os/images.h"
-#include "os/log.h"
+#include "platform/images.h"
+#include "platform/log.h"
 #include "render/sprite_stretch.h"
-#include "os/texture.h"
+#include "platform/texture.h"
 #include "util/ids.h"
 #include "util/text.h"
 

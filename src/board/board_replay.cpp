@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "board/board_controller.h"
-#include "os/crash_reporting.h"
-#include "os/files.h"
-#include "os/log.h"
+#include "platform/crash_reporting.h"
+#include "platform/files.h"
+#include "platform/log.h"
 #include "util/text.h"
 
 namespace plimsy {

@@ -1,7 +1,7 @@
 #include "board/drawing_scene.h"
 
-#include "os/input.h"
-#include "os/log.h"
+#include "platform/input.h"
+#include "platform/log.h"
 #include "render/sprite_stretch.h"
 #include "recording/serializable_recorded_commands.h"
 #include "util/json_reader.h"

@@ -13,7 +13,7 @@
 #include "board/board_controller.h"
 #include "board/texture_library.h"
 #include "brushes/brush_catalog.h"
-#include "os/tasks.h"
+#include "platform/tasks.h"
 #include "recording/serializable_recorded_commands.h"
 
 namespace plimsy {

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "os/images.h"
-#include "os/log.h"
+#include "platform/images.h"
+#include "platform/log.h"
 
 #ifndef PLIMSY_GENERATED_DIR
 #define PLIMSY_GENERATED_DIR "generated"

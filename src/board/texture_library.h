@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "os/texture.h"
+#include "platform/texture.h"
 
 namespace plimsy {
 

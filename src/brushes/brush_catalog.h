@@ -15,8 +15,8 @@
 #include "brushes/brush_colors.h"
 #include "brushes/brush_drawer_base.h"
 #include "brushes/brush_drawer_factory.h"
-#include "os/engine.h"
-#include "os/texture.h"
+#include "platform/engine.h"
+#include "platform/texture.h"
 #include "util/json_reader.h"
 
 namespace plimsy {

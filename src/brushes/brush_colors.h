@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "os/images.h"
+#include "platform/images.h"
 #include "util/math.h"
-#include "os/texture.h"
+#include "platform/texture.h"
 
 namespace plimsy {
 

@@ -26,7 +26,7 @@
 
 #include "brushes/brush_colors.h"
 #include "commands/commands.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 
 namespace plimsy {
 

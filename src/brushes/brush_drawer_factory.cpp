@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "os/log.h"
+#include "platform/log.h"
 #include "util/random.h"
 
 namespace plimsy {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "brushes/brush_drawer_base.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "render/sprites.h"
 
 namespace plimsy {

@@ -14,7 +14,7 @@
 
 #include "brushes/strokes.h"
 #include "render/lines.h"
-#include "os/texture.h"
+#include "platform/texture.h"
 
 namespace plimsy {
 

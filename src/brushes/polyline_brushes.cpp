@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "os/crash_reporting.h"
+#include "platform/crash_reporting.h"
 
 namespace plimsy {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "os/input.h"
+#include "platform/input.h"
 
 namespace plimsy {
 

@@ -19,7 +19,7 @@
 
 #include "brushes/brush_drawer_base.h"
 #include "commands/commands.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "render/lines.h"
 
 namespace plimsy {

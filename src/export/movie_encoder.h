@@ -13,7 +13,7 @@
 #include <string>
 
 #include "export/export_formats.h"
-#include "os/images.h"
+#include "platform/images.h"
 
 namespace plimsy {
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "os/camera.h"
-#include "os/files.h"
+#include "platform/camera.h"
+#include "platform/files.h"
 #include "render/world_renderer.h"
 #include "recording/serializable_recorded_commands.h"
 #include "util/json_reader.h"

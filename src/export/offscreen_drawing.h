@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "board/drawing_scene.h"
-#include "os/engine.h"
-#include "os/images.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/images.h"
+#include "platform/tasks.h"
 
 namespace plimsy {
 

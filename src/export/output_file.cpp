@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "os/files.h"
+#include "platform/files.h"
 #include "ui/photo_picker.h"
-#include "os/log.h"
+#include "platform/log.h"
 
 namespace plimsy {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "os/camera.h"
+#include "platform/camera.h"
 #include "recording/commands_recorder.h"
 
 namespace plimsy {

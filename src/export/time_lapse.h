@@ -18,8 +18,8 @@
 
 #include "export/movie_timeline.h"
 #include "export/offscreen_drawing.h"
-#include "os/images.h"
-#include "os/tasks.h"
+#include "platform/images.h"
+#include "platform/tasks.h"
 
 namespace plimsy {
 

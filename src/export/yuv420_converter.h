@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "os/images.h"
+#include "platform/images.h"
 
 namespace plimsy {
 

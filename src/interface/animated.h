@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "ui/tween.h"
 
 namespace plimsy {

@@ -21,7 +21,7 @@
 
 #include "brushes/brush_drawer_factory.h"
 #include "interface/selectable_items.h"
-#include "os/tasks.h"
+#include "platform/tasks.h"
 
 namespace plimsy {
 

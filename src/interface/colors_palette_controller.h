@@ -18,7 +18,7 @@
 #include "brushes/brush_drawer_base.h"
 #include "interface/animated.h"
 #include "interface/selectable_items.h"
-#include "os/tasks.h"
+#include "platform/tasks.h"
 
 namespace plimsy {
 

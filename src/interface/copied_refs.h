@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 
 namespace plimsy {
 

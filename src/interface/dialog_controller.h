@@ -8,7 +8,7 @@
 // dialog itself, usually a child of it, hidden while the dialog is closed.
 //   open:   ShowDialogAsync creates the blocking layer from `blockPanelTemplate` the first time
 //           it needs one, shows the layer and the panel, sets pressedBtnIndex to -1 and tests
-//           its condition once per frame (step 4 of os/engine.h);
+//           its condition once per frame (step 4 of platform/engine.h);
 //   press:  a click on buttons[i] sets pressedBtnIndex to i and raises onButtonPressed(i);
 //   close:  at the first test that holds, HideDialog() hides panel and layer, and the await
 //           completes with pressedBtnIndex.
@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "interface/copied_refs.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "util/event.h"
-#include "os/tasks.h"
+#include "platform/tasks.h"
 #include "ui/ui.h"
 
 namespace plimsy {

@@ -41,15 +41,16 @@ void ElementBuilder::Screen(GameObject* parent, const ScreenDesign& screen) {
 }
 
 GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
-  if (e.kind == ElementKind::Words || e.kind == ElementKind::Plate ||
-      e.kind == ElementKind::Switch || e.kind == ElementKind::Reader)
+  if (e.kind == ElementKind::Caption || e.kind == ElementKind::Plate ||
+      e.kind == ElementKind::SwitchPlate || e.kind == ElementKind::Reader)
     return Box(parent, e);
   if (!e.attachTo.empty()) {
     GameObject* host = Find(named_, e.attachTo);
     if (!host) throw AssetError(file_, e.name, "attaches to \"" + e.attachTo + "\", not built yet");
     parent = host;
   }
-  GameObject* o = ui::CreateUiObject(e.name, parent);
+  GameObject* o = BuildWidget(parent, e);
+  if (!o) o = ui::CreateUiObject(e.name, parent);
   ui::Pin(o, e.place.anchor, e.place.pivot, e.place.position);
   ui::RectTransform* rt = RectOf(o);
   if (e.portrait) {
@@ -82,7 +83,8 @@ GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
     case ElementKind::Pill: {
       rt->sizeDelta = {e.width, e.size};
       BuildPill(o, builder_, e.size, e.color, e.icon, e.text, e.fontSize,
-                ui::HorizontalWrapMode::Overflow);  // one line, as it fits
+                e.wrap ? ui::HorizontalWrapMode::Wrap
+                       : ui::HorizontalWrapMode::Overflow);  // one line, as it fits
       break;
     }
     case ElementKind::Toggle: {
@@ -134,11 +136,31 @@ GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
       ring->raycastTarget = false;
       break;
     }
-    case ElementKind::Words:
+    case ElementKind::Caption:
     case ElementKind::Plate:
-    case ElementKind::Switch:
+    case ElementKind::SwitchPlate:
     case ElementKind::Reader:
       break;  // made by Box
+    case ElementKind::Frame:
+    case ElementKind::SafeArea:
+    case ElementKind::Backdrop:
+    case ElementKind::Label:
+    case ElementKind::PictureButton:
+    case ElementKind::Card:
+    case ElementKind::Slot:
+    case ElementKind::Words:
+    case ElementKind::Switch:
+    case ElementKind::Slider:
+    case ElementKind::Column:
+      BuildFrameKind(o, e);
+      break;
+  }
+  if (e.rect) {
+    rt->anchorMin = e.rect->anchorMin;
+    rt->anchorMax = e.rect->anchorMax;
+    rt->pivot = e.rect->pivot;
+    rt->anchoredPosition = e.rect->position;
+    rt->sizeDelta = e.rect->size;
   }
   if (e.animation) {
     GameObject* target = e.animation->loop && animated ? animated : o;
@@ -148,7 +170,7 @@ GameObject* ElementBuilder::Build(GameObject* parent, const ElementDesign& e) {
   return o;
 }
 
-// ---- Words, Plates and Switches ----
+// ---- Captions, plates, switch plates and readers ----
 
 namespace {
 
@@ -251,9 +273,9 @@ GameObject* ElementBuilder::Box(GameObject* parent, const ElementDesign& e) {
                                .pivot = e.place.pivot,
                                .position = e.place.position,
                                .size = {e.width, e.height}});
-  if (e.kind == ElementKind::Switch) {
+  if (e.kind == ElementKind::SwitchPlate) {
     SwitchOn(o, e);
-  } else if (e.kind == ElementKind::Words) {
+  } else if (e.kind == ElementKind::Caption) {
     ui::Text* text = ui::Words(o, e.text, e.fontSize, e.color,
                                e.bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
     if (e.wrap) text->horizontalOverflow = ui::HorizontalWrapMode::Wrap;
@@ -275,6 +297,76 @@ GameObject* ElementBuilder::Box(GameObject* parent, const ElementDesign& e) {
   }
   named_[e.name] = o;
   return o;
+}
+
+// ---- Frames, safe areas, backdrops, labels, picture buttons, cards and slots ----------------
+
+void ElementBuilder::BuildFrameKind(GameObject* o, const ElementDesign& e) {
+  ui::RectTransform* rt = RectOf(o);
+  switch (e.kind) {
+    case ElementKind::Frame:
+      break;
+    case ElementKind::SafeArea:
+      o->AddComponent<ui::SafeAreaFitter>();
+      break;
+    case ElementKind::Backdrop: {
+      o->AddComponent<ui::Image>()->color = e.color;
+      if (e.icon) {
+        auto* image = Stretched(o, "Background Picture")->AddComponent<ui::Image>();
+        image->sprite = builder_.SpriteOf(e.icon);
+        image->raycastTarget = false;
+      }
+      break;
+    }
+    case ElementKind::Label:
+      builder_.Label(o, e.text, e.fontSize);
+      break;
+    case ElementKind::PictureButton: {
+      rt->sizeDelta = {e.size, e.size};
+      ui::Image* image = ui::Picture(o, builder_.SpriteOf(e.icon));
+      auto* button = o->AddComponent<ui::Button>();
+      button->targetGraphic = image;
+      button->colors.pressedColor = builder_.design().pressedColor;
+      break;
+    }
+    case ElementKind::Card:
+      ui::RoundedPanel(o, e.look)->raycastTarget = e.touches;
+      break;
+    case ElementKind::Slot: {
+      auto* image = o->AddComponent<ui::Image>();
+      image->preserveAspect = false;
+      image->raycastTarget = false;
+      image->SetEnabled(false);
+      break;
+    }
+    case ElementKind::Words: {
+      Color ink = builder_.design().text.color;
+      if (e.alpha) ink.a = *e.alpha;
+      ui::Text* t = ui::Words(o, e.text, e.fontSize, ink,
+                              e.bold ? ui::FontStyle::Bold : ui::FontStyle::Normal);
+      t->alignment = e.alignment;
+      t->horizontalOverflow = ui::HorizontalWrapMode::Overflow;
+      break;
+    }
+    case ElementKind::Column: {
+      auto* column = o->AddComponent<ui::VerticalLayoutGroup>();
+      column->fitHeight = true;
+      column->childAlignment = ui::TextAnchor::UpperCenter;
+      break;
+    }
+    default:  // a switch or slider is whole already
+      return;
+  }
+  for (const ElementDesign& child : e.children) Build(o, child);
+}
+
+GameObject* ElementBuilder::BuildWidget(GameObject* parent, const ElementDesign& e) {
+  if (e.kind == ElementKind::Switch) return &ui::CreateToggle(parent, e.name)->gameObject();
+  if (e.kind != ElementKind::Slider) return nullptr;
+  ui::Slider* slider = ui::CreateSlider(parent, e.name);
+  slider->minValue = e.range.x;
+  slider->maxValue = e.range.y;
+  return &slider->gameObject();
 }
 
 }  // namespace plimsy

@@ -11,12 +11,22 @@
 //   text     "<name>" (one line of words in its colour);
 //   row      "<name>" (OrientedRow) > its children; a panel is a row on a rounded face;
 //   badge    "<name>" (a disc with a ring), on the top-right corner of the element it attaches to;
-//   words    "<name>" (a text in its box, taking no touches);
+//   frame, safeArea (with a SafeAreaFitter), backdrop (a face of its colour taking the touches,
+//            > "Background Picture" when it has a picture), card (a rounded face taking no
+//            touches): "<name>" > its children;
+//   label    "<name>" (InterfaceBuilder::Label: bold, in the interface's text colour);
+//   pictureButton "<name>" (InterfaceBuilder::PictureButton: the button is its picture);
+//   slot     "<name>" (an empty, disabled picture the code fills);
+//   words    "<name>" (one line of words in the text colour, aligned as it says);
+//   switch   "<name>" (ui::CreateToggle, off), slider "<name>" (ui::CreateSlider over its range);
+//   column   "<name>" (VerticalLayoutGroup as tall as its children) > its children.
+//   caption  "<name>" (a text in its box, taking no touches);
 //   plate    "<name>" (its picture tinted with its colour, a Button when it is pressed)
 //            > "<name> label" (its words, bold) and the plates and words on it;
-//   switch   "<name>" (a plate that is a Toggle, off at first) > "<name> label",
+//   switchPlate "<name>" (a plate that is a Toggle, off at first) > "<name> label",
 //            "<name> off" > "<name> knob", "<name> on" > "<name> knob";
 //   reader   "<name>" (ScrollRect, ui::CreateScrollView) > ... "Content" > "<paragraphName> 1"...
+// An element with a `rect` takes that whole place and size, whatever its kind sets.
 // An element with an upright place gets an OrientedPlacement; one with an animation an Animated.
 // A screen with a background gets a face of its colour taking the touches (the board behind it
 // must not get them) and "Background", its picture covering the screen.
@@ -30,7 +40,7 @@
 
 #include "interface/element_design.h"
 #include "interface/interface_builder.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 
 namespace plimsy {
 
@@ -49,8 +59,13 @@ class ElementBuilder {
   platform::GameObject* Build(platform::GameObject* parent, const ElementDesign& e);
 
  private:
-  // A Words, Plate, Switch or Reader element (its references resolved) and what it holds.
+  // A Caption, Plate, SwitchPlate or Reader element (its references resolved) and what it holds.
   platform::GameObject* Box(platform::GameObject* parent, const ElementDesign& e);
+  // The kinds from Frame on (the end of element_builder.cpp).
+  void BuildFrameKind(platform::GameObject* o, const ElementDesign& e);
+  // A switch or a slider, which the toolkit makes as a new element under `parent`; null for
+  // the other kinds.
+  platform::GameObject* BuildWidget(platform::GameObject* parent, const ElementDesign& e);
 
   InterfaceBuilder& builder_;
   std::string file_;

@@ -24,6 +24,10 @@ Vector2 Pair(const JsonValue& v, std::string_view key, Vector2 fallback, float m
   return out;
 }
 
+// The settings of the kinds from Frame on, read into `e` (defined at the end of this file).
+void ReadFrameKinds(const JsonValue& v, ElementDesign& e);
+bool HoldsChildren(ElementKind kind);
+
 class Reader {
  public:
   Reader(const InterfaceDesign& design, const TextureSource& pictures)
@@ -46,7 +50,8 @@ class Reader {
     if (std::optional<ElementDesign> box = ReadBoxElement(v, pictures_)) return *box;
     RefuseUnknown(v, {"name", "kind", "icon", "offIcon", "size", "width", "text", "fontSize",
                       "color", "place", "portrait", "spacing", "padding", "turns", "animation",
-                      "attachTo", "children"});
+                      "attachTo", "children", "rect", "wrap", "look", "touches", "align",
+                      "bold", "alpha", "range"});
     ElementDesign e;
     e.name = v.RequireString("name");
     if (e.name.empty()) v.Fail("name", "must not be empty");
@@ -55,16 +60,24 @@ class Reader {
         {"button", ElementKind::Button}, {"pill", ElementKind::Pill},
         {"toggle", ElementKind::Toggle}, {"text", ElementKind::Text},
         {"row", ElementKind::Row},       {"panel", ElementKind::Panel},
-        {"badge", ElementKind::Badge},   {"picture", ElementKind::Picture}};
+        {"badge", ElementKind::Badge},   {"picture", ElementKind::Picture},
+        {"frame", ElementKind::Frame},   {"safeArea", ElementKind::SafeArea},
+        {"backdrop", ElementKind::Backdrop}, {"label", ElementKind::Label},
+        {"pictureButton", ElementKind::PictureButton}, {"card", ElementKind::Card},
+        {"slot", ElementKind::Slot},     {"words", ElementKind::Words},
+        {"switch", ElementKind::Switch}, {"slider", ElementKind::Slider},
+        {"column", ElementKind::Column}};
     auto found = std::find_if(std::begin(kKinds), std::end(kKinds),
                               [&](const auto& k) { return k.first == kind; });
     if (found == std::end(kKinds))
       v.Fail("kind", "unknown kind \"" + kind +
-                         "\" (button, pill, toggle, text, row, panel, badge or picture)");
+                         "\" (button, pill, toggle, text, row, panel, badge, picture, frame, "
+                         "safeArea, backdrop, label, pictureButton, card, slot, words, switch, "
+                         "slider or column)");
     e.kind = found->second;
 
     const bool pressable = e.kind == ElementKind::Button || e.kind == ElementKind::Pill ||
-                           e.kind == ElementKind::Toggle;
+                           e.kind == ElementKind::Toggle || e.kind == ElementKind::PictureButton;
     e.icon = Picture(v, "icon", !pressable && e.kind != ElementKind::Picture);
     e.offIcon = Picture(v, "offIcon", e.kind != ElementKind::Toggle);
     e.size = v.Float("size", e.size, 1, 4000);
@@ -73,7 +86,8 @@ class Reader {
                          std::to_string(static_cast<int>(kMinTouchTarget)) + " units");
     e.width = v.Float("width", e.kind == ElementKind::Pill ? 3 * e.size : 200, 1, kMaxUnits);
     e.text = v.String("text", "");
-    if (e.kind == ElementKind::Text && e.text.empty()) v.Fail("text", "a text needs its words");
+    if ((e.kind == ElementKind::Text || e.kind == ElementKind::Label) && e.text.empty())
+      v.Fail("text", "a text needs its words");
     e.fontSize = v.Int("fontSize", e.fontSize, 10, 400);
     e.color = v.ColorValue("color", e.color);
     if (std::optional<JsonValue> place = v.Find("place")) e.place = Place(*place);
@@ -92,9 +106,14 @@ class Reader {
     if (e.kind == ElementKind::Row || e.kind == ElementKind::Panel) {
       for (const JsonValue& child : v.Array("children")) e.children.push_back(Element(child));
       if (e.children.empty()) v.Fail("children", "a row or panel needs at least one element");
+    } else if (HoldsChildren(e.kind)) {
+      if (v.Has("children"))
+        for (const JsonValue& child : v.Array("children")) e.children.push_back(Element(child));
     } else if (v.Has("children")) {
-      v.Fail("children", "only rows and panels hold other elements");
+      v.Fail("children", "only rows, panels, frames, safe areas, backdrops and cards hold "
+                         "other elements");
     }
+    ReadFrameKinds(v, e);
     return e;
   }
 
@@ -136,9 +155,60 @@ const ElementDesign* FindElement(const ScreenDesign& screen, const std::string& 
   return FindIn(screen.elements, name);
 }
 
+// ---- Frames, safe areas, backdrops, labels, picture buttons, cards and slots ----------------
+
+namespace {
+
+bool HoldsChildren(ElementKind kind) {
+  return kind == ElementKind::Frame || kind == ElementKind::SafeArea ||
+         kind == ElementKind::Backdrop || kind == ElementKind::Card ||
+         kind == ElementKind::Column;
+}
+
+void ReadFrameKinds(const JsonValue& v, ElementDesign& e) {
+  if (std::optional<JsonValue> r = v.Find("rect")) {
+    RefuseUnknown(*r, {"anchorMin", "anchorMax", "pivot", "position", "size"});
+    ElementRect rect;
+    rect.anchorMin = Pair(*r, "anchorMin", rect.anchorMin, 0, 1);
+    rect.anchorMax = Pair(*r, "anchorMax", rect.anchorMin, 0, 1);  // one point unless given
+    rect.pivot = Pair(*r, "pivot", rect.pivot, 0, 1);
+    rect.position = Pair(*r, "position", rect.position, -kMaxUnits, kMaxUnits);
+    rect.size = Pair(*r, "size", rect.size, -kMaxUnits, kMaxUnits);
+    e.rect = rect;
+  }
+  e.wrap = v.Bool("wrap", false);
+  if (e.wrap && e.kind != ElementKind::Pill) v.Fail("wrap", "only a pill's words wrap");
+  e.look = ReadPanel(v, "look", e.look);
+  if (v.Has("look") && e.kind != ElementKind::Card) v.Fail("look", "only a card has a look");
+  e.touches = v.Bool("touches", false);
+  if (v.Has("align")) {
+    const std::string align = v.RequireString("align");
+    static const std::pair<std::string_view, platform::ui::TextAnchor> kAligns[] = {
+        {"left", platform::ui::TextAnchor::MiddleLeft},
+        {"center", platform::ui::TextAnchor::MiddleCenter},
+        {"right", platform::ui::TextAnchor::MiddleRight}};
+    auto found = std::find_if(std::begin(kAligns), std::end(kAligns),
+                              [&](const auto& a) { return a.first == align; });
+    if (found == std::end(kAligns)) v.Fail("align", "must be left, center or right");
+    e.alignment = found->second;
+  }
+  e.bold = v.Bool("bold", true);
+  if (v.Has("alpha")) e.alpha = v.Float("alpha", 1, 0, 1);
+  if (std::optional<JsonValue> r = v.Find("range")) {
+    e.range = Pair(v, "range", e.range, -kMaxUnits, kMaxUnits);
+    if (!(e.range.x < e.range.y)) r->Fail("must be [min, max] with min < max");
+  }
+}
+
+}  // namespace
+
+const ElementDesign* FindElement(const ElementDesign& element, const std::string& name) {
+  return element.name == name ? &element : FindIn(element.children, name);
+}
+
 }  // namespace plimsy
 
-// ---- Words and Plates: the boxes the services' screens are made of ----
+// ---- Captions, plates, switch plates and readers: the boxes the services' screens are made of ----
 
 namespace plimsy {
 
@@ -162,20 +232,20 @@ std::optional<std::string> ReferenceOf(const JsonValue& v, std::string_view key)
 
 std::optional<ElementDesign> ReadBoxElement(const JsonValue& v, const TextureSource& pictures) {
   const std::string kind = v.String("kind", "button");
-  if (kind != "words" && kind != "plate" && kind != "switch" && kind != "reader")
+  if (kind != "caption" && kind != "plate" && kind != "switchPlate" && kind != "reader")
     return std::nullopt;
   ElementDesign e;
-  e.kind = kind == "words"    ? ElementKind::Words
-           : kind == "plate"  ? ElementKind::Plate
-           : kind == "switch" ? ElementKind::Switch
-                              : ElementKind::Reader;
+  e.kind = kind == "caption"       ? ElementKind::Caption
+           : kind == "plate"       ? ElementKind::Plate
+           : kind == "switchPlate" ? ElementKind::SwitchPlate
+                                   : ElementKind::Reader;
   if (e.kind == ElementKind::Reader)
     RefuseUnknown(v, {"name", "kind", "place", "width", "height", "fontSize", "color",
                       "textColor", "spacing", "padding", "paragraphName", "paragraphs"});
-  else if (e.kind == ElementKind::Switch)
+  else if (e.kind == ElementKind::SwitchPlate)
     RefuseUnknown(v, {"name", "kind", "place", "width", "height", "text", "fontSize", "color",
                       "picture", "textColor", "onColor"});
-  else if (e.kind == ElementKind::Words)
+  else if (e.kind == ElementKind::Caption)
     RefuseUnknown(v, {"name", "kind", "place", "width", "height", "text", "fontSize", "color",
                       "bold", "wrap", "alignLeft"});
   else
@@ -203,7 +273,7 @@ std::optional<ElementDesign> ReadBoxElement(const JsonValue& v, const TextureSou
     e.place.pivot = Pair(*place, "pivot", e.place.anchor, 0, 1);
     e.place.position = Pair(*place, "position", e.place.position, -kMaxUnits, kMaxUnits);
   }
-  if (e.kind == ElementKind::Words) {
+  if (e.kind == ElementKind::Caption) {
     e.bold = v.Bool("bold", false);
     e.wrap = v.Bool("wrap", false);
     e.alignLeft = v.Bool("alignLeft", false);
@@ -229,7 +299,7 @@ std::optional<ElementDesign> ReadBoxElement(const JsonValue& v, const TextureSou
       for (const JsonValue& p : v.Array("paragraphs")) e.paragraphs.push_back(p.AsString());
     return e;
   }
-  if (e.kind == ElementKind::Switch) {
+  if (e.kind == ElementKind::SwitchPlate) {
     if (!reference("onColor")) e.onColor = v.ColorValue("onColor", e.onColor);
     return e;
   }
@@ -239,7 +309,7 @@ std::optional<ElementDesign> ReadBoxElement(const JsonValue& v, const TextureSou
   if (v.Has("children"))
     for (const JsonValue& child : v.Array("children")) {
       std::optional<ElementDesign> c = ReadBoxElement(child, pictures);
-      if (!c) child.Fail("kind", "a plate holds only words and plates");
+      if (!c) child.Fail("kind", "a plate holds only captions and plates");
       e.children.push_back(std::move(*c));
     }
   return e;

@@ -1,11 +1,14 @@
 // interface/element_design.h: the designer data of an element of a screen and of a screen, as
-// the screens' files hold it (assets/shell.json is made of them): round picture buttons, pill
-// buttons with a word, switches, texts, pictures, rows and panels holding other elements, and
-// badges, each with a name, a place on a wide screen and, where it differs, one on a screen held
-// upright; and the boxes the services' screens are made of (words, plates, switches, a reader:
-// see ReadBoxElement), each with its own width and height. Every value is checked as it is read; a bad one (an unknown kind, a picture that does
-// not exist, a touch target under kMinTouchTarget, a misspelt setting) is refused with an
-// AssetError "<file>: <field>: <what is wrong>". The element builder
+// the screens' files hold it (assets/shell.json, gallery.json and debug_window.json are made of
+// them): round picture buttons, pill buttons with a word, switches, texts, pictures, rows and
+// panels holding other elements, and badges; frames, safe areas, backdrops and cards holding
+// other elements, labels and words, square picture buttons, picture slots, sliding switches,
+// sliders and columns; each with a name, a place on a wide screen (or a whole rect) and, where
+// it differs, one on a screen held upright; and the boxes the services' screens are made of
+// (captions, plates, switch plates, a reader: see ReadBoxElement), each with its own width and
+// height. Every value is checked as it is read; a bad one (an
+// unknown kind, a picture that does not exist, a touch target under kMinTouchTarget, a misspelt
+// setting) is refused with an AssetError "<file>: <field>: <what is wrong>". The element builder
 // (interface/element_builder.h) makes them; the code finds them by their names.
 // Main thread only.
 #pragma once
@@ -18,6 +21,7 @@
 
 #include "interface/animated.h"
 #include "interface/interface_design.h"
+#include "ui/ui.h"
 #include "util/json_reader.h"
 #include "util/math.h"
 
@@ -40,11 +44,31 @@ enum class ElementKind {
   Panel,    // a rounded panel holding its children side by side
   Badge,    // a disc showing a colour (the current colour)
   Picture,  // a picture that takes no touches
+  // Kinds whose place is usually a whole `rect` (anchors stretched across their parent):
+  Frame,          // an element holding its children, showing nothing
+  SafeArea,       // a frame fitted to the part of the screen nothing covers
+  Backdrop,       // a face of `color` taking the touches, `icon` (optional) stretched over it
+  Label,          // words in the interface's text colour, bold, laid out in the element
+  PictureButton,  // a square button that is its picture (no "Icon" child), `size` wide
+  Card,           // a rounded face of `look` taking no touches, holding its children
+  Slot,           // an empty picture, hidden until the code gives it one
+  Words,          // one line of words (may start empty) in the interface's text colour
+  Switch,         // a sliding on/off switch (ui::CreateToggle), off at first
+  Slider,         // a slider over `range` (ui::CreateSlider)
+  Column,         // its children one under the other, as tall as they are
   // The services' screens' kinds: boxes of their own width and height, placed by their centre.
-  Words,  // a text in a box: bold, wrapped or aligned left where asked
-  Plate,  // a generated picture tinted with `color`; a button when `press`; its words on it
-  Switch,  // a plate that is a switch as a whole: its words on the left, a track with a knob
-  Reader,  // a panel scrolling up and down through paragraphs of words
+  Caption,      // a text in a box: bold, wrapped or aligned left where asked
+  Plate,        // a generated picture tinted with `color`; a button when `press`; its words on it
+  SwitchPlate,  // a plate that is a switch as a whole: its words on the left, a track with a knob
+  Reader,       // a panel scrolling up and down through paragraphs of words
+};
+
+// A place with both anchors, as ui::Place has it, for elements stretched across their parent.
+struct ElementRect {
+  Vector2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+  Vector2 pivot{0.5f, 0.5f};
+  Vector2 position{};
+  Vector2 size{};
 };
 
 struct ElementDesign {
@@ -67,21 +91,32 @@ struct ElementDesign {
   std::shared_ptr<AnimationAsset> animation;
   std::string attachTo;  // Badge: the button it sits on (its top-right corner)
   std::vector<ElementDesign> children;
+  // When given, the element's whole place and size (instead of `place` and its kind's size).
+  std::optional<ElementRect> rect;
+  bool wrap = false;  // Pill: its words wrap into lines instead of running on
+  PanelDesign look;   // Card
+  bool touches = false;  // Card: its face takes the touches
+  // Words: how they line up in the element, bold or not, and the alpha of their colour when it
+  // is not the text colour's.
+  platform::ui::TextAnchor alignment = platform::ui::TextAnchor::MiddleCenter;
+  bool bold = true;
+  std::optional<float> alpha;
+  Vector2 range{0, 1};  // Slider: its [min, max]
 
-  // Words and Plate (see ReadBoxElement).
+  // Captions, plates, switch plates and readers (see ReadBoxElement); a plate also sets
+  // `touches`.
   float height = 0;
-  bool bold = false, wrap = false, alignLeft = false;  // Words
+  bool alignLeft = false;                             // Caption (with `bold`, `wrap`)
   Color textColor{1, 1, 1, 1};                        // Plate: the colour of its words
   bool press = false;                                 // Plate: a button
   Color pressedColor{0.85f, 0.85f, 0.85f, 1};         // Plate: a button's press darkening
-  bool touches = true;                                // Plate: takes touches
-  Color onColor{0.3f, 0.78f, 0.42f, 1};               // Switch: its track while on
+  Color onColor{0.3f, 0.78f, 0.42f, 1};               // SwitchPlate: its track while on
   std::vector<std::string> paragraphs;                // Reader: one text each
   std::string paragraphName;                          // Reader: "<paragraphName> <n>" from 1
   float paddings[4] = {0, 0, 0, 0};                   // Reader: left, right, top, bottom
   // Values the owner of the screen fills in before building it: the field ("text", "color",
-  // "textColor", "pressedColor", "onColor", "fontSize", "paragraphs", "width", "height") and the name of the value
-  // ("$title" in the data names the value "title").
+  // "textColor", "pressedColor", "onColor", "fontSize", "paragraphs", "width", "height") and
+  // the name of the value ("$title" in the data names the value "title").
   std::map<std::string, std::string> references;
 };
 
@@ -98,20 +133,22 @@ ScreenDesign ReadScreen(const JsonValue& screen, const InterfaceDesign& design,
 ElementDesign ReadElement(const JsonValue& element, const InterfaceDesign& design,
                           const TextureSource& pictures);
 
-// A Words, Plate, Switch or Reader element ({"kind": "words"}, "plate", "switch" or "reader"), as the services' screens are made of:
-// "name", "place", "width" and "height" (a box placed by its centre unless the place says
-// otherwise), "text", "fontSize", "color"; Words: "bold", "wrap", "alignLeft"; Plate:
-// "picture" (a generated picture, drawn as a plain box of its colour when missing), "press",
-// "pressedColor", "textColor" (the words sit on a "<name> label" box, bold), "touches" and
-// "children" (Words and Plates on it); Switch ({"kind": "switch"}): "picture", "textColor" and
-// "onColor" (its track while on); Reader ({"kind": "reader"}): "color" (its panel), "textColor",
-// "spacing", "padding" ([left, right, top, bottom]), "paragraphName" and "paragraphs" (texts, or
-// "$name" for a list of them). A text, colour or number written "$value" is a reference
-// the screen's owner resolves (ElementDesign::references); the field keeps its default until then.
-// Null when `element` is of another kind.
+// A Caption, Plate, SwitchPlate or Reader element ({"kind": "caption"}, "plate", "switchPlate"
+// or "reader"), as the services' screens are made of: "name", "place", "width" and "height" (a
+// box placed by its centre unless the place says otherwise), "text", "fontSize", "color";
+// Caption: "bold", "wrap", "alignLeft"; Plate: "picture" (a generated picture, drawn as a plain
+// box of its colour when missing), "press", "pressedColor", "textColor" (the words sit on a
+// "<name> label" box, bold), "touches" and "children" (captions and plates on it); SwitchPlate:
+// "picture", "textColor" and "onColor" (its track while on); Reader: "color" (its panel),
+// "textColor", "spacing", "padding" ([left, right, top, bottom]), "paragraphName" and
+// "paragraphs" (texts, or "$name" for a list of them). A text, colour or number written
+// "$value" is a reference the screen's owner resolves (ElementDesign::references); the field
+// keeps its default until then. Null when `element` is of another kind.
 std::optional<ElementDesign> ReadBoxElement(const JsonValue& element, const TextureSource& pictures);
 
 // The element named `name` anywhere in `screen` (children included), or null.
 const ElementDesign* FindElement(const ScreenDesign& screen, const std::string& name);
+// `element` itself when it is named `name`, else the one of its children so named, or null.
+const ElementDesign* FindElement(const ElementDesign& element, const std::string& name);
 
 }  // namespace plimsy

@@ -18,7 +18,7 @@
 #include "brushes/brush_catalog.h"
 #include "interface/animated.h"
 #include "util/math.h"
-#include "os/texture.h"
+#include "platform/texture.h"
 #include "ui/ui_elements.h"
 
 namespace plimsy {

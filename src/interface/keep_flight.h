@@ -12,9 +12,9 @@
 
 #include <memory>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "util/event.h"
-#include "os/texture.h"
+#include "platform/texture.h"
 #include "ui/tween.h"
 #include "ui/ui.h"
 

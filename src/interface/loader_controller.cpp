@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "os/log.h"
+#include "platform/log.h"
 
 namespace plimsy {
 

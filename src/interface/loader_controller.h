@@ -14,7 +14,7 @@
 #pragma once
 
 #include "interface/copied_refs.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "ui/tween.h"
 #include "ui/ui.h"
 

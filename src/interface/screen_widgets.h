@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "ui/ui.h"
 
 namespace plimsy {

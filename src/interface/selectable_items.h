@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "interface/copied_refs.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "util/event.h"
-#include "os/log.h"
+#include "platform/log.h"
 #include "ui/ui.h"
 
 namespace plimsy {

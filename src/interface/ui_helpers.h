@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "interface/copied_refs.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "render/sprites.h"
 #include "ui/ui.h"
 

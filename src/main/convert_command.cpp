@@ -1,14 +1,14 @@
 // plimsy convert IN.json OUT.json (main/commands.h): reads a drawing file and writes it back.
-#include <SDL.h>
-
+#include <chrono>
 #include <exception>
 #include <string>
+#include <thread>
 
 #include "export/offscreen_drawing.h"
 #include "main/commands.h"
-#include "os/engine.h"
-#include "os/files.h"
-#include "os/log.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/log.h"
 #include "recording/drawing_json.h"
 #include "recording/serializable_recorded_commands.h"
 
@@ -25,7 +25,7 @@ template <class T>
 bool StepUntilDone(HeadlessEngine& engine, Task<T>& task) {
   for (int frame = 0; frame < 100000 && !task.IsDone(); ++frame) {
     engine.Step(1.0 / 60);
-    if (!task.IsDone() && frame > 10) SDL_Delay(1);
+    if (!task.IsDone() && frame > 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return task.IsDone();
 }

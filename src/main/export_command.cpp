@@ -14,7 +14,7 @@
 #include "export/export_formats.h"
 #include "export/offscreen_drawing.h"
 #include "main/commands.h"
-#include "os/log.h"
+#include "platform/log.h"
 
 namespace plimsy {
 

@@ -1,10 +1,9 @@
 // The Plimsy program: the drawing application in its window, and its command-line uses
 // (main/commands.h says what each does, main/options.h how each is called).
-#include <SDL.h>
-
 #include <string>
 
 #include "main/commands.h"
+#include "platform/sdl_engine.h"
 #include "recording/serializable_recorded_commands.h"
 #include "services/product_settings.h"
 
@@ -32,6 +31,6 @@ int main(int argc, char** argv) {
   } else {
     status = RunWindow(args);
   }
-  SDL_Quit();
+  platform::ShutDownSdl();
   return status;
 }

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "export/drawing_export.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 
 namespace plimsy {
 

@@ -7,8 +7,8 @@
 
 #include "export/offscreen_drawing.h"
 #include "main/commands.h"
-#include "os/files.h"
-#include "os/log.h"
+#include "platform/files.h"
+#include "platform/log.h"
 
 namespace plimsy {
 

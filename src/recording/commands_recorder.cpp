@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
-#include "os/engine.h"
-#include "os/log.h"
+#include "platform/engine.h"
+#include "platform/log.h"
 #include "util/ids.h"
 
 namespace plimsy {

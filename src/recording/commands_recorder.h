@@ -29,8 +29,8 @@
 #include <string>
 
 #include "commands/commands.h"
-#include "os/engine.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/tasks.h"
 #include "recording/serializable_recorded_commands.h"
 
 namespace plimsy {

@@ -7,9 +7,9 @@
 #include <unordered_set>
 #include <utility>
 
-#include "os/files.h"
-#include "os/log.h"
-#include "os/worker.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/worker.h"
 #include "util/text.h"
 
 namespace plimsy {

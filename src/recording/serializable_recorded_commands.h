@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "os/tasks.h"
+#include "platform/tasks.h"
 #include "recording/drawing_json.h"
 
 namespace plimsy {

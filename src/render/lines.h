@@ -4,7 +4,7 @@
 //                              [x] headless (meshes are plain code; drawn when a renderer exists)
 //
 // Immediate mode: a drawable appears only in the frames in which Submit() is called for it
-// (between step 6 of one frame and step 6 of the next; os/engine.h). Later render orders
+// (between step 6 of one frame and step 6 of the next; platform/engine.h). Later render orders
 // cover earlier ones; equal orders draw in submission order. Each drawable keeps its tessellated
 // mesh and extends it when a vertex is appended, so drawing one more point costs O(1); changing
 // anything that came before rebuilds the mesh on the next draw.
@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "util/math.h"
-#include "os/texture.h"
+#include "platform/texture.h"
 
 namespace plimsy::platform {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "os/camera.h"
+#include "platform/camera.h"
 #include "render/sprites.h"
 
 namespace plimsy::platform {

@@ -3,7 +3,7 @@
 // Main thread only. Backends: [x] sdl  [x] headless (plain arithmetic on the main camera)
 #pragma once
 
-#include "os/engine.h"
+#include "platform/engine.h"
 
 namespace plimsy::platform {
 

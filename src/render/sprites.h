@@ -18,9 +18,9 @@
 #include <memory>
 #include <vector>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "util/math.h"
-#include "os/texture.h"
+#include "platform/texture.h"
 
 namespace plimsy::platform {
 

@@ -1,8 +1,16 @@
-// render/world_renderer.h: draws the world in step 6 (os/engine.h): the page
+// render/world_renderer.h: draws the world in step 6 (platform/engine.h): the page
 // background, then every world item (submitted line drawables, active sprite renderers, sprite
 // shapes and line renderers) by one sort key, then submission order.
 // Main thread only. Backends: [x] sdl (SDL_RenderGeometryRaw)  [x] headless (software renderer,
 // or nothing when the engine has no renderer)
+//
+// Its parts, none of which calls SDL but the last: the items and their signatures
+// (render/world_items.h) and meshes (render/item_meshes.h); what a frame does with the canvas
+// cache, planned from plain data (render/canvas_plan.h); the kept pictures of the canvas
+// (render/checkpoints.h); how a group is drawn (render/group_drawing.h), with the eraser
+// (render/eraser_pass.h), translucent lines (render/layer_pass.h) and sprite shapes
+// (render/shape_pass.h); all of it drawn through render/world_surface.h, whose SDL submission
+// is render/sdl/world_submission.cpp.
 //
 // Sort key: a line drawable's render order; a sprite's depth layer (-z * 10 rounded, the
 // stroke's layer); a sprite shape's render queue - 3500; a line renderer's sortingOrder. Equal
@@ -47,7 +55,7 @@
 #include <memory>
 #include <vector>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "render/lines.h"
 
 namespace plimsy::platform {
@@ -74,7 +82,7 @@ class WorldRenderer {
   // What the last render drew, in submission order.
   const std::vector<std::shared_ptr<LineDrawable>>& LastFrame() const { return lastFrame_; }
 
-  // The engine's world pass: describes the frame (gathers its items, os/engine.h), then
+  // The engine's world pass: describes the frame (gathers its items, platform/engine.h), then
   // draws it.
   void Describe(const RenderContext& context, FrameDescription& description);
   // Describes and draws the world into the context's renderer at once.

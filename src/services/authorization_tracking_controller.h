@@ -2,7 +2,7 @@
 // product's platforms it only writes a warning (services/tracking.h); nothing calls it.
 #pragma once
 
-#include "os/engine.h"
+#include "platform/engine.h"
 
 namespace plimsy {
 

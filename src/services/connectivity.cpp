@@ -6,7 +6,7 @@
 #include <net/if.h>
 #include <sys/socket.h>
 
-#include "os/http.h"
+#include "platform/http.h"
 #include "services/product_settings.h"
 
 namespace plimsy::Utilities {

@@ -1,10 +1,10 @@
 // services/connectivity.h: whether the internet can be reached, asked before online work.
-// Main thread (the probe is an HTTP request of the engine's, os/http.h).
+// Main thread (the probe is an HTTP request of the engine's, platform/http.h).
 #pragma once
 
 #include <string>
 
-#include "os/tasks.h"
+#include "platform/tasks.h"
 
 namespace plimsy::Utilities {
 

@@ -1,4 +1,4 @@
-// services/crash_reporting_controller.h: starts crash reporting (os/crash_reporting.h)
+// services/crash_reporting_controller.h: starts crash reporting (platform/crash_reporting.h)
 // when its object is created, before the first frame it takes part in: informational log
 // level, then the dependency check on its worker thread, whose completion (on that thread)
 // creates the default app, reports uncaught exceptions as fatal and sets crash and usage
@@ -6,8 +6,8 @@
 // the dependencies are unavailable the service stays uninitialised for the run.
 #pragma once
 
-#include "os/crash_reporting.h"
-#include "os/engine.h"
+#include "platform/crash_reporting.h"
+#include "platform/engine.h"
 
 namespace plimsy {
 

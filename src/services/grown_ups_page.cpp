@@ -1,9 +1,9 @@
 #include "services/grown_ups_page.h"
 
-#include "os/log.h"
-#include "os/prefs.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
 #include "services/product_settings.h"
-#include "os/url.h"
+#include "platform/url.h"
 
 #ifndef PLIMSY_VERSION
 #define PLIMSY_VERSION "0"

@@ -16,8 +16,8 @@
 #include <functional>
 #include <string>
 
-#include "os/engine.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/tasks.h"
 #include "ui/ui.h"
 #include "services/parental_gate.h"
 #include "services/terms_and_condition_controller.h"

@@ -5,10 +5,10 @@
 
 #include <stdexcept>
 
-#include "os/files.h"
-#include "os/http.h"
+#include "platform/files.h"
+#include "platform/http.h"
 #include "util/json_text.h"
-#include "os/log.h"
+#include "platform/log.h"
 #include "services/product_settings.h"
 
 namespace plimsy {
@@ -206,7 +206,7 @@ Task<ConfigOrigin> RemoteConfigService::FetchConfigsAsync(UserAttributes, AppAtt
         LogInfo("The remote configuration's answer is not a JSON object; it is not used");
       }
     }
-    // A failed request has already logged its one line (os/http.h).
+    // A failed request has already logged its one line (platform/http.h).
   }
   if (address.empty()) {
     values_.clear();

@@ -1,9 +1,9 @@
 // services/online_services.h: the online-services platform: core initialisation with an
 // environment name, anonymous sign-in, and the remote-configuration service.
-// Main thread only (completions resume in step 4 of the frame, os/engine.h).
+// Main thread only (completions resume in step 4 of the frame, platform/engine.h).
 // Backends: [x] our own small service: an installation id in the data folder, and one HTTP POST
 //               of a JSON request to the product setting "remoteConfigAddress", whose answer
-//               is cached in the cache folder (os/files.h), never among the drawings
+//               is cached in the cache folder (platform/files.h), never among the drawings
 //           [x] none (no address set): every fetch answers with the default origin
 //
 // Installation id. Anonymous sign-in makes 128 random bits once, kept as 32 lower-case hex
@@ -13,7 +13,7 @@
 //
 // Fetch. FetchConfigs POSTs, as "application/json",
 //   {"environment":"<name>","installationId":"<id>","userAttributes":{},"appAttributes":{}}
-// with a time-out of at most 10 seconds (redirects checked as in os/http.h, at most 3),
+// with a time-out of at most 10 seconds (redirects checked as in platform/http.h, at most 3),
 // and expects a JSON object of named values, at most kMaxRemoteConfigBytes. A usable answer
 // (status 200, a JSON object) replaces the values and the cache ("<cache folder>/remote-
 // config.json", written atomically; a copy an earlier version left in the data folder is
@@ -34,7 +34,7 @@
 #include <string_view>
 
 #include "util/event.h"
-#include "os/tasks.h"
+#include "platform/tasks.h"
 
 namespace plimsy {
 

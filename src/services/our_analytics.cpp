@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "os/crypto.h"
-#include "os/http.h"
+#include "platform/crypto.h"
+#include "platform/http.h"
 #include "util/json_text.h"
-#include "os/log.h"
+#include "platform/log.h"
 #include "services/product_settings.h"
 
 namespace plimsy {

@@ -1,7 +1,7 @@
 // services/our_analytics.h: the A/B-test analytics sender. Each event becomes one HTTP POST of
 // its JSON text, encrypted with AES-128-ECB under the payload key and Base64-encoded, sent
 // fire-and-forget: no queue, no retry, no memory of what was sent, the answer ignored.
-// Main thread only; sending routines advance in step 4 of the frame (os/engine.h).
+// Main thread only; sending routines advance in step 4 of the frame (platform/engine.h).
 //
 // Settings (services/product_settings.h): "analyticsEndpoint" (scheme and host; the path is
 // kAnalyticsPath), "analyticsOrigin" (the "mainorigin" header), and the payload key from
@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "os/engine.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/tasks.h"
 
 namespace plimsy {
 

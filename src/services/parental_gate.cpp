@@ -1,8 +1,8 @@
 #include "services/parental_gate.h"
 
-#include "os/log.h"
+#include "platform/log.h"
 #include "services/product_settings.h"
-#include "os/url.h"
+#include "platform/url.h"
 
 namespace plimsy {
 

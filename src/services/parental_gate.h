@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "os/engine.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/tasks.h"
 #include "ui/ui.h"
 
 namespace plimsy {

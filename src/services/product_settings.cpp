@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "os/files.h"
-#include "os/log.h"
-#include "os/url.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/url.h"
 
 namespace plimsy {
 
@@ -61,7 +61,7 @@ const std::vector<Definition>& Definitions() {
       // HTTPS address that answers HEAD with status 200 while the device is online; empty: no
       // probe is sent, and the network interfaces answer (services/connectivity.h).
       {"probeAddress", std::string(), WebAddressOrEmpty},
-      // The data folder; empty means the platform's default (os/files.h).
+      // The data folder; empty means the platform's default (platform/files.h).
       {"dataFolder", std::string()},
       // The module tag written into drawing files.
       {"drawingFileModuleTag", std::string("Plimsy"), Trimmed},

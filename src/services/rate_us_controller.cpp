@@ -1,7 +1,7 @@
 #include "services/rate_us_controller.h"
 
-#include "os/prefs.h"
-#include "os/url.h"
+#include "platform/prefs.h"
+#include "platform/url.h"
 #include "services/grown_ups_page.h"
 
 namespace plimsy {

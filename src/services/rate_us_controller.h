@@ -22,9 +22,9 @@
 #include <string>
 
 #include "interface/dialog_controller.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "util/event.h"
-#include "os/tasks.h"
+#include "platform/tasks.h"
 #include "services/parental_gate.h"
 
 namespace plimsy {

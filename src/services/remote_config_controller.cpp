@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "os/files.h"
-#include "os/http.h"
-#include "os/images.h"
-#include "os/log.h"
+#include "platform/files.h"
+#include "platform/http.h"
+#include "platform/images.h"
+#include "platform/log.h"
 #include "services/online_services.h"
-#include "os/prefs.h"
-#include "os/url.h"
+#include "platform/prefs.h"
+#include "platform/url.h"
 
 namespace plimsy {
 namespace {

@@ -27,8 +27,8 @@
 #include <string>
 #include <string_view>
 
-#include "os/engine.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/tasks.h"
 #include "services/our_analytics.h"
 
 namespace plimsy {
@@ -54,7 +54,7 @@ class RemoteConfigController : public platform::Component {
 
   static constexpr const char* crossPromo_Key = "crossPromo";
   static constexpr const char* kOtherEventPreference = "other_event";
-  // The picture fetched by DownloadSkinsAndApply, in the cache folder (os/files.h).
+  // The picture fetched by DownloadSkinsAndApply, in the cache folder (platform/files.h).
   static constexpr const char* kCrossPromoPictureFile = "cross-promo-picture";
 
   // Scene settings.

@@ -8,8 +8,8 @@
 #include "interface/element_builder.h"
 #include "interface/design_fields.h"
 #include "interface/element_design.h"
-#include "os/images.h"
-#include "os/log.h"
+#include "platform/images.h"
+#include "platform/log.h"
 #include "ui/ui.h"
 #include "ui/ui_elements.h"
 #include "util/json_reader.h"
@@ -179,8 +179,9 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
 // ---- Designer-data screens ----
 
 // One screen as the "screens" section of assets/services.json lays it out: the card's size and
-// the elements on the card (interface/element_design.h: words and plates), their texts, colours
-// and sizes named by reference to the look ("$rateUs.title", "$quiet", "$button").
+// the elements on the card (interface/element_design.h: captions, plates, switch plates, a
+// reader), their texts, colours and sizes named by reference to the look ("$rateUs.title",
+// "$quiet", "$button").
 struct CardLayout {
   Vector2 card{736, 536};
   std::vector<ElementDesign> elements;
@@ -305,7 +306,9 @@ CardLayout ReadLayout(const std::string& path, const std::string& screen, const 
   TextureSource source = [&pictures](const std::string& name) { return pictures.Get(name); };
   for (const JsonValue& element : s.Array("elements")) {
     std::optional<ElementDesign> e = ReadBoxElement(element, source);
-    if (!e) element.Fail("kind", "the services' screens are made of words and plates");
+    if (!e)
+      element.Fail("kind", "the services' screens are made of captions, plates, switch plates "
+                           "and readers");
     if (Resolve(*e, look, "assets/services.json")) layout.elements.push_back(std::move(*e));
   }
   return layout;

@@ -8,8 +8,8 @@
 // scales it to the screen. Main thread only.
 //
 // The "screens" section of the file lays each screen out: its card's size and the elements on it
-// (words, plates, switches, a reader: interface/element_design.h), whose texts, colours and
-// sizes name the look's values ("$rateUs.title", "$quiet", "$text-4"). Each builder fills them
+// (captions, plates, switch plates, a reader: interface/element_design.h), whose texts, colours
+// and sizes name the look's values ("$rateUs.title", "$quiet", "$text-4"). Each builder fills them
 // in, builds the card and binds its controller to the elements by name ("Not now", "Star 1",
 // "Key 7", "Music switch"...). A file without a layout of its own, or with a damaged one
 // (logged), gets the shipped one.
@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "interface/dialog_controller.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "util/math.h"
-#include "os/texture.h"
+#include "platform/texture.h"
 #include "services/grown_ups_page.h"
 #include "services/parental_gate.h"
 #include "services/terms_and_condition_controller.h"

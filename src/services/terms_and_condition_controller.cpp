@@ -1,6 +1,6 @@
 #include "services/terms_and_condition_controller.h"
 
-#include "os/prefs.h"
+#include "platform/prefs.h"
 
 namespace plimsy {
 

@@ -2,7 +2,7 @@
 // waits behind the panel until the agreement has been accepted once; acceptance is stored for
 // good in the preference "WasAcceptedAgreement" (1). Main thread only.
 //
-// The start-up uses it like this (os/tasks.h):
+// The start-up uses it like this (platform/tasks.h):
 //   if (!terms.HasAcceptedAgreement()) {
 //     terms.ShowTermsAndConditionsPanel();
 //     co_await WaitUntil([&] { return terms.HasAcceptedAgreement(); });
@@ -15,7 +15,7 @@
 // or come from the scene.
 #pragma once
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "ui/ui.h"
 
 namespace plimsy {

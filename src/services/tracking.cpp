@@ -1,6 +1,6 @@
 #include "services/tracking.h"
 
-#include "os/log.h"
+#include "platform/log.h"
 
 namespace plimsy {
 

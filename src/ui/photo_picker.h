@@ -48,10 +48,10 @@
 #include <string_view>
 #include <vector>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "util/event.h"
-#include "os/images.h"
-#include "os/tasks.h"
+#include "platform/images.h"
+#include "platform/tasks.h"
 
 namespace plimsy::platform {
 

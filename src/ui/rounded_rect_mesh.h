@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "os/images.h"
+#include "platform/images.h"
 #include "util/math.h"
 
 namespace plimsy::platform::ui {

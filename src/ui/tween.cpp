@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "os/log.h"
+#include "platform/log.h"
 #include "ui/ui.h"
 
 namespace plimsy::platform {

@@ -3,7 +3,7 @@
 // anchored position of a layout rectangle (ui/ui.h).
 // Main thread only. Backends: [x] sdl  [x] headless (plain arithmetic, stepped by the frame)
 //
-// Time. Tweens advance in step 5 of the frame (os/engine.h), after the components' late
+// Time. Tweens advance in step 5 of the frame (platform/engine.h), after the components' late
 // update, by the frame's delta time, in creation order (so of two tweens on one property the
 // newer one wins). A new tween writes its start value at once and first advances in the step 5
 // of the next frame that begins: the frame it was created in shows the start value, and n frames
@@ -35,7 +35,7 @@
 #include <string_view>
 #include <vector>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 
 namespace plimsy::platform {
 

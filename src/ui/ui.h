@@ -12,7 +12,7 @@
 //                                      ray-casts and pointer events need no renderer at all)
 //
 // Coordinates. Screen positions are pixels with the origin at the bottom-left corner and y up,
-// as everywhere in the platform (os/camera.h). A root canvas covers the screen; its
+// as everywhere in the platform (platform/camera.h). A root canvas covers the screen; its
 // units are screen pixels divided by its scale factor. Every element is placed inside its
 // parent's rectangle by its RectTransform, exactly like this:
 //   anchor box   = parent.min + anchorMin * parent.size  ..  parent.min + anchorMax * parent.size
@@ -28,7 +28,7 @@
 // ones are in front. Inactive objects (and their children) neither draw nor receive ray-casts;
 // disabled graphics draw nothing but their children still do.
 //
-// Pointer events (step 1 of the frame, os/engine.h). The UI listens to finger 0 through
+// Pointer events (step 1 of the frame, platform/engine.h). The UI listens to finger 0 through
 // Input's callbacks (and switches finger tracking on when it starts). A press that begins on a
 // widget belongs to it until the finger is released (pointer capture): the widget's
 // PointerHandler sees down, enter/exit while the finger moves, up, and a click when the finger
@@ -54,11 +54,11 @@
 #include <string_view>
 #include <vector>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "util/event.h"
 #include "util/math.h"
 #include "render/sprites.h"
-#include "os/texture.h"
+#include "platform/texture.h"
 
 namespace plimsy::platform {
 struct Finger;

@@ -1,5 +1,5 @@
 // The UI's draw list: what the canvases draw in a frame, as plain data in draw order. The UI pass
-// records its graphics into it (Graphic::Draw, ui/ui.h), describes the frame by it (os/engine.h,
+// records its graphics into it (Graphic::Draw, ui/ui.h), describes the frame by it (platform/engine.h,
 // steps 5 and 6: the description is a hash of the list) and, when the frame is to be drawn, hands
 // that same list to the submitter (UiRenderer, ui/ui_renderer.h), so what is drawn is exactly
 // what was described. Coordinates are screen pixels (origin bottom-left, y up); textures are
@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "os/engine.h"
-#include "os/texture.h"
+#include "platform/engine.h"
+#include "platform/texture.h"
 #include "ui/rounded_rect_mesh.h"
 #include "util/math.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "os/texture.h"
+#include "platform/texture.h"
 #include "ui/ui.h"
 
 typedef struct _TTF_Font TTF_Font;

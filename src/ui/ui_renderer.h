@@ -1,7 +1,7 @@
 // The UI's drawing backend for one render target: the submitter that draws a UI draw list
 // (ui/ui_draw_list.h) with the renderer, and the fonts that make the texts' pictures
 // (ui/ui_fonts.h). Graphics never draw through it: they record into the list, which the UI pass
-// describes and then submits here (os/engine.h, steps 5 and 6).
+// describes and then submits here (platform/engine.h, steps 5 and 6).
 // Main thread only. Backends: [x] sdl (SDL_RenderGeometry, SDL_RenderCopy and fills, prepared
 // pictures; ui/sdl/ui_submit.cpp)
 #pragma once
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "ui/rounded_rect_mesh.h"
 #include "ui/ui.h"
 #include "ui/ui_draw_list.h"
@@ -28,7 +28,7 @@ struct SDL_Renderer;
 namespace plimsy::platform::ui {
 
 // Window pixels per screen (drawable) pixel on x and y: 1 unless a high-density window draws
-// more pixels than it measures (os/sdl_engine.h), and 1 for the headless engine.
+// more pixels than it measures (platform/sdl_engine.h), and 1 for the headless engine.
 // (ui/sdl/ui_window.cpp)
 Vector2 WindowPixelsPerScreenPixel(Engine& engine);
 

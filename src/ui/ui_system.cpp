@@ -8,7 +8,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "os/input.h"
+#include "platform/input.h"
 #include "ui/ui.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_renderer.h"

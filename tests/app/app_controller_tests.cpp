@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "app/shell_support.h"
-#include "os/audio.h"
+#include "platform/audio.h"
 #include "services/online_services.h"
 #include "support/test_http_server.h"
-#include "os/url.h"
+#include "platform/url.h"
 
 namespace plimsy {
 namespace {

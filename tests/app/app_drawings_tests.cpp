@@ -13,8 +13,8 @@
 #include "app/recovery.h"
 #include "app/shell_support.h"
 #include "brushes/polyline_brushes.h"
-#include "os/camera.h"
-#include "os/images.h"
+#include "platform/camera.h"
+#include "platform/images.h"
 #include "recording/drawing_json.h"
 
 namespace plimsy {

@@ -14,7 +14,7 @@
 #include "app/export_job.h"
 #include "app/shell_support.h"
 #include "export/movie_checks.h"
-#include "os/files.h"
+#include "platform/files.h"
 #include "ui/photo_picker.h"
 
 namespace plimsy {

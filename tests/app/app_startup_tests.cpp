@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/shell_support.h"
-#include "os/http.h"
-#include "os/images.h"
+#include "platform/http.h"
+#include "platform/images.h"
 #include "services/services_test_support.h"
 
 namespace plimsy {

@@ -13,9 +13,9 @@
 
 #include "app/debug_window.h"
 #include "board/drawing_scene.h"
-#include "os/engine.h"
-#include "os/input.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/tasks.h"
 #include "ui/ui.h"
 #include "render/world_renderer.h"
 #include "support/test_support.h"
@@ -184,8 +184,10 @@ TEST_F(DebugWindowTest, SlidersSetTheSelectedDrawersDistancesAndCurveSteps) {
   ShowRow(low);
   Rect r = low.GetComponent<ui::RectTransform>()->ScreenRect();
   Tap(Vector2{r.x + r.w - 2, r.y + r.h / 2});
-  EXPECT_NEAR(Fill("Marker").minDrawDistance, windowDesign.lowSpeed.max, 0.05f);
-  EXPECT_LE(Fill("Marker").minDrawDistance, windowDesign.lowSpeed.max);
+  const float most = window->drawDistanceAtLowSpeedSlider->maxValue;
+  EXPECT_FLOAT_EQ(most, 1.0f);  // the range debug_window.json gives it
+  EXPECT_NEAR(Fill("Marker").minDrawDistance, most, 0.05f);
+  EXPECT_LE(Fill("Marker").minDrawDistance, most);
 }
 
 TEST_F(DebugWindowTest, GroupsShowExactlyWhenTheirSwitchIsOnAlsoWhenTheBoardSetsIt) {
@@ -249,14 +251,20 @@ TEST_F(DebugWindowTest, DesignerDataIsCheckedWithTheFileAndTheField) {
     std::string from, to, message;
   };
   const std::vector<Case> cases = {
-      {"\"rowHeight\": 100", "\"rowHeight\": 70",
-       "debug_window.json: rowHeight: a touch target must be at least 96 units"},
-      {"\"curveResolution\": [1, 10]", "\"curveResolution\": [10, 1]",
-       "debug_window.json: ranges.curveResolution: must be [min, max]"},
-      {"\"openButton\": \"ui/buttons/debug\"", "\"openButton\": \"ui/none\"",
-       "debug_window.json: openButton: no picture named \"ui/none\""},
-      {"\"UseCurvesToggle\": ", "\"UseCurveToggle\": ",
-       "debug_window.json: labels.UseCurveToggle: is not a setting of this record"},
+      {"\"size\": [580, 100]", "\"size\": [580, 70]",
+       "debug_window.json: rows[0]: a touch target must be at least 96 units"},
+      {"\"range\": [1, 10]", "\"range\": [10, 1]",
+       "debug_window.json: rows[7].children[0].children[2].range: must be [min, max]"},
+      {"\"icon\": \"ui/buttons/debug\"", "\"icon\": \"ui/none\"",
+       "debug_window.json: window.children[0].icon: no picture named \"ui/none\""},
+      {"\"name\": \"UseCurvesToggle\"", "\"name\": \"UseCurveToggle\"",
+       "debug_window.json: rows: has no element named \"UseCurvesToggle\""},
+      {"\"kind\": \"column\"", "\"kind\": \"frame\"",
+       "debug_window.json: rows: \"dynamicResolutionSliders\" is not of the kind the window "
+       "needs"},
+      {"\"align\": \"left\"", "\"align\": \"middle\"",
+       "debug_window.json: window.children[1].children[0].children[0].align: must be left, "
+       "center or right"},
   };
   for (const Case& c : cases) {
     std::string json = good;

@@ -18,9 +18,9 @@
 #include "app/flows/open_flow.h"
 #include "app/flows/save_flow.h"
 #include "board/drawing_scene.h"
-#include "os/engine.h"
-#include "os/prefs.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/tasks.h"
 #include "render/world_renderer.h"
 #include "support/test_support.h"
 

@@ -25,11 +25,11 @@
 #include "board/drawing_scene.h"
 #include "board/texture_library.h"
 #include "export/offscreen_drawing.h"
-#include "os/engine.h"
-#include "os/files.h"
-#include "os/images.h"
-#include "os/input.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/tasks.h"
 #include "ui/ui.h"
 #include "render/world_renderer.h"
 #include "support/test_support.h"
@@ -900,14 +900,21 @@ TEST_F(GalleryTest, DesignerDataIsCheckedWithTheFileAndTheField) {
     std::string from, to, message;
   };
   const std::vector<Case> cases = {
-      {"\"deleteButtonSize\": 96", "\"deleteButtonSize\": 60",
-       "gallery.json: grid.deleteButtonSize: a touch target must be at least 96 units"},
+      {"\"size\": 96", "\"size\": 60",
+       "gallery.json: tile.children[0].children[2].size: a touch target must be at least 96 "
+       "units"},
       {"\"tileWidth\": 360", "\"tileWidht\": 360",
        "gallery.json: grid.tileWidht: is not a setting of this record"},
-      {"\"picture\": \"ui/gallery_empty\"", "\"picture\": \"ui/nothing\"",
-       "gallery.json: empty.picture: no picture named \"ui/nothing\""},
+      {"\"icon\": \"ui/gallery_empty\"", "\"icon\": \"ui/nothing\"",
+       "gallery.json: empty.children[0].children[0].children[0].icon: no picture named "
+       "\"ui/nothing\""},
       {"\"riseEase\": \"OutBack\"", "\"riseEase\": \"Wobbly\"", "gallery.json: grid.riseEase: "},
-      {"\"topBar\": 156", "\"topBar\": 20", "gallery.json: page.topBar: must hold the back button"},
+      {"\"name\": \"Drawings\"", "\"name\": \"Drawing list\"",
+       "gallery.json: page: has no element named \"Drawings\""},
+      {"\"kind\": \"slot\"", "\"kind\": \"frame\"",
+       "gallery.json: tile: \"Picture\" is not of the kind the gallery needs"},
+      {"\"kind\": \"pictureButton\"", "\"kind\": \"pictureButon\"",
+       "gallery.json: back.children[0].kind: unknown kind \"pictureButon\""},
       {"\"spacing\": 40", "\"spacing\": -4", "gallery.json: grid.spacing: "},
   };
   for (const Case& c : cases) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell_support.h"
-#include "os/url.h"
+#include "platform/url.h"
 #include "services/grown_ups_page.h"
 
 namespace plimsy {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "board/drawing_scene.h"
-#include "os/files.h"
-#include "os/input.h"
-#include "os/worker.h"
+#include "platform/files.h"
+#include "platform/input.h"
+#include "platform/worker.h"
 #include "render/world_renderer.h"
 #include "recording/drawing_json.h"
 #include "support/test_support.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/shell_support.h"
-#include "os/camera.h"
+#include "platform/camera.h"
 #include "ui/photo_picker.h"
-#include "os/images.h"
+#include "platform/images.h"
 #include "recording/drawing_json.h"
 
 namespace plimsy {

@@ -8,7 +8,7 @@
 #include "app/shell_design.h"
 #include "board/texture_library.h"
 #include "interface/interface_design.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "ui/ui.h"
 #include "util/json_reader.h"
 
@@ -57,7 +57,7 @@ TEST_F(ShellDesignTest, BadElementsAreRefusedWithTheFieldAndTheReason) {
     std::string says;
   };
   const Case cases[] = {
-      {R"({"name": "a", "kind": "slider", "icon": "ui/buttons/play"})", "unknown kind"},
+      {R"({"name": "a", "kind": "dial", "icon": "ui/buttons/play"})", "unknown kind"},
       {R"({"name": "a", "icon": "ui/buttons/play", "size": 60})", "touch target"},
       {R"({"name": "a", "icon": "ui/buttons/nothing"})", "no picture named"},
       {R"({"name": "a", "icon": "ui/buttons/play", "colour": [1, 0, 0, 1]})", "is not a setting"},

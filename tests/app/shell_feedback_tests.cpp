@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/shell_support.h"
-#include "os/files.h"
-#include "os/images.h"
+#include "platform/files.h"
+#include "platform/images.h"
 
 namespace plimsy {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "board/scene_support.h"
-#include "os/camera.h"
-#include "os/images.h"
+#include "platform/camera.h"
+#include "platform/images.h"
 
 namespace plimsy {
 namespace {

@@ -10,7 +10,7 @@
 #include "board/board_test_support.h"
 #include "board/scene_support.h"
 #include "board/touch_gestures.h"
-#include "os/camera.h"
+#include "platform/camera.h"
 #include "util/ids.h"
 
 namespace plimsy {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "board/board_test_support.h"
-#include "os/crash_reporting.h"
+#include "platform/crash_reporting.h"
 #include "recording/drawing_json.h"
 #include "support/test_support.h"
 

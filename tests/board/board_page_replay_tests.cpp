@@ -8,8 +8,8 @@
 #include <set>
 
 #include "board/board_test_support.h"
-#include "os/files.h"
-#include "os/images.h"
+#include "platform/files.h"
+#include "platform/images.h"
 #include "support/test_support.h"
 
 namespace plimsy {

@@ -20,10 +20,10 @@
 #include "board/scene_support.h"
 #include "brushes/dots_based.h"
 #include "brushes/mandala.h"
-#include "os/camera.h"
-#include "os/images.h"
+#include "platform/camera.h"
+#include "platform/images.h"
 #include "util/ids.h"
-#include "os/log.h"
+#include "platform/log.h"
 
 namespace plimsy {
 namespace {

@@ -14,7 +14,7 @@
 #include "board/drawing_scene.h"
 #include "brushes/polyline_brushes.h"
 #include "brushes/strokes.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "render/world_renderer.h"
 #include "util/ids.h"
 

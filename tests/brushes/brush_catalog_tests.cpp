@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -220,6 +221,25 @@ class BadAssetTest : public CatalogTest {
     }
     return dir.path();
   }
+  // `message` with each "{Name}" replaced by the position of the brush named Name in the
+  // shipped brushes.json, so the cases hold wherever a brush is put in the panel's order.
+  static std::string WithBrushPositions(std::string message) {
+    const std::string text = ReadFile(std::string(PLIMSY_ASSETS_DIR) + "/brushes.json");
+    const std::string list = text.substr(text.find("\"brushes\": ["));
+    std::vector<std::string> names;
+    const std::regex name(R"re("name": "([^"]+)")re");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), name);
+         it != std::sregex_iterator(); ++it)
+      names.push_back((*it)[1]);
+    for (size_t open; (open = message.find('{')) != std::string::npos;) {
+      const size_t close = message.find('}', open);
+      const std::string brush = message.substr(open + 1, close - open - 1);
+      const auto at = std::find(names.begin(), names.end(), brush);
+      EXPECT_NE(at, names.end()) << "no brush named " << brush << " in brushes.json";
+      message.replace(open, close - open + 1, std::to_string(at - names.begin()));
+    }
+    return message;
+  }
   testing::TempDir dir;
 };
 
@@ -239,10 +259,10 @@ TEST_F(BadAssetTest, OutOfRangeOrMissingValuesAreRefusedNamingTheFileAndField) {
        "colour components lie between 0 and 1"},
       {"brushes.json", R"("palette": "Bright")", R"("palette": "Nope")",
        "colorSettings.MarkerColors.palette: no palette named \"Nope\""},
-      {"brushes.json", R"("kind": "TexturedLineAtEachStroke")", R"("kind": "Sponge")",
-       "brushes[1].kind: unknown brush kind \"Sponge\""},
+      {"brushes.json", R"("name": "Chalk", "kind": "TexturedLineAtEachStroke")",
+       R"("name": "Chalk", "kind": "Sponge")", "brushes[{Chalk}].kind: unknown brush kind \"Sponge\""},
       {"brushes.json", R"("name": "Chalk")", R"("name": "Marker")",
-       "brushes[1].name: two brushes are named \"Marker\""},
+       "brushes[{Chalk}].name: two brushes are named \"Marker\""},
       {"brushes.json", R"("isDefault": true)", R"("isDefault": false)",
        "brushes: at least one visible brush must be the default"},
       {"brushes.json", R"("minDrawDistance": 0.04)", R"("minDrawDistance": "far")",
@@ -264,7 +284,7 @@ TEST_F(BadAssetTest, OutOfRangeOrMissingValuesAreRefusedNamingTheFileAndField) {
       {"brushes.json", R"("texture": "atlases/bubble", )", "",
        "colorSettings.BubbleDots.atlas.texture: is missing"},
       {"brushes.json", R"("colors": "ConfettiDots")", R"("colors": "MarkerColors")",
-       "brushes[4].colors: a dots brush needs colour settings of kind DotsDrawerAsset"},
+       "brushes[{Confetti}].colors: a dots brush needs colour settings of kind DotsDrawerAsset"},
       {"brushes.json", R"("eraserMaterial": "Eraser")", R"("eraserMaterial": "Rubber")",
        "sprites.Eraser.eraserMaterial: must be"},
       {"brushes.json", R"("threshold": 0.8)", R"("threshold": -0.8)",
@@ -275,7 +295,7 @@ TEST_F(BadAssetTest, OutOfRangeOrMissingValuesAreRefusedNamingTheFileAndField) {
        "spriteShapes.Blob.dotRadius: must lie between"},
       {"brushes.json", R"("width": 0.04)", R"("width": 3)", "guideRays.width: must lie between"},
       {"brushes.json", R"("spriteShape": "Blob")", R"("spriteShape": "Square")",
-       "brushes[11].spriteShape: no \"spriteShapes\" settings named \"Square\""},
+       "brushes[{Blob}].spriteShape: no \"spriteShapes\" settings named \"Square\""},
       {"brushes.json", R"("segmentSize": 0.1)", R"("segmentSize": 0)",
        "debugRenderers.Debug.segmentSize: must lie between"},
   };
@@ -286,8 +306,9 @@ TEST_F(BadAssetTest, OutOfRangeOrMissingValuesAreRefusedNamingTheFileAndField) {
       BrushCatalog::Load(folder, AnyTexture, t);
       ADD_FAILURE() << "accepted: " << c.pattern << " -> " << c.replacement;
     } catch (const AssetError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos)
-          << "message: " << e.what() << "\nexpected to contain: " << c.expected;
+      const std::string expected = WithBrushPositions(c.expected);
+      EXPECT_NE(std::string(e.what()).find(expected), std::string::npos)
+          << "message: " << e.what() << "\nexpected to contain: " << expected;
     }
   }
 }

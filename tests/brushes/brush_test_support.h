@@ -10,7 +10,7 @@
 #include "brushes/brush_drawer_base.h"
 #include "brushes/brush_drawer_factory.h"
 #include "brushes/polyline_brushes.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "util/ids.h"
 #include "util/random.h"
 

@@ -13,8 +13,8 @@
 #include "brushes/brush_catalog.h"
 #include "brushes/brush_drawer_factory.h"
 #include "brushes/brush_test_support.h"
-#include "os/camera.h"
-#include "os/images.h"
+#include "platform/camera.h"
+#include "platform/images.h"
 #include "support/test_support.h"
 #include "util/ids.h"
 

@@ -7,8 +7,8 @@
 
 #include "brushes/brush_test_support.h"
 #include "brushes/registry_support.h"
-#include "os/camera.h"
-#include "os/images.h"
+#include "platform/camera.h"
+#include "platform/images.h"
 #include "render/world_renderer.h"
 #include "support/test_support.h"
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "brushes/brush_test_support.h"
-#include "os/crash_reporting.h"
+#include "platform/crash_reporting.h"
 #include "render/world_renderer.h"
 #include "support/test_support.h"
 

@@ -7,7 +7,7 @@
 
 #include "brushes/brush_drawer_factory.h"
 #include "brushes/brush_test_support.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 
 namespace plimsy::testing {
 

@@ -6,7 +6,7 @@
 
 #include "brushes/brush_test_support.h"
 #include "brushes/registry_support.h"
-#include "os/input.h"
+#include "platform/input.h"
 #include "render/world_renderer.h"
 
 namespace plimsy {

@@ -2,6 +2,7 @@
 // written whole or not at all, on a worker thread beside a running engine, with progress and
 // cancellation.
 #include "export/drawing_export.h"
+#include "export/export_formats.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -43,8 +44,8 @@ TEST(ExportSettings, AreRefusedOutsideTheirLimitsAndAdjustedWhereTheFormatNeedsI
       {"a.mp4", 1280, 800, 30, 20, 2, ""},
       {"a.MP4", 4320, 7680, 120, 600, 60, ""},  // portrait 8K, the longest movie
       {"a.png", 7680, 4320, 30, 20, 2, ""},
-      {"a.mov", 1280, 800, 30, 20, 2, ".mp4, .webm, .gif or .png"},
-      {"mp4", 1280, 800, 30, 20, 2, ".mp4, .webm, .gif or .png"},
+      {"a.mov", 1280, 800, 30, 20, 2, ExportExtensionsInWords()},
+      {"mp4", 1280, 800, 30, 20, 2, ExportExtensionsInWords()},
       {"a.gif", 0, 800, 30, 20, 2, "size"},
       {"a.gif", -4, 800, 30, 20, 2, "size"},
       {"a.gif", 7681, 800, 30, 20, 2, "size"},

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "export_fixtures.h"
+#include "export/export_formats.h"
 #include "movie_checks.h"
 
 namespace plimsy {
@@ -56,8 +57,8 @@ TEST_F(ExportCommand, WrongArgumentsExitWithTwoAndTheUsage) {
       {{"export"}, "export needs DRAWING.json and OUT"},
       {{"export", d}, "export needs DRAWING.json and OUT"},
       {{"export", "--size", "10x10"}, "export needs DRAWING.json and OUT"},
-      {{"export", d, out.File("o.avi")}, ".mp4, .webm, .gif or .png"},
-      {{"export", d, out.File("noextension")}, ".mp4, .webm, .gif or .png"},
+      {{"export", d, out.File("o.avi")}, ExportExtensionsInWords()},
+      {{"export", d, out.File("noextension")}, ExportExtensionsInWords()},
       {{"export", d, o, "--sise", "10x10"}, "unknown option \"--sise\""},
       {{"export", d, o, "--size"}, "--size needs a value"},
       {{"export", d, o, "--size", "0x10"}, "size must be from 1 x 1 to 7680 x 4320"},

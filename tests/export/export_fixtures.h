@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "board/drawing_scene.h"
-#include "os/engine.h"
-#include "os/images.h"
-#include "os/input.h"
+#include "platform/engine.h"
+#include "platform/images.h"
+#include "platform/input.h"
 #include "render/world_renderer.h"
 #include "support/test_support.h"
 

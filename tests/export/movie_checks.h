@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "os/images.h"
+#include "platform/images.h"
 
 namespace plimsy::testing {
 

@@ -14,7 +14,7 @@
 #include "export/offscreen_drawing.h"
 #include "export_fixtures.h"
 #include "movie_checks.h"
-#include "os/files.h"
+#include "platform/files.h"
 #include "recording/drawing_json.h"
 
 namespace plimsy {

@@ -10,7 +10,7 @@
 
 #include "interface/screen_widgets.h"
 #include "interface_test_support.h"
-#include "os/images.h"
+#include "platform/images.h"
 #include "util/json_reader.h"
 
 namespace plimsy {
@@ -215,8 +215,125 @@ TEST_F(ElementBuilderTest, ABuiltButtonAnswersAFingerAndAToggleFlips) {
   EXPECT_LT(dynamic_cast<ui::Image*>(toggle->offGraphic.Get())->color.a, 1);
 }
 
+TEST_F(ElementBuilderTest, FramesCardsWordsAndWidgetsAreMadeOfTheirNamedParts) {
+  struct Case {
+    const char* json;
+    bool button, image, imageTakesTouches, text, safeArea, column;
+    std::vector<std::string> children;
+  };
+  const Case cases[] = {
+      {R"({"name": "b", "kind": "frame", "children": [{"name": "in", "kind": "frame"}]})", false,
+       false, false, false, false, false, {"in"}},
+      {R"({"name": "b", "kind": "safeArea"})", false, false, false, false, true, false, {}},
+      {R"({"name": "b", "kind": "backdrop", "color": [1, 0, 0, 1]})", false, true, true, false,
+       false, false, {}},
+      {R"({"name": "b", "kind": "backdrop", "icon": "ui/menu_background", "children": [
+           {"name": "in", "kind": "frame"}]})",
+       false, true, true, false, false, false, {"Background Picture", "in"}},
+      {R"({"name": "b", "kind": "label", "text": "Hello", "fontSize": 50})", false, false, false,
+       true, false, false, {}},
+      {R"({"name": "b", "kind": "pictureButton", "icon": "ui/buttons/back", "size": 120})", true,
+       true, true, false, false, false, {}},
+      {R"({"name": "b", "kind": "card", "look": {"cornerRadius": 12}})", false, true, false,
+       false, false, false, {}},
+      {R"({"name": "b", "kind": "card", "touches": true})", false, true, true, false, false,
+       false, {}},
+      {R"({"name": "b", "kind": "slot"})", false, true, false, false, false, false, {}},
+      {R"({"name": "b", "kind": "words", "text": "", "align": "left"})", false, false, false,
+       true, false, false, {}},
+      {R"({"name": "b", "kind": "column", "children": [{"name": "in", "kind": "frame"}]})", false,
+       false, false, false, false, true, {"in"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    GameObject* o = Build(c.json);
+    EXPECT_EQ(o->name(), "b");
+    EXPECT_EQ(named.at("b").Get(), o) << "recorded by name";
+    EXPECT_EQ(o->GetComponent<ui::Button>() != nullptr, c.button);
+    ui::Image* image = o->GetComponent<ui::Image>();
+    EXPECT_EQ(image != nullptr, c.image);
+    if (image) {
+      EXPECT_EQ(image->raycastTarget, c.imageTakesTouches);
+    }
+    EXPECT_EQ(o->GetComponent<ui::Text>() != nullptr, c.text);
+    EXPECT_EQ(o->GetComponent<ui::SafeAreaFitter>() != nullptr, c.safeArea);
+    EXPECT_EQ(o->GetComponent<ui::VerticalLayoutGroup>() != nullptr, c.column);
+    EXPECT_EQ(ChildNames(*o), c.children);
+    GameObject::Destroy(o);
+  }
+}
 
-// Words and plates, the boxes the services' screens are made of: a box of the size given,
+TEST_F(ElementBuilderTest, ARectPlacesTheElementWholeAndWidgetsTakeTheirSettings) {
+  GameObject* picture = Build(R"({"name": "p", "kind": "picture", "icon": "ui/buttons/play",
+      "rect": {"anchorMin": [0, 0.5], "anchorMax": [1, 1], "pivot": [0, 1],
+               "position": [8, -4], "size": [-20, 350]}})");
+  ui::RectTransform* rt = ui::RectOf(picture);
+  EXPECT_EQ(rt->anchorMin, (Vector2{0, 0.5f}));
+  EXPECT_EQ(rt->anchorMax, (Vector2{1, 1}));
+  EXPECT_EQ(rt->pivot, (Vector2{0, 1}));
+  EXPECT_EQ(rt->anchoredPosition, (Vector2{8, -4}));
+  EXPECT_EQ(rt->sizeDelta, (Vector2{-20, 350})) << "the rect's size, not the kind's";
+
+  GameObject* words = Build(R"({"name": "w", "kind": "words", "text": "0.30", "align": "right",
+      "bold": false, "alpha": 0.5})");
+  ui::Text* text = words->GetComponent<ui::Text>();
+  EXPECT_EQ(text->alignment, ui::TextAnchor::MiddleRight);
+  EXPECT_EQ(text->fontStyle, ui::FontStyle::Normal);
+  EXPECT_FLOAT_EQ(text->color.a, 0.5f);
+  EXPECT_EQ(text->color.r, design->text.color.r) << "the interface's text colour";
+  EXPECT_EQ(text->horizontalOverflow, ui::HorizontalWrapMode::Overflow);
+
+  GameObject* sw = Build(R"({"name": "s", "kind": "switch",
+      "place": {"anchor": [1, 0.5], "position": [-12, 0]}})");
+  EXPECT_EQ(sw->parent(), root()) << "the toolkit's switch itself, not one inside an element";
+  ASSERT_NE(sw->GetComponent<ui::Toggle>(), nullptr);
+  EXPECT_FALSE(sw->GetComponent<ui::Toggle>()->IsOn());
+  EXPECT_EQ(ui::RectOf(sw)->anchoredPosition, (Vector2{-12, 0}));
+
+  GameObject* slider = Build(R"({"name": "l", "kind": "slider", "range": [0.05, 3]})");
+  ASSERT_NE(slider->GetComponent<ui::Slider>(), nullptr);
+  EXPECT_FLOAT_EQ(slider->GetComponent<ui::Slider>()->minValue, 0.05f);
+  EXPECT_FLOAT_EQ(slider->GetComponent<ui::Slider>()->maxValue, 3);
+
+  GameObject* pill = Build(R"({"name": "n", "kind": "pill", "icon": "ui/buttons/check",
+      "text": "Let's draw!", "size": 120, "width": 400, "wrap": true})");
+  ASSERT_EQ(ChildNames(*pill), (std::vector<std::string>{"Icon", "Label"}));
+  EXPECT_EQ(pill->Child(1)->GetComponent<ui::Text>()->horizontalOverflow,
+            ui::HorizontalWrapMode::Wrap)
+      << "its words wrap into lines";
+}
+
+TEST_F(ElementBuilderTest, SettingsOfTheOtherKindsAreRefusedWithTheField) {
+  struct Case {
+    const char* json;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"name": "b", "kind": "frame", "wrap": true})", "test.json: wrap: only a pill"},
+      {R"({"name": "b", "kind": "frame", "look": {}})", "test.json: look: only a card"},
+      {R"({"name": "b", "kind": "words", "text": "", "align": "top"})",
+       "test.json: align: must be left, center or right"},
+      {R"({"name": "b", "kind": "slider", "range": [3, 1]})",
+       "test.json: range: must be [min, max] with min < max"},
+      {R"({"name": "b", "kind": "label"})", "test.json: text: a text needs its words"},
+      {R"({"name": "b", "kind": "pictureButton", "icon": "ui/buttons/back", "size": 60})",
+       "test.json: size: a touch target must be at least 96 units"},
+      {R"({"name": "b", "kind": "words", "text": "", "children": []})",
+       "test.json: children: only rows, panels"},
+      {R"({"name": "b", "kind": "frame", "rect": {"size": [1, 2], "width": 3}})",
+       "test.json: rect.width: is not a setting of this record"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Read(c.json);
+      ADD_FAILURE() << "accepted " << c.json;
+    } catch (const AssetError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+}
+
+// Captions and plates, the boxes the services' screens are made of: a box of the size given,
 // placed by its centre; a plate's words on a "<name> label" box; "$name" values are left for
 // the screen's owner to fill in.
 class BoxElementTest : public ElementBuilderTest {
@@ -229,11 +346,11 @@ class BoxElementTest : public ElementBuilderTest {
   }
 };
 
-TEST_F(BoxElementTest, APlateIsATintedPictureButtonWithItsWordsAndWordsAreATextInABox) {
+TEST_F(BoxElementTest, APlateIsATintedPictureButtonWithItsWordsAndACaptionIsATextInABox) {
   GameObject* plate = Build(R"({"name": "Go", "kind": "plate", "place": {"position": [10, -20]},
       "width": 300, "height": 110, "picture": "ui/services_button", "color": [1, 0.5, 0, 1],
       "press": true, "text": "Go on", "fontSize": 30, "textColor": [0, 0, 1, 1],
-      "children": [{"name": "Go note", "kind": "words", "width": 100, "height": 40,
+      "children": [{"name": "Go note", "kind": "caption", "width": 100, "height": 40,
                     "text": "hi", "bold": true, "wrap": true}]})");
   EXPECT_EQ(ChildNames(*plate), (std::vector<std::string>{"Go label", "Go note"}));
   EXPECT_EQ(ui::RectOf(plate)->sizeDelta, (Vector2{300, 110}));
@@ -261,7 +378,7 @@ TEST_F(BoxElementTest, APlateIsATintedPictureButtonWithItsWordsAndWordsAreATextI
   EXPECT_EQ(still->ChildCount(), 0u);
 
   // A switch: the whole plate flips it; off at first, its track and knob on the right.
-  GameObject* sw = Build(R"({"name": "Sw", "kind": "switch", "width": 344, "height": 124,
+  GameObject* sw = Build(R"({"name": "Sw", "kind": "switchPlate", "width": 344, "height": 124,
       "picture": "ui/services_button", "text": "Music", "fontSize": 28,
       "onColor": [0, 1, 0, 1]})");
   EXPECT_EQ(ChildNames(*sw), (std::vector<std::string>{"Sw label", "Sw off", "Sw on"}));
@@ -311,8 +428,8 @@ TEST_F(BoxElementTest, ReferencesAreKeptForTheOwnerAndBadBoxesAreRefused) {
     const char* field;
   };
   const Case refused[] = {
-      {R"({"name": "x", "kind": "words", "width": 10})", "height"},
-      {R"({"name": "x", "kind": "words", "width": 10, "height": 10, "press": true})", "press"},
+      {R"({"name": "x", "kind": "caption", "width": 10})", "height"},
+      {R"({"name": "x", "kind": "caption", "width": 10, "height": 10, "press": true})", "press"},
       {R"({"name": "x", "kind": "plate", "width": 40, "height": 40, "press": "yes"})", "press"},
       {R"({"name": "x", "kind": "plate", "width": 100, "height": 100,
            "children": [{"name": "y", "icon": "ui/buttons/play"}]})", "kind"},

@@ -9,8 +9,8 @@
 #include "brushes/brush_test_support.h"
 #include "brushes/polyline_brushes.h"
 #include "interface_test_support.h"
-#include "os/camera.h"
-#include "os/images.h"
+#include "platform/camera.h"
+#include "platform/images.h"
 
 namespace plimsy {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "os/images.h"
+#include "platform/images.h"
 #include "util/json_reader.h"
 
 namespace plimsy {

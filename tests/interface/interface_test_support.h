@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "os/engine.h"
-#include "os/input.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/tasks.h"
 #include "ui/ui.h"
 
 namespace plimsy::testing {

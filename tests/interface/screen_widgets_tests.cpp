@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "interface/interface_design.h"
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "ui/ui.h"
 
 namespace plimsy {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "util/ids.h"
 
 namespace plimsy {

@@ -14,7 +14,7 @@
 #include <limits>
 #include <sstream>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "support/test_support.h"
 #include "util/ids.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "os/camera.h"
+#include "platform/camera.h"
 #include "render/sprites.h"
 
 namespace plimsy::platform {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "os/camera.h"
-#include "os/images.h"
+#include "platform/camera.h"
+#include "platform/images.h"
 #include "render/lines.h"
 #include "render/lines/line_mesh_cache.h"
 #include "render/lines/polyline_mesh.h"
 #include "render/sdl/geometry_batch.h"
 #include "render/sprites.h"
-#include "os/texture.h"
+#include "platform/texture.h"
 #include "support/test_support.h"
 
 namespace plimsy::platform {

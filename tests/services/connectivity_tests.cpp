@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "os/engine.h"
-#include "os/http.h"
+#include "platform/engine.h"
+#include "platform/http.h"
 #include "services/product_settings.h"
 #include "support/test_http_server.h"
 #include "support/test_support.h"

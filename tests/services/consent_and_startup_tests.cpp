@@ -2,7 +2,7 @@
 // start-up uses them.
 #include <gtest/gtest.h>
 
-#include "os/crash_reporting.h"
+#include "platform/crash_reporting.h"
 #include "services/authorization_tracking_controller.h"
 #include "services/crash_reporting_controller.h"
 #include "services/services_test_support.h"

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <string>
 
-#include "os/engine.h"
-#include "os/files.h"
+#include "platform/engine.h"
+#include "platform/files.h"
 #include "services/product_settings.h"
 #include "support/test_http_server.h"
 #include "support/test_support.h"

@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "os/camera.h"
-#include "os/crypto.h"
-#include "os/engine.h"
-#include "os/files.h"
-#include "os/http.h"
-#include "os/images.h"
-#include "os/input.h"
+#include "platform/camera.h"
+#include "platform/crypto.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/http.h"
+#include "platform/images.h"
+#include "platform/input.h"
 #include "services/online_services.h"
-#include "os/prefs.h"
+#include "platform/prefs.h"
 #include "services/product_settings.h"
 #include "support/test_http_server.h"
 #include "ui/ui.h"
-#include "os/url.h"
+#include "platform/url.h"
 #include "services/our_analytics.h"
 #include "support/test_support.h"
 

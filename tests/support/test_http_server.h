@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "os/engine.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/tasks.h"
 
 namespace plimsy::testing {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "os/images.h"
-#include "os/log.h"
+#include "platform/images.h"
+#include "platform/log.h"
 
 namespace plimsy::testing {
 

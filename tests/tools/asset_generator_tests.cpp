@@ -157,9 +157,15 @@ std::vector<PaletteColour> ReadPalette(const char* name) {
   return colours;
 }
 
-const char* const kBrushes[] = {"Marker",  "Chalk", "Rainbow", "Crayon", "Confetti",
-                                "Bubbles", "Stars", "Flowers", "Web",    "Mandala",
-                                "Paws",    "Blob",  "Eraser",  "Debug"};
+// The icon every brush of the designer data names.
+std::vector<std::string> BrushIcons() {
+  simdjson::dom::parser parser;
+  simdjson::dom::element document = parser.load(std::string(PLIMSY_ASSETS_DIR) + "/brushes.json");
+  std::vector<std::string> icons;
+  for (simdjson::dom::element brush : document["brushes"].get_array())
+    icons.emplace_back(std::string_view(brush["icon"].get_string()));
+  return icons;
+}
 
 // One round button per action of the shell.
 const char* const kUiButtons[] = {"back",  "new_page", "brushes",  "replay",    "play",
@@ -189,7 +195,7 @@ std::vector<ExpectedPicture> EveryExpectedPicture() {
   for (size_t i = 0; i < ReadPalette("Chalk").size(); ++i) {
     list.push_back({"textures/chalk_" + std::to_string(i), 256, 64});
   }
-  for (const char* brush : kBrushes) list.push_back({std::string("icons/") + brush, 128, 128});
+  for (const std::string& icon : BrushIcons()) list.push_back({icon, 128, 128});
   const std::vector<ExpectedPicture> interface = {
       {"ui/tile", 160, 160},
       {"ui/swatch", 128, 128},
@@ -674,9 +680,9 @@ TEST_F(GeneratedAssets, DebugMarkersAreOpaqueInTheirColours) {
 
 TEST_F(GeneratedAssets, IconsAreDistinctPicturesOnAClearBackground) {
   std::vector<std::vector<uint8_t>> seen;
-  for (const char* brush : kBrushes) {
-    SCOPED_TRACE(brush);
-    const Picture icon = Load(std::string("icons/") + brush);
+  for (const std::string& name : BrushIcons()) {
+    SCOPED_TRACE(name);
+    const Picture icon = Load(name);
     ASSERT_TRUE(icon.Loaded());
     for (const auto& [x, y] : {std::pair{0, 0}, {127, 0}, {0, 127}, {127, 127}}) {
       EXPECT_LE(icon.At(x, y).a, 16) << "corner " << x << "," << y;

@@ -20,12 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "os/camera.h"
-#include "os/files.h"
+#include "platform/camera.h"
+#include "platform/files.h"
 #include "ui/photo_picker/gallery_state.h"
 #include "ui/photo_picker/picture_workers.h"
-#include "os/input.h"
-#include "os/sdl_engine.h"
+#include "platform/input.h"
+#include "platform/sdl_engine.h"
 #include "ui/ui.h"
 #include "support/test_support.h"
 

@@ -1,6 +1,6 @@
 // The SDL window backend on SDL's dummy video driver: events pushed into SDL's own queue go
 // through the real pump, and the software window is read back.
-#include "os/sdl_engine.h"
+#include "platform/sdl_engine.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "os/camera.h"
-#include "os/images.h"
-#include "os/input.h"
-#include "os/sdl/x11_event_time.h"
+#include "platform/camera.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/sdl/x11_event_time.h"
 #include "ui/ui.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -110,6 +110,7 @@ TEST_F(SdlEngineTest, TheDummyDriverGivesASoftwareWindowOfTheRequestedSize) {
     HeadlessEngine other;
     EXPECT_FALSE(IsSdlEngine(other));
     EXPECT_EQ(AddSdlEventListener(other, [](const SDL_Event&) {}), 0u);
+    EXPECT_EQ(AddDroppedFileListener(other, [](const std::string&) {}), 0u);
   }
   EXPECT_EQ(&Engine::Current(), engine.get());
 }
@@ -324,6 +325,33 @@ TEST_F(SdlEngineTest, ListenersSeeEveryEventAndDroppedFileNamesAreReleased) {
   SDL_PushEvent(&e);
   Frame();  // no listener: the pump still frees the name (the leak checker would tell)
   EXPECT_EQ(dropped, std::vector<std::string>{"/tmp/picture.png"});
+}
+
+TEST_F(SdlEngineTest, DroppedFileListenersHearThePathsOfDroppedFilesOnly) {
+  std::vector<std::string> heard;
+  uint64_t id =
+      AddDroppedFileListener(*engine, [&](const std::string& path) { heard.push_back(path); });
+  ASSERT_NE(id, 0u);
+  struct Drop {
+    Uint32 type;
+    const char* text;
+  };
+  for (const Drop& d :
+       {Drop{SDL_DROPFILE, "/tmp/first picture.png"}, Drop{SDL_DROPTEXT, "some dragged text"},
+        Drop{SDL_DROPBEGIN, nullptr}, Drop{SDL_DROPFILE, "/tmp/second.jpg"}}) {
+    SDL_Event e{};
+    e.type = d.type;
+    e.drop.file = d.text ? SDL_strdup(d.text) : nullptr;
+    SDL_PushEvent(&e);
+  }
+  Frame();
+  RemoveDroppedFileListener(*engine, id);
+  SDL_Event e{};
+  e.type = SDL_DROPFILE;
+  e.drop.file = SDL_strdup("/tmp/after.png");
+  SDL_PushEvent(&e);
+  Frame();
+  EXPECT_EQ(heard, (std::vector<std::string>{"/tmp/first picture.png", "/tmp/second.jpg"}));
 }
 
 // Sets an environment variable for one scope.

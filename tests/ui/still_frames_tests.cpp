@@ -1,4 +1,4 @@
-// Frames identical to the one on screen are not drawn again (os/engine.h, step 6): every
+// Frames identical to the one on screen are not drawn again (platform/engine.h, step 6): every
 // change to what a frame shows draws the next frame, a still frame draws nothing, and the
 // picture read back after frames left undrawn is the one a full redraw gives.
 #include <gtest/gtest.h>
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "os/camera.h"
-#include "os/engine.h"
-#include "os/images.h"
-#include "os/input.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/images.h"
+#include "platform/input.h"
 #include "render/lines.h"
 #include "render/sprites.h"
-#include "os/texture.h"
+#include "platform/texture.h"
 #include "ui/tween.h"
 #include "ui/ui.h"
 #include "render/world_renderer.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "ui/ui.h"
 
 namespace plimsy::platform {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "os/texture.h"
+#include "platform/texture.h"
 #include "ui/ui_draw_list.h"
 
 namespace plimsy::platform::ui {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "ui/ui.h"
 
 namespace plimsy::platform::ui {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "os/camera.h"
-#include "os/engine.h"
-#include "os/input.h"
-#include "os/texture.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/texture.h"
 #include "ui/ui_renderer.h"
 #include "support/test_support.h"
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "os/engine.h"
-#include "os/input.h"
+#include "platform/engine.h"
+#include "platform/input.h"
 #include "ui/ui.h"
 
 namespace plimsy::platform::ui {

@@ -2,9 +2,9 @@
 #include "util/random.h"
 #include "util/text.h"
 #include "util/math.h"
-#include "os/log.h"
-#include "os/images.h"
-#include "os/texture.h"
+#include "platform/log.h"
+#include "platform/images.h"
+#include "platform/texture.h"
 
 #include <gtest/gtest.h>
 

@@ -22,8 +22,8 @@
 #include "app/flows/flow_support.h"
 #include "app/recovery.h"
 #include "board/board_controller.h"
-#include "os/engine.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/tasks.h"
 
 namespace plimsy {
 

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "app/drawing_files.h"
-#include "os/files.h"
-#include "os/log.h"
+#include "platform/files.h"
+#include "platform/log.h"
 #include "ui/tween.h"
 #include "ui/ui.h"
 #include "util/text.h"

@@ -25,8 +25,8 @@
 #include "app/flows/flow_support.h"
 #include "interface/dialog_controller.h"
 #include "interface/loader_controller.h"
-#include "os/engine.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/tasks.h"
 #include "recording/commands_recorder.h"
 #include "render/sprites.h"
 

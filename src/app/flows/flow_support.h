@@ -15,9 +15,9 @@
 #include <string>
 #include <utility>
 
-#include "os/engine.h"
-#include "os/files.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/tasks.h"
 #include "ui/photo_picker.h"  // the pictures and videos folders
 
 namespace plimsy {

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <utility>
 
-#include "os/files.h"
-#include "os/log.h"
+#include "platform/files.h"
+#include "platform/log.h"
 #include "util/text.h"
 
 namespace plimsy {

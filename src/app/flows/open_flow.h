@@ -35,8 +35,8 @@
 #include "board/drawing_scene.h"
 #include "interface/dialog_controller.h"
 #include "interface/loader_controller.h"
-#include "os/engine.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/tasks.h"
 
 namespace plimsy {
 

@@ -16,8 +16,8 @@
 
 #include "app/flows/flow_support.h"
 #include "board/board_controller.h"
-#include "os/engine.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/tasks.h"
 #include "ui/ui.h"
 
 namespace plimsy {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/drawing_files.h"
-#include "os/camera.h"
-#include "os/files.h"
-#include "os/images.h"
-#include "os/log.h"
+#include "platform/camera.h"
+#include "platform/files.h"
+#include "platform/images.h"
+#include "platform/log.h"
 #include "recording/drawing_json.h"
 #include "recording/serializable_recorded_commands.h"
 #include "services/grown_ups_page.h"

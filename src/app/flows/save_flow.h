@@ -38,9 +38,9 @@
 #include "interface/dialog_controller.h"
 #include "interface/keep_flight.h"
 #include "interface/loader_controller.h"
-#include "os/audio.h"
-#include "os/engine.h"
-#include "os/tasks.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/tasks.h"
 #include "recording/commands_recorder.h"
 #include "services/rate_us_controller.h"
 

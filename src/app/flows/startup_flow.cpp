@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "app/flows/flow_support.h"
-#include "os/input.h"
-#include "os/log.h"
+#include "platform/input.h"
+#include "platform/log.h"
 #include "services/connectivity.h"
 #include "services/online_services.h"
 

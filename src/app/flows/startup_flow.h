@@ -31,8 +31,8 @@
 
 #include "app/gallery_controller.h"
 #include "board/board_controller.h"
-#include "os/engine.h"
-#include "os/tasks.h"
+#include "platform/engine.h"
+#include "platform/tasks.h"
 #include "services/rate_us_controller.h"
 #include "services/remote_config_controller.h"
 #include "services/terms_and_condition_controller.h"

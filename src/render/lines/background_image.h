@@ -8,8 +8,8 @@
 // background, the screen size or the camera changes.
 #pragma once
 
-#include "os/engine.h"
-#include "os/images.h"
+#include "platform/engine.h"
+#include "platform/images.h"
 #include "render/sprites.h"
 
 namespace plimsy::platform {

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "os/engine.h"
-#include "os/images.h"
+#include "platform/engine.h"
+#include "platform/images.h"
 #include "render/sprites.h"
 
 namespace plimsy::platform {

@@ -5,7 +5,7 @@
 
 #include "render/lines.h"
 #include "render/lines/line_mesh_cache.h"
-#include "os/log.h"
+#include "platform/log.h"
 #include "render/world_renderer.h"
 
 namespace plimsy::platform {

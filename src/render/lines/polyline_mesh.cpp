@@ -16,7 +16,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "os/log.h"
+#include "platform/log.h"
 
 namespace plimsy::platform {
 namespace {

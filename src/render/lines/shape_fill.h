@@ -16,8 +16,8 @@
 #include <span>
 #include <vector>
 
-#include "os/engine.h"
-#include "os/images.h"
+#include "platform/engine.h"
+#include "platform/images.h"
 #include "render/lines/eraser_mask.h"
 #include "util/math.h"
 

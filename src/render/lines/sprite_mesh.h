@@ -3,7 +3,7 @@
 // Plain code with no SDL in it; main thread. Backends: [x] any
 #pragma once
 
-#include "os/engine.h"
+#include "platform/engine.h"
 #include "render/lines/mesh.h"
 #include "render/sprites.h"
 

@@ -5,21 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "os/log.h"
+#include "platform/log.h"
 
 namespace plimsy::platform {
 
 static_assert(sizeof(MeshColor) == sizeof(SDL_Color), "MeshColor must match SDL_Color");
-
-SDL_Rect PixelBounds::Clipped(int w, int h) const {
-  if (Empty()) return {0, 0, 0, 0};
-  int x0 = std::max(0, static_cast<int>(std::floor(minX)) - 1);
-  int y0 = std::max(0, static_cast<int>(std::floor(minY)) - 1);
-  int x1 = std::min(w, static_cast<int>(std::ceil(maxX)) + 1);
-  int y1 = std::min(h, static_cast<int>(std::ceil(maxY)) + 1);
-  if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
-  return {x0, y0, x1 - x0, y1 - y0};
-}
 
 void GeometryBatch::Begin(SDL_Renderer* renderer, const ScreenMapping& mapping) {
   renderer_ = renderer;

@@ -15,25 +15,9 @@
 #include <vector>
 
 #include "render/lines/mesh.h"
+#include "render/world_surface.h"
 
 namespace plimsy::platform {
-
-// World units to render-target pixels: the orthographic camera (y up) onto SDL pixels (y down).
-struct ScreenMapping {
-  float centerX = 0, centerY = 0;  // world point at the centre of the target
-  float pixelsPerUnit = 1;
-  int width = 0, height = 0;  // target size in pixels
-  bool software = false;      // the software renderer: snap by rounding
-
-  float ToScreenX(float x) const {
-    return (x - centerX) * pixelsPerUnit + 0.5f * static_cast<float>(width) +
-           (software ? 0.5f : 0.0f);
-  }
-  float ToScreenY(float y) const {
-    return 0.5f * static_cast<float>(height) - (y - centerY) * pixelsPerUnit +
-           (software ? 0.5f : 0.0f);
-  }
-};
 
 // Where a mesh's texture coordinates come from.
 enum class UvSource {
@@ -46,14 +30,6 @@ struct MeshDrawOptions {
   SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
   UvSource uv = UvSource::Mesh;
   float alphaScale = 1;  // vertex alphas are multiplied by this (clamped)
-};
-
-// A pixel rectangle that grows to hold what was drawn.
-struct PixelBounds {
-  float minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-  bool Empty() const { return !(minX <= maxX); }
-  // The pixels covered, clipped to a w x h target (empty rect when nothing).
-  SDL_Rect Clipped(int w, int h) const;
 };
 
 class GeometryBatch {

@@ -1,16 +1,14 @@
 // The gallery service: permission, the picker's open and close, dropped files, and loading a
 // picked picture on a worker (ui/photo_picker.h).
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <exception>
 
 #include "ui/photo_picker.h"
 #include "ui/photo_picker/gallery_state.h"
-#include "os/input.h"
-#include "os/log.h"
-#include "os/sdl_engine.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/sdl_engine.h"
 
 namespace plimsy::platform {
 
@@ -43,12 +41,18 @@ void Answer(const Gallery::PickCompletion& completion, std::optional<std::string
 
 }  // namespace
 
-PictureWorkers::CancelFlag Gallery::State::Post(PictureWorkers::Lane lane,
-                                                PictureWorkers::Job job) {
+PictureWorkers::CancelFlag Gallery::State::NewJobFlag() {
   // Forget flags of jobs that are long over, so the list stays short.
   std::erase_if(jobs, [](const PictureWorkers::CancelFlag& f) { return f.use_count() == 1; });
-  PictureWorkers::CancelFlag flag = PictureWorkers::Instance().Post(lane, std::move(job));
+  PictureWorkers::CancelFlag flag = std::make_shared<std::atomic<bool>>(false);
   jobs.push_back(flag);
+  return flag;
+}
+
+PictureWorkers::CancelFlag Gallery::State::Post(PictureWorkers::Lane lane,
+                                                PictureWorkers::Job job) {
+  PictureWorkers::CancelFlag flag = NewJobFlag();
+  PictureWorkers::Instance().Pool().Post(static_cast<size_t>(lane), flag, std::move(job));
   return flag;
 }
 
@@ -96,7 +100,7 @@ void Gallery::State::Poll() {
 Gallery::Gallery(Engine& engine) : state_(std::make_shared<State>()) {
   state_->engine = &engine;
   // The decoders are started here, on the main thread, before any worker decodes.
-  (void)IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  StartImageDecoders();
   State* state = state_.get();
   state_->poller = engine.scheduler().AddFramePoller([state] { state->Poll(); });
   // Escape closes the picker in step 4, so every key handler of step 1 still sees it open
@@ -104,16 +108,15 @@ Gallery::Gallery(Engine& engine) : state_(std::make_shared<State>()) {
   state_->keyListener = engine.input().OnKeyDown([state](const KeyPress& key) {
     if (key.key == KeyPress::kEscape && !key.repeat && state->panel) state->escapePressed = true;
   });
-  state_->sdlListener = AddSdlEventListener(engine, [this](const SDL_Event& e) {
-    if (e.type == SDL_DROPFILE && e.drop.file) DropFile(e.drop.file);
-  });
+  state_->dropListener =
+      AddDroppedFileListener(engine, [this](const std::string& path) { DropFile(path); });
 }
 
 Gallery::~Gallery() {
   Engine* engine = state_->engine;
   engine->scheduler().RemoveFramePoller(state_->poller);
   engine->input().RemoveCallback(state_->keyListener);
-  if (state_->sdlListener) RemoveSdlEventListener(*engine, state_->sdlListener);
+  if (state_->dropListener) RemoveDroppedFileListener(*engine, state_->dropListener);
   for (auto& flag : state_->jobs) flag->store(true);
   // An open picker goes with the scene; nobody is left to hear its answer.
   state_->completion = nullptr;
@@ -158,55 +161,39 @@ void Gallery::DropFile(std::string path) {
   });
 }
 
-namespace {
-struct LoadJob {
-  std::string path;
-  int maxSize = 0;
-  std::optional<Image> image;
-  std::string error;
-  std::atomic<bool> done{false};
-};
-}  // namespace
-
 Task<std::optional<Image>> Gallery::LoadImageAsync(std::string path, int maxSize,
                                                    std::string* error) {
-  if (!Scheduler::Current()) throw std::logic_error("LoadImageAsync needs a running engine");
-  auto job = std::make_shared<LoadJob>();
-  job->path = std::move(path);
-  job->maxSize = maxSize;
-  PictureWorkers::CancelFlag cancel =
-      state_->Post(PictureWorkers::Lane::Urgent, [job](const std::atomic<bool>&) {
-        try {
-          job->image = DecodePictureFile(job->path, kMaxPickerPixels, &job->error);
-          if (job->image) {
-            int w = job->image->width, h = job->image->height;
-            FitWithin(w, h, job->maxSize);
-            if (w != job->image->width || h != job->image->height)
-              job->image = ResampleImage(*job->image, w, h);
-          }
-        } catch (const std::exception& e) {
-          job->image.reset();
-          job->error = e.what();
-        }
-        job->done.store(true, std::memory_order_release);
-      });
-  // A destroyed task leaves a load that has not begun undone.
-  struct CancelOnExit {
-    PictureWorkers::CancelFlag flag;
-    std::shared_ptr<LoadJob> job;
-    ~CancelOnExit() {
-      if (!job->done.load()) flag->store(true);
+  struct Loaded {
+    std::optional<Image> image;
+    std::string error;
+  };
+  std::function<Loaded()> load = [path, maxSize] {
+    Loaded out;
+    try {
+      out.image = DecodePictureFile(path, kMaxPickerPixels, &out.error);
+      if (out.image) {
+        int w = out.image->width, h = out.image->height;
+        FitWithin(w, h, maxSize);
+        if (w != out.image->width || h != out.image->height)
+          out.image = ResampleImage(*out.image, w, h);
+      }
+    } catch (const std::exception& e) {
+      out.image.reset();
+      out.error = e.what();
     }
-  } guard{cancel, job};
-  // Built in its own statement: g++ 12 miscompiles a capturing lambda inside co_await.
-  ConditionAwaiter finished =
-      WaitUntil([job] { return job->done.load(std::memory_order_acquire); });
-  co_await finished;
-  if (!job->image) {
-    LogWarning("cannot load the picture " + job->path + ": " + job->error);
-    if (error) *error = job->error;
+    return out;
+  };
+  // The flag is the gallery's too, so that a load not begun when the engine shuts down is
+  // dropped; a destroyed task leaves a load that has not begun undone.
+  auto loading = PictureWorkers::Instance().Pool().RunAsync(
+      static_cast<size_t>(PictureWorkers::Lane::Urgent), std::move(load), "LoadImageAsync",
+      state_->NewJobFlag());
+  Loaded loaded = co_await loading;
+  if (!loaded.image) {
+    LogWarning("cannot load the picture " + path + ": " + loaded.error);
+    if (error) *error = loaded.error;
   }
-  co_return std::move(job->image);
+  co_return std::move(loaded.image);
 }
 
 }  // namespace plimsy::platform

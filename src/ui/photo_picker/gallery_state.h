@@ -48,10 +48,12 @@ struct Gallery::State {
 
   bool escapePressed = false;
   uint64_t poller = 0;
-  uint64_t sdlListener = 0;
+  uint64_t dropListener = 0;
   uint64_t keyListener = 0;
 
   PictureWorkers::CancelFlag Post(PictureWorkers::Lane lane, PictureWorkers::Job job);
+  // A flag for a job of this engine's (in `jobs`), for work awaited as a task.
+  PictureWorkers::CancelFlag NewJobFlag();
   // Closes the panel and answers the open pick (once).
   void Finish(std::optional<std::string> path);
   // Step 4: dropped files checked, refused picks answered.

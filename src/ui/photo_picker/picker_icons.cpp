@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "os/texture.h"
+#include "platform/texture.h"
 #include "ui/ui_draw_list.h"
 
 namespace plimsy::platform {

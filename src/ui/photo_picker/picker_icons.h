@@ -6,7 +6,7 @@
 // 4 x 4 samples a pixel), kept in a small cache shared by all icons.
 #pragma once
 
-#include "os/images.h"
+#include "platform/images.h"
 #include "ui/ui.h"
 
 namespace plimsy::platform {

@@ -10,7 +10,7 @@
 #include "ui/photo_picker/gallery_state.h"
 #include "ui/photo_picker/picker_icons.h"
 #include "ui/ui_elements.h"
-#include "os/texture.h"
+#include "platform/texture.h"
 
 namespace plimsy::platform {
 namespace {

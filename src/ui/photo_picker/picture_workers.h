@@ -1,18 +1,17 @@
 // The gallery's worker threads (inside the platform only): listing folders, making thumbnails
-// and loading picked pictures, off the frame loop. Post from any thread; jobs run on a worker
-// and hand their results back through state they share with the poster, which the main
-// thread polls from the frame loop.
+// and loading picked pictures, off the frame loop. A pool of platform/worker_lanes.h with two threads
+// and three lanes. Post from any thread; jobs run on a worker and hand their results back
+// through state they share with the poster, which the main thread polls from the frame loop.
+// At exit the jobs still waiting are dropped (nobody will look at their pictures); running ones
+// finish, and each thread frees what the decoders kept for it as it ends.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
-#include <vector>
+
+#include "platform/worker_lanes.h"
 
 namespace plimsy::platform {
 
@@ -23,31 +22,20 @@ class PictureWorkers {
   enum class Lane { Urgent, Listing, Thumbnail };
 
   // Set it to drop a job that has not started yet; a running job is handed it to stop early.
-  using CancelFlag = std::shared_ptr<std::atomic<bool>>;
-  using Job = std::function<void(const std::atomic<bool>& cancelled)>;
+  using CancelFlag = WorkerLanes::CancelFlag;
+  using Job = WorkerLanes::Job;
 
   static PictureWorkers& Instance();
 
   CancelFlag Post(Lane lane, Job job);
   // Jobs waiting (not running) in all lanes.
   size_t Waiting() const;
-
-  ~PictureWorkers();
+  // The pool itself, for work awaited as a task (WorkerLanes::RunAsync on a Lane).
+  WorkerLanes& Pool() { return pool_; }
 
  private:
-  PictureWorkers() = default;
-  struct Queued {
-    Job run;
-    CancelFlag cancelled;
-  };
-  void Run();
-  bool Next(Queued& job);  // with the lock held
-
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Queued> lanes_[3];
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  PictureWorkers();
+  WorkerLanes pool_;
 };
 
 }  // namespace plimsy::platform

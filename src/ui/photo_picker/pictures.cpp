@@ -14,7 +14,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "os/files.h"
+#include "platform/files.h"
 #include "ui/photo_picker.h"
 
 namespace plimsy::platform {

@@ -6,8 +6,8 @@
 
 #include <strings.h>
 
-#include "os/log.h"
-#include "os/texture.h"
+#include "platform/log.h"
+#include "platform/texture.h"
 #include "ui/ui.h"
 #include "ui/ui_fonts.h"
 

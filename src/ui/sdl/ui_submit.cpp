@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "os/texture.h"
+#include "platform/texture.h"
 #include "ui/rounded_rect_mesh.h"
 #include "ui/ui_draw_list.h"
 #include "ui/ui_renderer.h"

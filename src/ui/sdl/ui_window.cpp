@@ -1,7 +1,7 @@
 // The window's pixels per screen pixel for the UI (ui/ui_renderer.h).
 #include <SDL.h>
 
-#include "os/sdl_engine.h"
+#include "platform/sdl_engine.h"
 #include "ui/ui_renderer.h"
 
 namespace plimsy::platform::ui {
