@@ -201,7 +201,8 @@ void SwitchOn(GameObject* o, const ElementDesign& e) {
                               e.text, e.fontSize, e.textColor, ui::FontStyle::Bold);
   label->alignment = ui::TextAnchor::MiddleLeft;
   auto state = [&](const char* stateName, Color trackColor, bool right) {
-    GameObject* s = ui::Element(o, e.name + " " + stateName, {.position = {trackX, 0}, .size = track});
+    GameObject* s =
+        ui::Element(o, e.name + " " + stateName, {.position = {trackX, 0}, .size = track});
     ui::Image* back = Rounded(s, trackColor, track.y / 2);
     GameObject* k = ui::Element(s, e.name + " knob",
                                 {.position = {(right ? 1 : -1) * (track.x - track.y) / 2, 0},
@@ -290,8 +291,9 @@ GameObject* ElementBuilder::Box(GameObject* parent, const ElementDesign& e) {
     if (e.press) o->AddComponent<ui::Button>()->colors.pressedColor = e.pressedColor;
     if (!e.text.empty()) {
       // A little below the middle looks centred for these rounded letters.
-      ui::Words(ui::Element(o, e.name + " label", {.position = {0, 4}, .size = {e.width, e.height}}),
-                e.text, e.fontSize, e.textColor, ui::FontStyle::Bold);
+      GameObject* label =
+          ui::Element(o, e.name + " label", {.position = {0, 4}, .size = {e.width, e.height}});
+      ui::Words(label, e.text, e.fontSize, e.textColor, ui::FontStyle::Bold);
     }
     for (const ElementDesign& child : e.children) Box(o, child);
   }

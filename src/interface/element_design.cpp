@@ -208,7 +208,7 @@ const ElementDesign* FindElement(const ElementDesign& element, const std::string
 
 }  // namespace plimsy
 
-// ---- Captions, plates, switch plates and readers: the boxes the services' screens are made of ----
+// ---- Captions, plates, switch plates and readers: the services' screens' boxes ----
 
 namespace plimsy {
 

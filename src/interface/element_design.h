@@ -144,7 +144,8 @@ ElementDesign ReadElement(const JsonValue& element, const InterfaceDesign& desig
 // "paragraphs" (texts, or "$name" for a list of them). A text, colour or number written
 // "$value" is a reference the screen's owner resolves (ElementDesign::references); the field
 // keeps its default until then. Null when `element` is of another kind.
-std::optional<ElementDesign> ReadBoxElement(const JsonValue& element, const TextureSource& pictures);
+std::optional<ElementDesign> ReadBoxElement(const JsonValue& element,
+                                            const TextureSource& pictures);
 
 // The element named `name` anywhere in `screen` (children included), or null.
 const ElementDesign* FindElement(const ScreenDesign& screen, const std::string& name);

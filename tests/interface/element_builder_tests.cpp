@@ -395,7 +395,8 @@ TEST_F(BoxElementTest, AReaderScrollsThroughItsParagraphsWrappedAtTheWidthLeftIn
   GameObject* reader = Build(R"({"name": "Read", "kind": "reader", "place": {"position": [0, -50]},
       "width": 680, "height": 500, "color": [0.9, 0.9, 1, 1], "spacing": 18,
       "padding": [20, 20, 20, 28], "paragraphName": "Para", "fontSize": 26,
-      "paragraphs": ["One short one.", "A second paragraph, a good deal longer than the first, so that it takes more than one line of the reader."]})");
+      "paragraphs": ["One short one.", "A second paragraph, a good deal longer than the first, )"
+                             R"(so that it takes more than one line of the reader."]})");
   auto* view = reader->GetComponent<ui::ScrollRect>();
   ASSERT_TRUE(view);
   ASSERT_TRUE(view->content);
