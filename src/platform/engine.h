@@ -30,6 +30,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "util/hash.h"
 #include "util/math.h"
 
 struct SDL_Renderer;
@@ -311,15 +312,10 @@ class Scene {
 // is drawn.
 class FrameDescription {
  public:
-  void Mix(uint64_t v) {
-    uint64_t z = (h_ ^ v) + 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    h_ = z ^ (z >> 31);
-  }
+  void Mix(uint64_t v) { h_ = MixHash(h_, v); }
   void Mix(float f) { Mix(static_cast<uint64_t>(std::bit_cast<uint32_t>(f))); }
   void Mix(float f, float g) {
-    Mix(static_cast<uint64_t>(std::bit_cast<uint32_t>(f)) << 32 | std::bit_cast<uint32_t>(g));
+    Mix(FloatPairBits(f, g));
   }
   void Mix(Color c) {
     Mix(c.r, c.g);

@@ -21,6 +21,7 @@
 #include "render/lines/eraser_mask.h"
 #include "render/lines/mesh.h"
 #include "render/sprites.h"
+#include "util/hash.h"
 
 namespace plimsy::platform {
 
@@ -30,16 +31,11 @@ enum class ItemKind : uint8_t { Line = 1, Sprite, Trail, Shape, LineRenderer };
 class Signature {
  public:
   explicit Signature(uint64_t seed) { Mix(seed); }
-  void Mix(uint64_t v) {
-    uint64_t z = (h_ ^ v) + 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    h_ = z ^ (z >> 31);
-  }
+  void Mix(uint64_t v) { h_ = MixHash(h_, v); }
   void Mix(float f) { Mix(static_cast<uint64_t>(std::bit_cast<uint32_t>(f))); }
   // Two floats in one step (the signature of every item is taken every frame).
   void Mix(float f, float g) {
-    Mix(static_cast<uint64_t>(std::bit_cast<uint32_t>(f)) << 32 | std::bit_cast<uint32_t>(g));
+    Mix(FloatPairBits(f, g));
   }
   void Mix(const void* p) { Mix(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
   void Mix(const Affine& m) {

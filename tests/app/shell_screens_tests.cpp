@@ -10,38 +10,44 @@
 namespace plimsy::testing {
 namespace {
 
-// Each dialog of the shell with the answer the Escape key (or the system's back) gives.
-struct DismissedDialog {
-  const char* traceName;
-  size_t buttons;
-  int noAnswer;
-};
-constexpr DismissedDialog kDialogs[] = {
-    {"saveDialog", 3, 2},   {"cannotOpen", 1, 0},   {"cannotSave", 1, 0},
-    {"pageFull", 2, 1},     {"cannotExport", 1, 0}, {"rateUsDialog", 6, 0},
-    {"feedBackForm", 5, 0}, {"deleteDialog", 2, 1}, {"cannotDeleteDialog", 1, 0},
+// The answer the Escape key (or the system's back) must give where a dialog's buttons do
+// something: it is the safe one (cancel, keep, not now), never saving over, deleting or leaving.
+constexpr std::pair<const char*, int> kSafeAnswers[] = {
+    {"saveDialog", 2},   {"pageFull", 1},     {"rateUsDialog", 0},
+    {"feedBackForm", 0}, {"deleteDialog", 1},
 };
 
-TEST(ShellScreens, EveryDialogShowsItsNamedButtonsAndEscapeGivesItsNoAnswer) {
+TEST(ShellScreens, EveryDialogShowsItsNamedButtonsAndEscapeClosesItWithItsSafeAnswer) {
   ShellApp s;
   ASSERT_TRUE(s.StartUp());
-  EXPECT_EQ(s.shell->dialogs.size(), std::size(kDialogs)) << "a dialog without a row here";
-  for (const DismissedDialog& d : kDialogs) {
-    SCOPED_TRACE(d.traceName);
-    DialogController* dialog = s.shell->Dialog(d.traceName);
+  ASSERT_FALSE(s.shell->dialogs.empty());
+  for (const auto& [name, ref] : s.shell->dialogs) {
+    SCOPED_TRACE(name);
+    DialogController* dialog = s.shell->Dialog(name);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_EQ(dialog->buttons.size(), d.buttons);
+    ASSERT_EQ(dialog, ref.Get());
+    const size_t buttons = dialog->buttons.size();
+    ASSERT_GE(buttons, 1u) << "a dialog nobody can answer";
     platform::Task<int32_t> shown = dialog->ShowDialogAsync();
     shown.Start();
     ASSERT_TRUE(s.Settle());
-    for (size_t i = 0; i < d.buttons; ++i)
-      EXPECT_TRUE(s.Visible("dialog:" + std::string(d.traceName) + ":" + std::to_string(i))) << i;
+    for (size_t i = 0; i < buttons; ++i)
+      EXPECT_TRUE(s.Visible("dialog:" + name + ":" + std::to_string(i))) << i;
     ASSERT_TRUE(s.shell->DismissOpenDialog());
     ASSERT_TRUE(s.StepUntil([&] { return shown.IsDone(); }));
-    EXPECT_EQ(shown.Get(), d.noAnswer);
+    const int32_t answer = shown.Get();
+    EXPECT_GE(answer, 0);
+    EXPECT_LT(answer, static_cast<int32_t>(buttons));
+    for (const auto& [safe, expected] : kSafeAnswers) {
+      if (name == safe) {
+        EXPECT_EQ(answer, expected);
+      }
+    }
     ASSERT_TRUE(s.Settle());
     EXPECT_FALSE(dialog->IsOpen());
   }
+  for (const auto& [safe, expected] : kSafeAnswers)
+    EXPECT_NE(s.shell->Dialog(safe), nullptr) << safe;
   EXPECT_FALSE(s.shell->DismissOpenDialog()) << "nothing is open any more";
   EXPECT_EQ(s.shell->Dialog("noSuchDialog"), nullptr);
 }

@@ -21,16 +21,7 @@
 namespace plimsy {
 namespace {
 
-// The generated pictures, as the application loads them; null for a name without a file.
-std::shared_ptr<platform::Texture> GeneratedPicture(const std::string& name) {
-  static std::map<std::string, std::shared_ptr<platform::Texture>> cache;
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
-  std::optional<platform::Image> image =
-      platform::LoadImageFile(std::string(PLIMSY_GENERATED_DIR) + "/" + name + ".png", 0);
-  auto texture = image ? platform::Texture::Create(std::move(*image), name) : nullptr;
-  cache[name] = texture;
-  return texture;
-}
+using testing::GeneratedPicture;
 
 // How many pixels of two screens of the same size differ.
 size_t PixelsChanged(const platform::Image& a, const platform::Image& b) {

@@ -12,6 +12,7 @@
 #include "interface_test_support.h"
 #include "platform/images.h"
 #include "util/json_reader.h"
+#include "support/test_support.h"
 
 namespace plimsy {
 namespace {
@@ -19,15 +20,7 @@ namespace {
 using platform::GameObject;
 namespace ui = platform::ui;
 
-std::shared_ptr<platform::Texture> GeneratedPicture(const std::string& name) {
-  static std::map<std::string, std::shared_ptr<platform::Texture>> cache;
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
-  std::optional<platform::Image> image =
-      platform::LoadImageFile(std::string(PLIMSY_GENERATED_DIR) + "/" + name + ".png", 0);
-  auto texture = image ? platform::Texture::Create(std::move(*image), name) : nullptr;
-  cache[name] = texture;
-  return texture;
-}
+using testing::GeneratedPicture;
 
 class ElementBuilderTest : public testing::InterfaceTest {
  protected:

@@ -11,6 +11,7 @@
 #include "interface_test_support.h"
 #include "platform/camera.h"
 #include "platform/images.h"
+#include "support/test_support.h"
 
 namespace plimsy {
 namespace {
@@ -19,15 +20,7 @@ using namespace plimsy::testing;
 using platform::GameObject;
 using platform::Task;
 
-std::shared_ptr<platform::Texture> GeneratedPicture(const std::string& name) {
-  static std::map<std::string, std::shared_ptr<platform::Texture>> cache;
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
-  std::optional<platform::Image> image =
-      platform::LoadImageFile(std::string(PLIMSY_GENERATED_DIR) + "/" + name + ".png", 0);
-  auto texture = image ? platform::Texture::Create(std::move(*image), name) : nullptr;
-  cache[name] = texture;
-  return texture;
-}
+using testing::GeneratedPicture;
 
 class BuiltInterfaceTest : public InterfaceTest {
  protected:

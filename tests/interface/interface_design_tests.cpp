@@ -8,15 +8,12 @@
 
 #include "platform/images.h"
 #include "util/json_reader.h"
+#include "support/test_support.h"
 
 namespace plimsy {
 namespace {
 
-std::shared_ptr<platform::Texture> GeneratedPicture(const std::string& name) {
-  std::optional<platform::Image> image =
-      platform::LoadImageFile(std::string(PLIMSY_GENERATED_DIR) + "/" + name + ".png", 0);
-  return image ? platform::Texture::Create(std::move(*image), name) : nullptr;
-}
+using testing::GeneratedPicture;
 
 // Any name but "missing/..." is a picture.
 std::shared_ptr<platform::Texture> AnyPicture(const std::string& name) {

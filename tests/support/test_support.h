@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/images.h"
 #include "platform/log.h"
+#include "platform/texture.h"
 
 namespace plimsy::testing {
 
@@ -64,5 +68,19 @@ class TempDir {
  private:
   std::string path_;
 };
+
+#ifdef PLIMSY_GENERATED_DIR
+// A picture the build generated, as the application loads it (once per name and test program);
+// null for a name without a file.
+inline std::shared_ptr<platform::Texture> GeneratedPicture(const std::string& name) {
+  static std::map<std::string, std::shared_ptr<platform::Texture>> cache;
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  std::optional<platform::Image> image =
+      platform::LoadImageFile(std::string(PLIMSY_GENERATED_DIR) + "/" + name + ".png", 0);
+  auto texture = image ? platform::Texture::Create(std::move(*image), name) : nullptr;
+  cache[name] = texture;
+  return texture;
+}
+#endif
 
 }  // namespace plimsy::testing
