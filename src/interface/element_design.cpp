@@ -69,11 +69,13 @@ class Reader {
         {"column", ElementKind::Column}};
     auto found = std::find_if(std::begin(kKinds), std::end(kKinds),
                               [&](const auto& k) { return k.first == kind; });
-    if (found == std::end(kKinds))
-      v.Fail("kind", "unknown kind \"" + kind +
-                         "\" (button, pill, toggle, text, row, panel, badge, picture, frame, "
-                         "safeArea, backdrop, label, pictureButton, card, slot, words, switch, "
-                         "slider or column)");
+    if (found == std::end(kKinds)) {
+      // The kinds named from the tables themselves, so the message never forgets one.
+      std::string known;
+      for (const auto& k : kKinds) known += std::string(k.first) + ", ";
+      known += "caption, plate, switchPlate or reader";  // read by ReadBoxElement
+      v.Fail("kind", "unknown kind \"" + kind + "\" (" + known + ")");
+    }
     e.kind = found->second;
 
     const bool pressable = e.kind == ElementKind::Button || e.kind == ElementKind::Pill ||
