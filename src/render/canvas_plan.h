@@ -47,6 +47,7 @@ struct RestoreChoice {
   enum class From : uint8_t { Patches, Checkpoint, Page } from = From::Page;
   size_t index = 0;  // Patches: the oldest patch taken back (all after it too); Checkpoint: which
   size_t count = 0;  // items the canvas holds then
+  bool operator==(const RestoreChoice&) const = default;
 };
 
 // The best picture holding at most `valid` items: the patches taken back newest first down to
