@@ -81,7 +81,7 @@ TEST(ExportFormats, EveryMovieRowWritesAMovieThatReadsBackWithItsSizeAndFrames) 
   for (int i = 0; i < kFrames; ++i) {
     platform::Image frame(kWidth, kHeight, Color::White());
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < 8 * (i + 1); ++x) frame.SetPixel(x, y, Color(0.8f, 0.1f, 0.2f, 1));
+      for (int x = 0; x < 8 * (i + 1); ++x) frame.SetPixel(x, y, Color{0.8f, 0.1f, 0.2f, 1});
     frames.push_back(std::move(frame));
   }
   for (const ExportFormatRow& row : ExportFormats()) {
