@@ -22,12 +22,14 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "util/hash.h"
@@ -165,6 +167,34 @@ class Component {
     return std::make_unique<Type>(*this);                                 \
   }
 
+// The component as a T (a concrete component or an interface it implements), or null: what
+// dynamic_cast<T*> answers, remembered per dynamic type. The layout and the pointer walk ask
+// this of every component every frame, and a failing dynamic_cast compares type names along
+// the whole class tree; the offset of T within an object depends on its dynamic type alone,
+// so each (type, T) pair is worked out once per thread.
+template <class T>
+T* ComponentCast(Component* c) {
+  if (!c) return nullptr;
+  struct Known {
+    const std::type_info* type;
+    std::ptrdiff_t offset;  // from the Component to its T; meaningless when !is
+    bool is;
+  };
+  thread_local std::vector<Known> known;
+  const std::type_info* type = &typeid(*c);
+  char* base = reinterpret_cast<char*>(c);
+  for (const Known& k : known)
+    if (k.type == type) return k.is ? reinterpret_cast<T*>(base + k.offset) : nullptr;
+  T* t = dynamic_cast<T*>(c);
+  const char* at = reinterpret_cast<const char*>(t);
+  known.push_back({type, t ? at - base : 0, t != nullptr});
+  return t;
+}
+template <class T>
+const T* ComponentCast(const Component* c) {
+  return ComponentCast<const T>(const_cast<Component*>(c));
+}
+
 // ---- Scene objects ---------------------------------------------------------------------------
 
 inline constexpr int kDefaultLayer = 0;
@@ -231,14 +261,14 @@ class GameObject {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     for (auto& child : children_) child->GetComponentsInChildren(out, includeInactive);
   }
   size_t ComponentCount() const { return components_.size(); }

@@ -126,7 +126,7 @@ std::vector<LayoutGroup::Item> LayoutGroup::Items(const UiLayoutContext& context
     for (size_t c = 0; c < child->ComponentCount(); ++c) {
       const Component* component = child->ComponentAt(c);
       if (!component->isActiveAndEnabled()) continue;
-      if (auto* d = dynamic_cast<const UiLayoutDriver*>(component)) d->DriveSelf(context, v);
+      if (auto* d = ComponentCast<const UiLayoutDriver>(component)) d->DriveSelf(context, v);
     }
     items.push_back({i, {NonNegative(v.sizeDelta.x), NonNegative(v.sizeDelta.y)}, {}});
   }

@@ -29,12 +29,12 @@ template <class T>
 void ForEachEnabled(const GameObject& o, auto&& fn) {
   for (size_t i = 0; i < o.ComponentCount(); ++i) {
     Component* c = o.ComponentAt(i);
-    if (auto* t = dynamic_cast<T*>(c); t && c->isActiveAndEnabled()) fn(*t);
+    if (auto* t = ComponentCast<T>(c); t && c->isActiveAndEnabled()) fn(*t);
   }
 }
 
 PointerHandler* AsHandler(Component* c) {
-  return c && c->isActiveAndEnabled() ? dynamic_cast<PointerHandler*>(c) : nullptr;
+  return c && c->isActiveAndEnabled() ? ComponentCast<PointerHandler>(c) : nullptr;
 }
 
 enum class Gesture { Press, Drag, Scroll };
@@ -65,7 +65,7 @@ Rect Intersect(const Rect& a, const Rect& b) {
 bool HasEnabled(const GameObject& o, auto* typeTag) {
   using T = std::remove_pointer_t<decltype(typeTag)>;
   for (size_t i = 0; i < o.ComponentCount(); ++i)
-    if (auto* c = dynamic_cast<const T*>(o.ComponentAt(i)); c && c->isActiveAndEnabled())
+    if (auto* c = ComponentCast<const T>(o.ComponentAt(i)); c && c->isActiveAndEnabled())
       return true;
   return false;
 }
@@ -328,7 +328,7 @@ void UiSystem::TraceControl(GameObject& o, const UiPlacement& p, const Rect* cli
     Component* c = o.ComponentAt(i);
     PointerHandler* h = AsHandler(c);
     if (!h || !(h->HandlesPress() || h->HandlesDrag() || h->HandlesScroll())) continue;
-    if (auto* s = dynamic_cast<Selectable*>(c); s && !s->IsInteractable()) continue;
+    if (auto* s = ComponentCast<Selectable>(c); s && !s->IsInteractable()) continue;
     control = true;
   }
   if (!control) return;

@@ -37,6 +37,47 @@ class Recorder : public Component {
   void OnDestroy() override { Trace(gameObject().name() + ".OnDestroy"); }
 };
 
+// An interface a component may implement beside being one (as the UI's layout drivers and
+// pointer handlers are), laid out before the Component part so its offset is not zero.
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual int Say() const { return 1; }
+  int volume = 7;
+};
+class LoudRecorder : public Speaker, public Recorder {
+ public:
+  PLIMSY_COMPONENT(LoudRecorder)
+  int Say() const override { return 2; }
+};
+class Quiet : public Component {
+ public:
+  PLIMSY_COMPONENT(Quiet)
+};
+
+// ComponentCast answers what dynamic_cast answers, the first time and every time after (it
+// remembers the answer per dynamic type), for concrete types, bases and side interfaces.
+TEST(ComponentCastTest, AnswersAsDynamicCastEveryTime) {
+  LoudRecorder loud;
+  Recorder plain;
+  Quiet quiet;
+  Component* all[] = {&loud, &plain, &quiet, &loud, &plain, &quiet};
+  for (Component* c : all) {
+    EXPECT_EQ(ComponentCast<Speaker>(c), dynamic_cast<Speaker*>(c));
+    EXPECT_EQ(ComponentCast<Recorder>(c), dynamic_cast<Recorder*>(c));
+    EXPECT_EQ(ComponentCast<LoudRecorder>(c), dynamic_cast<LoudRecorder*>(c));
+    EXPECT_EQ(ComponentCast<Quiet>(c), dynamic_cast<Quiet*>(c));
+    const Component* constant = c;
+    EXPECT_EQ(ComponentCast<Speaker>(constant), dynamic_cast<const Speaker*>(constant));
+  }
+  ASSERT_NE(ComponentCast<Speaker>(static_cast<Component*>(&loud)), nullptr);
+  EXPECT_NE(static_cast<void*>(ComponentCast<Speaker>(static_cast<Component*>(&loud))),
+            static_cast<void*>(static_cast<Component*>(&loud)))
+      << "the interface lies at another address than the component";
+  EXPECT_EQ(ComponentCast<Speaker>(static_cast<Component*>(&loud))->Say(), 2);
+  EXPECT_EQ(ComponentCast<Speaker>(static_cast<Component*>(nullptr)), nullptr);
+}
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override { g_trace = &trace; }
