@@ -435,9 +435,8 @@ struct WorldRenderer::Impl {
     }
   }
 
-  // Everything onto the screen; the canvas is left as it is (it still names what it holds).
-  void DrawUncached() {
-    frame.Copy(frame.Page(), surface->Screen());
+  // Every group of items straight onto the current target, then flushed.
+  void DrawEveryGroupDirectly() {
     for (size_t g = 0; g < items().size();) {
       size_t end = world.GroupEnd(g);
       groups.DrawGroup(g, end);
@@ -447,16 +446,16 @@ struct WorldRenderer::Impl {
     surface->Flush();
   }
 
+  // Everything onto the screen; the canvas is left as it is (it still names what it holds).
+  void DrawUncached() {
+    frame.Copy(frame.Page(), surface->Screen());
+    DrawEveryGroupDirectly();
+  }
+
   void DrawWithoutTargets() {
     if (SDL_Texture* page = frame.Page()) frame.Copy(page, surface->Screen());
     frame.SetTarget(surface->Screen());
-    for (size_t g = 0; g < items().size();) {
-      size_t end = world.GroupEnd(g);
-      groups.DrawGroup(g, end);
-      g = end;
-    }
-    stats.directItems = items().size();
-    surface->Flush();
+    DrawEveryGroupDirectly();
   }
 
   void CountBytes() {
